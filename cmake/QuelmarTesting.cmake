@@ -1,0 +1,15 @@
+# quelmar_add_test_suite(NAME SOURCES... LIBS...)
+# One GoogleTest executable per deliverable; each case becomes its own CTest test.
+# Cases are listed when CTest runs, so suites that need a display list them under
+# the same virtual X server that runs them.
+function(quelmar_add_test_suite name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    QUELMAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT 300
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
