@@ -154,8 +154,8 @@ double computeCriticalLength(double* params, double ivpAccuracy, double zeroMarg
             != GSL_SUCCESS)
             return -1.0;
         const double det = stabilityDeterminant(y);
-        // A NaN determinant (non-finite helix data) never leaves the zero band test nor changes sign,
-        // and the step size would stay frozen: treat it as a failed integration.
+        // A NaN determinant (non-finite helix data) never compares and would end as "stable up to the
+        // maximal length": it is a failed integration.
         if (std::isnan(det))
             return -1.0;
         if (det > maxDet || det < -maxDet)
