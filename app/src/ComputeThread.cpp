@@ -73,7 +73,7 @@ ComputeThread::~ComputeThread()
 void ComputeThread::finish()
 {
     QMutexLocker locker(&mutex);
-    keepRunning = false;
+    keepRunning.store(false, std::memory_order_relaxed);
 }
 
 int ComputeThread::getState() const
@@ -364,7 +364,7 @@ int ComputeThread::getSocketError()
 bool ComputeThread::stopRequested()
 {
     QMutexLocker locker(&mutex);
-    return !keepRunning;
+    return !keepRunning.load(std::memory_order_relaxed);
 }
 
 void ComputeThread::endAsTerminated()

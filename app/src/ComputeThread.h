@@ -126,7 +126,9 @@ private:
     int startIndex = 0;
     bool overwrite = false;
     QMutex mutex;
-    bool keepRunning = true;
+    // Read and written under the mutex. Atomic as well because Qt's mutex is compiled without
+    // ThreadSanitizer, which would otherwise see no ordering between finish() and the worker's checks.
+    std::atomic<bool> keepRunning{true};
     double ivpAccuracy;
     double zeroMargin;
     double maxLength;
