@@ -21,12 +21,12 @@ void batchOn30x30Mesh(benchmark::State& state)
                                ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
     ParallelCriticalLengths computation(solutionSet, options, static_cast<int>(state.range(0)));
     std::vector<double> lengths;
+    double seconds = 0.0;
     for (auto _ : state)
-        computation.run(lengths);
+        seconds += computation.run(lengths);
     const double points = static_cast<double>(solutionSet.getNumPoints()) * state.iterations();
-    state.counters["points_per_s"] = benchmark::Counter(points, benchmark::Counter::kIsRate);
-    state.counters["us_per_point"] =
-        benchmark::Counter(points / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["points_per_s"] = points / seconds;
+    state.counters["us_per_point"] = 1e6 * seconds / points;
 }
 
 } // namespace
