@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -214,18 +216,34 @@ TEST_F(ComputeThreadTest, RunOfFewerThan500PointsCannotBeStopped)
         EXPECT_FALSE(sameValue(solutionSet.getCriticalLength(index), UNTOUCHED)) << "index " << index;
 }
 
-TEST_F(ComputeThreadTest, StatesSeenWhilePollingGoForwardOnly)
+// Polls as the main window does while the worker writes: state, times, every critical length and
+// their range. Under ThreadSanitizer this shows the shared values are free of data races.
+TEST_F(ComputeThreadTest, PollingWhileTheWorkerWritesSeesStatesGoForwardOnly)
 {
     useMesh(20);
     ComputeThread thread(&solutionSet, 0, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
+    // Set on the worker thread when it ends. Qt's own waiting is invisible to ThreadSanitizer (Qt is not
+    // instrumented); this future gives it the ordering between the worker's writes and the reads below.
+    std::promise<void> ended;
+    std::future<void> endedFuture = ended.get_future();
+    QObject::connect(&thread, &QThread::finished, [&ended] { ended.set_value(); });
     std::vector<int> seen = {thread.getState()};
     thread.start();
-    while (!thread.wait(1)) {
+    while (endedFuture.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
         if (thread.getState() != seen.back())
             seen.push_back(thread.getState());
-        // Times are polled too while the worker writes them.
         EXPECT_GE(thread.getFullTime(), 0.0);
+        EXPECT_LE(thread.getComputationTime(), thread.getFullTime() + 1.0);
+        int available = 0;
+        for (int index = 0; index < solutionSet.getNumPoints(); ++index)
+            available += std::isnan(solutionSet.getCriticalLength(index)) ? 0 : 1;
+        double min = 0.0, max = 0.0;
+        solutionSet.getDataFieldRange(SolutionSet::CRITICAL_LENGTH, min, max);
+        if (available > 0) {
+            EXPECT_LE(min, max);
+        }
     }
+    thread.wait();
     if (thread.getState() != seen.back())
         seen.push_back(thread.getState());
     EXPECT_EQ(seen.front(), ComputeThread::NOT_STARTED);
