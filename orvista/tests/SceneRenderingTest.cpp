@@ -8,6 +8,7 @@
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
 #include <Inventor/nodes/SoOrthographicCamera.h>
+#include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoRotation.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoShaderParameter.h>
@@ -196,4 +197,41 @@ TEST_F(SceneRendering, BackFacesAreLitFromTheirOwnSide)
     // Mirrored: red on the left, blue on the right, lit as brightly as the front.
     EXPECT_TRUE(pixelNear(image, BLUE_BAND_X, MIDDLE_Y, LIT.red, PIXEL_TOLERANCE));
     EXPECT_TRUE(pixelNear(image, RED_BAND_X, MIDDLE_Y, LIT.blue, PIXEL_TOLERANCE));
+}
+
+TEST_F(SceneRendering, PerspectiveEyeMovesTheHighlight)
+{
+    // A perspective camera at distance 5 showing [-2, 2] at the grid's plane. With the perspective
+    // eye, the eye vector at world (x, 0, 0) is (-x, 0, 5): the highlight is brighter on the blue
+    // band (x = -1) than on the red one (x = +1). With the orthographic eye both get LIT's 87.
+    SoPerspectiveCamera* camera = new SoPerspectiveCamera;
+    camera->position = SbVec3f(0, 0, 5);
+    camera->heightAngle = static_cast<float>(2.0 * std::atan(0.4));
+    root->replaceChild(0, camera);
+    addGrid(Group::Changing);
+
+    Vector3<double> const reflected = Vector3<double>(0.2, -0.2, 1.0).getUnit(); // light 0 mirrored about +z
+    auto highlight = [&](double x) {
+        double const cosER = Vector3<double>(-x, 0, 5).getUnit().dot(reflected);
+        return static_cast<int>(std::lround(255 * 0.5 * std::pow(cosER, 10)));
+    };
+    struct Case {
+        char const* what;
+        bool persp;
+        int blueHighlight, redHighlight;
+    };
+    Case const cases[] = {
+        {"perspective eye", true, highlight(-1.0), highlight(1.0)},
+        {"orthographic eye", false, LIT.blue.red(), LIT.red.green()},
+    };
+    for (Case const& c : cases) {
+        scene->setShaderPersp(c.persp);
+        QImage const image = renderOffscreen(root, IMAGE_SIZE, QString("scene-persp-%1").arg(c.persp));
+        ASSERT_FALSE(image.isNull()) << "off-screen rendering failed";
+        EXPECT_TRUE(pixelNear(image, BLUE_BAND_X, MIDDLE_Y, QColor(c.blueHighlight, c.blueHighlight, 255),
+                              PIXEL_TOLERANCE))
+            << c.what;
+        EXPECT_TRUE(pixelNear(image, RED_BAND_X, MIDDLE_Y, QColor(255, c.redHighlight, c.redHighlight), PIXEL_TOLERANCE))
+            << c.what;
+    }
 }
