@@ -196,8 +196,9 @@ double quadric(Matrix3<double> const& K, Vector3<double> const& uHat, Vector3<do
 
 TEST(HyperboloidParametrization, EveryMeshNodeLiesOnTheQuadric)
 {
-    const int hDiv = 40;
-    const int vDiv = 40;
+    // The default mesh size of the solution set.
+    const int hDiv = 100;
+    const int vDiv = 100;
     for (RodCase const& rod : HYPERBOLOID_RODS) {
         HyperboloidParametrization p;
         Matrix3<double> K = stiffness(rod.k1, rod.k2, rod.k3, rod.k13, rod.k23);
