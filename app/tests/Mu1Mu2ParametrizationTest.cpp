@@ -56,6 +56,8 @@ TEST(Mu1Mu2Parametrization, ValidateDerivesOrNormalisesVHat)
          {0.6, 0.8, 0}},
         {"(1, 1) is normalised without NaN", 0.2, 0.3, {1, 1, 5}, SolutionSet::PS_FIXED,
          {std::sqrt(0.5), std::sqrt(0.5), 0}},
+        {"(59, 57) normalised sums to just above 1: vHat3 is 0, not NaN", 0.2, 0.3, {59, 57, 0},
+         SolutionSet::PS_FIXED, {59 / std::sqrt(6730.0), 57 / std::sqrt(6730.0), 0}},
         {"k1 + k2 = 1 leaves k3 = 0: accepted", 0.6, 0.4, {0.3, 0.4, 0},
          SolutionSet::PS_CORRECT_CHANGED, {0.3, 0.4, std::sqrt(0.75)}},
         {"k1 + k2 > 1", 0.6, 0.5, {0.3, 0.4, 0}, SolutionSet::PS_K_NOT_SPD, {}},
