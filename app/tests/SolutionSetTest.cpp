@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
-#include <string>
 #include <cmath>
+#include <string>
+#include <thread>
 #include <vector>
 
 using mathora::Matrix3;
@@ -427,4 +429,33 @@ TEST(SolutionSet, HyperboloidFieldsAgreeWithTheMultipliersAlongE3)
         ASSERT_NEAR(set.getData(SolutionSet::MU1)[k], mu1, 1e-10 * scale) << k;
         ASSERT_NEAR(set.getData(SolutionSet::MU2)[k], mu2, 1e-10 * scale) << k;
     }
+}
+
+TEST(SolutionSet, CriticalLengthsWrittenByAnotherThreadWhileRead)
+{
+    SolutionSet set;
+    set.setMeshParameters(50, 50);
+    set.computeData();
+    int numPoints = set.getNumPoints();
+    std::thread worker([&set, numPoints] {
+        for (int k = 0; k < numPoints; ++k)
+            set.setCriticalLength(k, k + 1.0);
+    });
+    for (int pass = 0; pass < 20; ++pass) {
+        for (int k = 0; k < numPoints; k += 7) {
+            double length = set.getCriticalLength(k);
+            // Whole values only: not yet written (NaN) or the value written.
+            ASSERT_TRUE(std::isnan(length) || length == k + 1.0) << k;
+        }
+        double min = 0, max = 0;
+        set.getDataFieldRange(SolutionSet::CRITICAL_LENGTH, min, max);
+        // Reset by computeData to the single-precision extremes, then widened by each write.
+        ASSERT_TRUE(min == FLT_MAX || min == 1) << min;
+        ASSERT_TRUE(max == -FLT_MAX || (max >= 1 && max <= numPoints)) << max;
+    }
+    worker.join();
+    double min = 0, max = 0;
+    set.getDataFieldRange(SolutionSet::CRITICAL_LENGTH, min, max);
+    EXPECT_EQ(min, 1);
+    EXPECT_EQ(max, numPoints);
 }
