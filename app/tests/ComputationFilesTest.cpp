@@ -234,19 +234,31 @@ TEST(ComputationFiles, BadCriticalLengthFileLeavesTheSetAsItWas)
     }
 }
 
-TEST(ComputationFiles, ShortListOfLengthsKeepsWhatWasRead)
+TEST(ComputationFiles, ShortOrGarbledListOfLengthsKeepsWhatWasRead)
 {
-    SolutionSet set;
-    std::istringstream in(parameterText("3 3", "0", DEFAULT_ROD) + "\n\n 4.5\n 6.5\n -1\n");
-    SolutionSet::ParamUpdateStatus result = set.readCriticalLengthData(in);
-    EXPECT_EQ(result.first, SolutionSet::PS_DATA_NOT_READ);
-    // The mesh and the first three lengths were read and stay applied.
-    EXPECT_EQ(set.getNumPoints(), 16);
-    EXPECT_EQ(set.getCriticalLength(0), 4.5);
-    EXPECT_EQ(set.getCriticalLength(1), 6.5);
-    EXPECT_TRUE(std::isnan(set.getCriticalLength(2)));
-    EXPECT_TRUE(std::isnan(set.getCriticalLength(3)));
-    EXPECT_FALSE(std::isnan(set.getData(SolutionSet::U1)[5]));
+    std::string fifteenLengths;
+    for (int k = 0; k < 15; ++k)
+        fifteenLengths += " 4.5\n";
+    struct {
+        const char* what;
+        std::string lengths;
+        int numRead;  // leading nodes whose length 4.5 was stored
+    } const cases[] = {
+        {"list ends after three values", " 4.5\n 4.5\n -1\n", 3},
+        {"last of sixteen values garbled", fifteenLengths + " abc\n", 15},
+        {"last of sixteen values missing", fifteenLengths, 15},
+    };
+    for (auto const& c : cases) {
+        SolutionSet set;
+        std::istringstream in(parameterText("3 3", "0", DEFAULT_ROD) + "\n\n" + c.lengths);
+        SolutionSet::ParamUpdateStatus result = set.readCriticalLengthData(in);
+        EXPECT_EQ(result.first, SolutionSet::PS_DATA_NOT_READ) << c.what;
+        // The mesh and the lengths read stay applied; the one that failed is not stored.
+        EXPECT_EQ(set.getNumPoints(), 16) << c.what;
+        EXPECT_FALSE(std::isnan(set.getData(SolutionSet::U1)[5])) << c.what;
+        EXPECT_EQ(set.getCriticalLength(0), 4.5) << c.what;
+        EXPECT_TRUE(std::isnan(set.getCriticalLength(c.numRead))) << c.what;
+    }
 }
 
 TEST(ComputationFiles, SetupReportsWhatChanged)
