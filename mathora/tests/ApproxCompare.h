@@ -16,6 +16,11 @@
 
 namespace mathora::test {
 
+constexpr double PI = 3.141592653589793;
+
+// Both instantiations, for typed tests.
+using Precisions = ::testing::Types<double, float>;
+
 template <class T>
 bool componentNear(T a, T b, T tolerance)
 {

@@ -15,7 +15,6 @@ namespace {
 template <class T>
 class Matrix3Test : public ::testing::Test {};
 
-using Precisions = ::testing::Types<double, float>;
 TYPED_TEST_SUITE(Matrix3Test, Precisions);
 
 // Entry (row r, column c) of the row-order constructor must land at m[c][r], and every

@@ -11,12 +11,9 @@
 namespace mathora::test {
 namespace {
 
-constexpr double PI = 3.141592653589793;
-
 template <class T>
 class NormalizeAngleTest : public ::testing::Test {};
 
-using Precisions = ::testing::Types<double, float>;
 TYPED_TEST_SUITE(NormalizeAngleTest, Precisions);
 
 template <class T>

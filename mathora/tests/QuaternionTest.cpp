@@ -11,13 +11,11 @@
 namespace mathora::test {
 namespace {
 
-constexpr double PI = 3.141592653589793;
 constexpr double HALF_SQRT2 = 0.7071067811865476;
 
 template <class T>
 class QuaternionTest : public ::testing::Test {};
 
-using Precisions = ::testing::Types<double, float>;
 TYPED_TEST_SUITE(QuaternionTest, Precisions);
 
 TYPED_TEST(QuaternionTest, AliasesIndexAndCopies)

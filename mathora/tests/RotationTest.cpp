@@ -14,8 +14,6 @@
 namespace mathora::test {
 namespace {
 
-constexpr double PI = 3.141592653589793;
-
 struct Rotation {
     char const* what;
     double axis[3]; // any length
@@ -85,7 +83,6 @@ T rotationVectorTolerance(Vector3<T> const& v)
 template <class T>
 class RotationTest : public ::testing::Test {};
 
-using Precisions = ::testing::Types<double, float>;
 TYPED_TEST_SUITE(RotationTest, Precisions);
 
 // Rodrigues-based matrices and quaternions: every step is a few rounded operations on

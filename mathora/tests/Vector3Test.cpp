@@ -15,7 +15,6 @@ namespace {
 template <class T>
 class Vector3Test : public ::testing::Test {};
 
-using Precisions = ::testing::Types<double, float>;
 TYPED_TEST_SUITE(Vector3Test, Precisions);
 
 // The aliases x, y, z must point into the object's own storage after every kind of
