@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 // A shown window holding a general viewer on a ViewerTestScene, with helpers that talk to the
 // viewer the way a user does: Qt key and mouse events sent to its GL widget.
 class ViewerTestWindow
@@ -29,7 +31,8 @@ public:
         scene->ref();
         viewer->setSceneGraph(scene);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            ADD_FAILURE() << "viewer window not exposed";
         redraw();
     }
 
