@@ -18,7 +18,8 @@
 class ViewerTestWindow
 {
 public:
-    explicit ViewerTestWindow(int width = 400, int height = 300)
+    explicit ViewerTestWindow(int width = 400, int height = 300,
+                              ViewerTestScene::Look look = ViewerTestScene::Look::Flat)
     {
         if (SoQtGeneralViewer::getClassTypeId() == SoType::badType())
             SoQtGeneralViewer::initClass();
@@ -27,7 +28,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         viewer = new SoQtGeneralViewer(&window);
         layout->addWidget(viewer->getWidget());
-        scene = new ViewerTestScene;
+        scene = new ViewerTestScene(look);
         scene->ref();
         viewer->setSceneGraph(scene);
         window.show();
