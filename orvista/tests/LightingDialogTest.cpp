@@ -1,6 +1,7 @@
 // The lighting dialog edits the scene's light arrays directly.
 #include "LightingDialog.h"
 
+#include "QtPrinters.h"
 #include "ViewerTestWindow.h"
 
 #include <Inventor/nodes/SoShaderParameter.h>

@@ -1,6 +1,8 @@
 // The screenshot dialog on its own: file name, index, formats and image size.
 #include "ScreenshotDialog.h"
 
+#include "QtPrinters.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>

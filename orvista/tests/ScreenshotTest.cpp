@@ -1,6 +1,7 @@
 // Screenshots through key I: the dialog's answers and the message boxes are handled by a
 // ModalAnswerer, the written files are read back and looked at pixel by pixel.
 #include "ModalAnswerer.h"
+#include "QtPrinters.h"
 #include "ScreenshotDialog.h"
 #include "ViewerTestWindow.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -225,4 +227,21 @@ TEST_F(ScreenshotTest, PostScriptIsWrittenByItsOwnWriter)
     QFile file(path("shot.ps"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readLine().startsWith("%!PS"));
+}
+
+// Software-rendered desktops need Coin's off-screen tile size, which the library sets when the
+// environment has none: run the screenshot test again in a process without it.
+TEST(ScreenshotWithoutTileSizeInEnvironment, RendersWithTheLibraryDefaults)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("COIN_OFFSCREENRENDERER_TILEWIDTH");
+    environment.remove("COIN_OFFSCREENRENDERER_TILEHEIGHT");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=ScreenshotTest.WritesAnImageOfTheRequestedSizeShowingTheScene"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }

@@ -1,6 +1,7 @@
 // The zoom field of the viewer dialog: it follows the viewer and sets its zoom.
 #include "SoQtGeneralViewerDialog.h"
 
+#include "QtPrinters.h"
 #include "SoQtGeneralViewer.h"
 #include "ViewerTestScene.h"
 
