@@ -8,6 +8,7 @@
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 
 #include <QGLFormat>
+#include <QGLWidget>
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,16 @@ TEST(SoQtGeneralViewerTest, AntialiasingLevelIsClampedAndProcessWide)
         SoQtGeneralViewer::setDefaultAntialiasingLevel(c.requested);
         EXPECT_EQ(SoQtGeneralViewer::getDefaultAntialiasingLevel(), c.expected) << "requested " << c.requested;
         EXPECT_TRUE(QGLFormat::defaultFormat().sampleBuffers());
+    }
+
+    // A viewer created afterwards draws with that many samples (Mesa's software renderer offers
+    // multisampled visuals).
+    SoQtGeneralViewer::setDefaultAntialiasingLevel(4);
+    {
+        ViewerTestWindow view;
+        QGLFormat const format = static_cast<QGLWidget*>(view.viewer->getGLWidget())->format();
+        EXPECT_TRUE(format.sampleBuffers());
+        EXPECT_EQ(format.samples(), 4);
     }
     QGLFormat::setDefaultFormat(original);
 }
