@@ -124,7 +124,7 @@ void ColourMapper::getColour(double v, Vector3<double>& colour) const
     double const t = (clamped - min) / (max - min);
 
     std::size_t i = 1;
-    while (i < steps.size() && steps[i] < t)
+    while (i < steps.size() && !(steps[i] >= t))
         ++i;
     if (i >= steps.size())
         return;
