@@ -31,6 +31,7 @@ void SoQtGeneralViewerDialog::setupUi()
         return;
     QWidget* zoomWidget = new QWidget(statusBar);
     QHBoxLayout* layout = new QHBoxLayout(zoomWidget);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(tr("Zoom"), zoomWidget));
     zoomLineEdit = new QLineEdit(formatZoom(viewer->getCameraZoom()), zoomWidget);
     zoomLineEdit->setMaximumWidth(ZOOM_FIELD_WIDTH);

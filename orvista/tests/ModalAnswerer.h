@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 // Answers the modal dialogs a call opens, one queued answer per dialog in the order they appear,
 // and records the title and text of every message box it answers. Arm it before the call.
