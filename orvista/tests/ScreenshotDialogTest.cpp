@@ -1,15 +1,18 @@
 // The screenshot dialog on its own: file name, index, formats and image size.
 #include "ScreenshotDialog.h"
 
+#include "ModalAnswerer.h"
 #include "QtPrinters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -127,4 +130,25 @@ TEST_F(ScreenshotDialogTest, ImageSizeFollowsTheMultipleOfTheGLArea)
     dialog.getImageSize(width, height);
     EXPECT_EQ(width, 1000);
     EXPECT_EQ(height, 1);
+}
+
+TEST_F(ScreenshotDialogTest, DirectoryChooserReplacesTheDirectoryOnlyWithAChoice)
+{
+    QTemporaryDir chosen;
+    ASSERT_TRUE(chosen.isValid());
+    ModalAnswerer answerer;
+    answerer.then([&](QWidget* widget) {
+        auto* chooser = qobject_cast<QFileDialog*>(widget);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->windowTitle(), "Choose screenshot directory");
+        chooser->setDirectory(chosen.path());
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    answerer.then([](QWidget* widget) { widget->close(); });
+
+    dialog.updateDir();
+    EXPECT_EQ(QDir(dialog.getDir()), QDir(chosen.path()));
+    dialog.updateDir();
+    EXPECT_EQ(QDir(dialog.getDir()), QDir(chosen.path()));
+    EXPECT_TRUE(answerer.allAnswered());
 }

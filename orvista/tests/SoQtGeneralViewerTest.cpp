@@ -6,9 +6,11 @@
 
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
+#include <Inventor/nodes/SoShaderParameter.h>
 
 #include <QGLFormat>
 #include <QGLWidget>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +318,30 @@ TEST(SoQtGeneralViewerTest, ToggleKeys)
     view.pressKey(Qt::Key_L);
     EXPECT_TRUE(lighting->isVisible());
     EXPECT_FALSE(lighting->isModal());
+}
+
+TEST(SoQtGeneralViewerTest, NewSceneGetsItsOwnLightingDialog)
+{
+    ViewerTestWindow view;
+    ViewerTestScene* second = new ViewerTestScene(ViewerTestScene::Look::Lit);
+    second->ref();
+    view.viewer->setSceneGraph(second);
+    QApplication::processEvents(QEventLoop::AllEvents);
+
+    EXPECT_EQ(view.viewer->getGeneralScene(), second);
+    QList<LightingDialog*> const dialogs = view.window.findChildren<LightingDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    SoShaderParameterArray3f* directions = nullptr;
+    SoShaderParameterArray1f* intensities = nullptr;
+    SoShaderParameterArray1f* shininess = nullptr;
+    second->getLightingParameters(directions, intensities, shininess);
+    QLineEdit* intensity = dialogs[0]->findChild<QLineEdit*>("intensity3LineEdit");
+    intensity->setText("0.5");
+    QTest::keyClick(intensity, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(intensities->value[2], 0.5f);
+
+    view.viewer->setSceneGraph(view.scene);
+    second->unref();
 }
 
 namespace {
