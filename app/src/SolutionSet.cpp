@@ -32,6 +32,18 @@ bool isZero(double x)
     return !(x > EPS) && !(-x > EPS) && !std::isnan(x);
 }
 
+double dot(double const* a, double const* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void cross(double const* a, double const* b, double* result)
+{
+    result[0] = a[1] * b[2] - a[2] * b[1];
+    result[1] = a[2] * b[0] - a[0] * b[2];
+    result[2] = a[0] * b[1] - a[1] * b[0];
+}
+
 SolutionSet::DataField clampField(SolutionSet::DataField f)
 {
     return static_cast<SolutionSet::DataField>(
@@ -264,13 +276,24 @@ mathora::Vector3<double> SolutionSet::getVHat() const { return getCurrentParamet
 
 // --- data ---
 
-void SolutionSet::updateData(double* values, mathora::Vector3<double> const& u)
+void SolutionSet::updateData(double* values, mathora::Vector3<double> const& uVector)
 {
+    // Plain component arithmetic: this runs once per mesh node.
     Parametrization const* parametrization = getCurrentParametriz();
-    double norm = u.getNorm();
-    mathora::Vector3<double> m = parametrization->computeMFromU(u);
-    double W = parametrization->computeEnergyFromU(u);
-    double axialMoment = m.dot(u) / norm;
+    mathora::Vector3<double> const& uHat = parametrization->getUHat();
+    mathora::Vector3<double> const& vHat = parametrization->getVHat();
+    mathora::Vector3<double> mVector = parametrization->computeMFromU(uVector);
+    double u[3], m[3], v[3], d[3];
+    for (int c = 0; c < 3; ++c) {
+        u[c] = uVector[c];
+        m[c] = mVector[c];
+        v[c] = vHat[c];
+        d[c] = u[c] - uHat[c];
+    }
+    // The same value as computeEnergyFromU: 0.5*(d.(K*d)) with K*d = m.
+    double W = 0.5 * dot(d, m);
+    double norm = std::sqrt(dot(u, u));
+    double axialMoment = dot(m, u) / norm;
 
     std::fill(values, values + NUM_DATA_FIELDS, NOT_AVAILABLE);
     values[U1] = u[0];
@@ -285,15 +308,19 @@ void SolutionSet::updateData(double* values, mathora::Vector3<double> const& u)
     values[RISE] = u[2] / norm;
     values[DUAL_ENERGY_DENSITY] = W;
 
-    // Equilibrium of a helix: m = mu1*u + mu2*vHat, force n = mu2*u. The multipliers are
+    // Equilibrium of a helix: m = mu1*u + mu2*vHat, force n = mu2*u. With w = u x vHat,
+    // (m x vHat).w = mu1*|w|^2 and (m x u).(vHat x u) = mu2*|w|^2. The multipliers are
     // undefined when u is parallel to vHat (u = 0 included).
-    mathora::Vector3<double> const& vHat = parametrization->getVHat();
-    mathora::Vector3<double> w = u.cross(vHat);
-    if (w.isZero())
+    double w[3], mv[3], mu[3], vu[3];
+    cross(u, v, w);
+    if (isZero(w[0]) && isZero(w[1]) && isZero(w[2]))
         return;
-    double ww = w.dot(w);
-    double mu1 = m.cross(vHat).dot(w) / ww;
-    double mu2 = m.cross(u).dot(vHat.cross(u)) / ww;
+    cross(m, v, mv);
+    cross(m, u, mu);
+    cross(v, u, vu);
+    double ww = dot(w, w);
+    double mu1 = dot(mv, w) / ww;
+    double mu2 = dot(mu, vu) / ww;
     double axialForce = mu2 * norm;
     values[N1] = mu2 * u[0];
     values[N2] = mu2 * u[1];
@@ -301,7 +328,7 @@ void SolutionSet::updateData(double* values, mathora::Vector3<double> const& u)
     values[MU1] = mu1;
     values[MU2] = mu2;
     values[AXIAL_FORCE] = axialForce;
-    values[LAGRANGIAN] = -0.5 * mu1 * norm * norm + W - mu2 * u.dot(vHat);
+    values[LAGRANGIAN] = -0.5 * mu1 * norm * norm + W - mu2 * dot(u, v);
     if (isZero(mu2))
         return;
     double r = 1 / mu2;
@@ -328,11 +355,13 @@ void SolutionSet::computeData()
             updateData(values, parametrization->computeUPoint(i, hDiv, j, vDiv));
             int index = getDataIndex(i, j);
             for (int f = 0; f < NUM_DATA_FIELDS; ++f) {
-                data[f][index] = values[f];
-                if (!std::isnan(values[f])) {
-                    minValues[f] = std::fmin(minValues[f], values[f]);
-                    maxValues[f] = std::fmax(maxValues[f], values[f]);
-                }
+                double value = values[f];
+                data[f][index] = value;
+                // Comparisons with NaN are false: NaN values leave the range alone.
+                if (value < minValues[f])
+                    minValues[f] = value;
+                if (value > maxValues[f])
+                    maxValues[f] = value;
             }
         }
     }
