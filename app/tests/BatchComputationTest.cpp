@@ -236,6 +236,8 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndLeaveNothingBehind)
          DATA_DIR + "/truncated.txt"},
         {"invalid parametrization type", DATA_DIR + "/wrong-type.txt", "", path("out.txt"),
          BatchComputation::INPUT_ERROR, DATA_DIR + "/wrong-type.txt"},
+        {"mesh too large", DATA_DIR + "/huge-mesh.txt", "", path("out.txt"), BatchComputation::INPUT_ERROR,
+         DATA_DIR + "/huge-mesh.txt"},
         {"critical-length file in a missing directory", SMALL_MESH, "", missingDirectory,
          BatchComputation::OUTPUT_ERROR, missingDirectory},
         {"fields file in a missing directory", SMALL_MESH, missingDirectory, path("out.txt"),
