@@ -1,0 +1,266 @@
+#include "BatchCommandLine.h"
+#include "BatchComputation.h"
+#include "CriticalLength.h"
+#include "SolutionSet.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string DATA_DIR = QUELMAR_TEST_DATA_DIR;
+// A 6 x 5 mesh (42 points) of the default rod with maximal length 3.
+const std::string SMALL_MESH = DATA_DIR + "/small-mesh.txt";
+
+std::string readFile(std::string const& name)
+{
+    std::ifstream file(name);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+std::vector<std::string> split(std::string const& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    std::string part;
+    while (std::getline(stream, part, separator))
+        parts.push_back(part);
+    return parts;
+}
+
+class BatchComputationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quelmar-batch-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+    }
+
+    void TearDown() override
+    {
+        for (std::string const& name : listDirectory())
+            unlink((directory + "/" + name).c_str());
+        rmdir(directory.c_str());
+    }
+
+    std::vector<std::string> listDirectory() const
+    {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(directory.c_str())) {
+            while (dirent* entry = readdir(dir))
+                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                    names.push_back(entry->d_name);
+            closedir(dir);
+        }
+        return names;
+    }
+
+    std::string path(std::string const& name) const { return directory + "/" + name; }
+
+    // Runs the program's computation; standard output is captured and dropped, errors kept.
+    int run(std::vector<std::string> const& arguments)
+    {
+        BatchCommandLine commandLine;
+        EXPECT_TRUE(commandLine.parse(arguments)) << commandLine.getError();
+        std::ostringstream errors;
+        ::testing::internal::CaptureStdout();
+        const int status = BatchComputation(errors, false).run(commandLine);
+        output = ::testing::internal::GetCapturedStdout();
+        errorText = errors.str();
+        return status;
+    }
+
+    std::string directory;
+    std::string output;
+    std::string errorText;
+};
+
+} // namespace
+
+TEST(BatchCommandLineTest, AcceptsTheDocumentedForms)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        int threads;
+        const char* fields;
+    };
+    const Case cases[] = {
+        {"two files", {"in.txt", "out.txt"}, 0, ""},
+        {"threads and fields before the files", {"--threads", "4", "--fields", "f.csv", "in.txt", "out.txt"}, 4,
+         "f.csv"},
+        {"options between and after the files", {"in.txt", "--fields", "f.csv", "out.txt", "--threads", "1"}, 1,
+         "f.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchCommandLine commandLine;
+        ASSERT_TRUE(commandLine.parse(c.arguments)) << commandLine.getError();
+        EXPECT_FALSE(commandLine.isHelpRequested());
+        EXPECT_EQ(commandLine.getThreads(), c.threads);
+        EXPECT_EQ(commandLine.getFieldsFile(), c.fields);
+        EXPECT_EQ(commandLine.getParameterFile(), "in.txt");
+        EXPECT_EQ(commandLine.getCriticalLengthFile(), "out.txt");
+    }
+    BatchCommandLine help;
+    EXPECT_TRUE(help.parse({"--help"}));
+    EXPECT_TRUE(help.isHelpRequested());
+}
+
+TEST(BatchCommandLineTest, RefusesUsageErrors)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* errorMentions;
+    };
+    const Case cases[] = {
+        {"no files", {}, "got 0"},
+        {"one file", {"in.txt"}, "got 1"},
+        {"three files", {"a", "b", "c"}, "got 3"},
+        {"unknown option", {"--fast", "in.txt", "out.txt"}, "--fast"},
+        {"threads without value", {"in.txt", "out.txt", "--threads"}, "--threads"},
+        {"threads zero", {"--threads", "0", "in.txt", "out.txt"}, "'0'"},
+        {"threads not a number", {"--threads", "four", "in.txt", "out.txt"}, "'four'"},
+        {"threads with trailing text", {"--threads", "4x", "in.txt", "out.txt"}, "'4x'"},
+        {"threads beyond the limit", {"--threads", "100000", "in.txt", "out.txt"}, "'100000'"},
+        {"fields without value", {"in.txt", "out.txt", "--fields"}, "--fields"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchCommandLine commandLine;
+        EXPECT_FALSE(commandLine.parse(c.arguments));
+        EXPECT_NE(commandLine.getError().find(c.errorMentions), std::string::npos) << commandLine.getError();
+    }
+}
+
+TEST(BatchProgressTest, LinesSayCountsRatesAndTimeLeft)
+{
+    EXPECT_EQ(BatchComputation::formatProgress(250, 1000, 5.0),
+              "250/1000 points (25.0%), 50.0 points/s, 15 s left");
+    EXPECT_EQ(BatchComputation::formatProgress(0, 1000, 0.5), "0/1000 points (0.0%), time left unknown");
+    EXPECT_EQ(BatchComputation::formatSummary(961, 2.0, 8), "961 points in 2.000 s, 480.5 points/s, 8 threads");
+    EXPECT_EQ(BatchComputation::formatSummary(16, 0.5, 1), "16 points in 0.500 s, 32.0 points/s, 1 thread");
+}
+
+TEST_F(BatchComputationTest, ComputesAndWritesBothOutputs)
+{
+    ASSERT_EQ(run({"--threads", "2", "--fields", path("fields.csv"), SMALL_MESH, path("lengths.txt")}),
+              BatchComputation::SUCCESS)
+        << errorText;
+    EXPECT_NE(output.find("Mesh size: 6, 5"), std::string::npos) << output;
+    EXPECT_NE(output.find("42 points in "), std::string::npos) << output;
+    EXPECT_NE(output.find(", 2 threads"), std::string::npos) << output;
+    EXPECT_EQ(errorText, "");
+
+    // The critical-length file reads back into a solution set with one value per node.
+    SolutionSet expected;
+    expected.setMeshParameters(6, 5);
+    expected.computeData();
+    double params[CLP_SIZE];
+    fillRodParameters(expected, params);
+    SolutionSet readBack;
+    std::ifstream lengths(path("lengths.txt"));
+    double options[4];
+    for (double& option : options)
+        lengths >> option;
+    EXPECT_EQ(options[2], 3.0);
+    ASSERT_FALSE(SolutionSet::isError(readBack.readCriticalLengthData(lengths).first));
+    ASSERT_EQ(readBack.getNumPoints(), 42);
+    const std::vector<std::string> rows = split(readFile(path("fields.csv")), '\n');
+    ASSERT_EQ(rows.size(), 43u);
+    EXPECT_EQ(rows[0], "index,i,j,u1,u2,u3,m1,m2,m3,n1,n2,n3,energy density,critical length,axial force,"
+                       "axial moment,theta,rise,mu1,mu2,Lagrangian,dual energy density,lambda1,lambda2,"
+                       "dual Lagrangian");
+    for (int index = 0; index < 42; ++index) {
+        SCOPED_TRACE(::testing::Message() << "index " << index);
+        fillHelixParameters(expected, index, params);
+        const double length = computeCriticalLength(params, 1e-10, 1e-10, 3.0, 1e60);
+        const std::vector<std::string> columns = split(rows[index + 1], ',');
+        ASSERT_EQ(columns.size(), 25u);
+        int i, j;
+        expected.getMeshIndices(index, i, j);
+        EXPECT_EQ(columns[0] + "," + columns[1] + "," + columns[2],
+                  std::to_string(index) + "," + std::to_string(i) + "," + std::to_string(j));
+        if (length == -1.0) {
+            EXPECT_TRUE(std::isnan(readBack.getCriticalLength(index)));
+            EXPECT_EQ(columns[3 + SolutionSet::CRITICAL_LENGTH], "nan");
+        } else {
+            // The file keeps 9 significant digits; the CSV's 17 digits read back exactly.
+            EXPECT_NEAR(readBack.getCriticalLength(index), length, 1e-8 * length);
+            EXPECT_EQ(std::stod(columns[3 + SolutionSet::CRITICAL_LENGTH]), length);
+        }
+        EXPECT_EQ(std::stod(columns[3 + SolutionSet::U3]), expected.getData(SolutionSet::U3)[index]);
+    }
+    EXPECT_EQ(listDirectory().size(), 2u) << "temporary files left behind";
+}
+
+TEST_F(BatchComputationTest, OutputDoesNotDependOnTheNumberOfThreads)
+{
+    ASSERT_EQ(run({"--threads", "1", "--fields", path("f1.csv"), SMALL_MESH, path("l1.txt")}), 0) << errorText;
+    ASSERT_EQ(run({"--threads", "4", "--fields", path("f4.csv"), SMALL_MESH, path("l4.txt")}), 0) << errorText;
+    EXPECT_EQ(readFile(path("l1.txt")), readFile(path("l4.txt")));
+    EXPECT_EQ(readFile(path("f1.csv")), readFile(path("f4.csv")));
+    EXPECT_FALSE(readFile(path("l1.txt")).empty());
+}
+
+TEST_F(BatchComputationTest, FailuresNameTheFileAndLeaveNothingBehind)
+{
+    const std::string missingDirectory = path("missing") + "/out.txt";
+    struct Case {
+        const char* what;
+        std::string parameterFile;
+        std::string fieldsFile;
+        std::string lengthsFile;
+        int status;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"input missing", path("nothing-here.txt"), "", path("out.txt"), BatchComputation::INPUT_ERROR,
+         path("nothing-here.txt")},
+        {"input truncated", DATA_DIR + "/truncated.txt", "", path("out.txt"), BatchComputation::INPUT_ERROR,
+         DATA_DIR + "/truncated.txt"},
+        {"invalid parametrization type", DATA_DIR + "/wrong-type.txt", "", path("out.txt"),
+         BatchComputation::INPUT_ERROR, DATA_DIR + "/wrong-type.txt"},
+        {"mesh too large", DATA_DIR + "/huge-mesh.txt", "", path("out.txt"), BatchComputation::INPUT_ERROR,
+         DATA_DIR + "/huge-mesh.txt"},
+        {"critical-length file in a missing directory", SMALL_MESH, "", missingDirectory,
+         BatchComputation::OUTPUT_ERROR, missingDirectory},
+        {"fields file in a missing directory", SMALL_MESH, missingDirectory, path("out.txt"),
+         BatchComputation::OUTPUT_ERROR, missingDirectory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = {c.parameterFile, c.lengthsFile};
+        if (!c.fieldsFile.empty())
+            arguments.insert(arguments.begin(), {"--fields", c.fieldsFile});
+        EXPECT_EQ(run(arguments), c.status);
+        EXPECT_NE(errorText.find("'" + c.named + "'"), std::string::npos) << errorText;
+        EXPECT_EQ(std::count(errorText.begin(), errorText.end(), '\n'), 1) << errorText;
+        EXPECT_TRUE(listDirectory().empty()) << "left behind: " << listDirectory().front();
+    }
+}
+
+TEST_F(BatchComputationTest, RefusedInputKeepsAnEarlierOutput)
+{
+    {
+        std::ofstream earlier(path("out.txt"));
+        earlier << "an earlier result\n";
+    }
+    EXPECT_EQ(run({DATA_DIR + "/truncated.txt", path("out.txt")}), BatchComputation::INPUT_ERROR);
+    EXPECT_EQ(readFile(path("out.txt")), "an earlier result\n");
+}
