@@ -1,0 +1,25 @@
+#ifndef QUELMAR_COMPUTATIONFILES_H
+#define QUELMAR_COMPUTATIONFILES_H
+
+#include <string>
+
+class SolutionSet;
+
+// Writes a critical-length file: the four solver options, the solution set's computation
+// parameters, two empty lines and one critical length per node (-1 for NaN).
+// lengths: one value per node, or null to write the solution set's own critical-length field.
+// Returns false (with a line on standard error when the file cannot be opened) on failure.
+bool writeCriticalLengthData(std::string fileName, double const* solverOptions,
+                             SolutionSet& solutionSet, double const* lengths);
+
+// Reads a computation-parameter file: the four solver options into solverOptions[0..3], then
+// configures the solution set and computes its fields. Returns false when the file cannot be read
+// completely, names an invalid or corrected rod, or has more than maxPoints nodes; values read
+// before such a failure stay applied.
+bool readDataForComputation(std::string fileName, double* solverOptions, int maxPoints,
+                            SolutionSet& solutionSet);
+
+// Prints the solver options and the solution set's configuration on standard output.
+void printComputationData(SolutionSet const& solutionSet, double* solverOptions);
+
+#endif
