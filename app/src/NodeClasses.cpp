@@ -1,0 +1,8 @@
+#include "NodeClasses.h"
+
+#include "SoQtGeneralViewer.h"
+
+void registerNodeClasses()
+{
+    SoQtGeneralViewer::initClass();
+}
