@@ -1,0 +1,72 @@
+#include "SoQtGeneralViewerDialog.h"
+
+#include "SoQtGeneralViewer.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+
+namespace {
+
+int const ZOOM_FIELD_WIDTH = 80;
+
+QString formatZoom(double zoom)
+{
+    return QString::number(zoom, 'g', 6);
+}
+
+} // namespace
+
+SoQtGeneralViewerDialog::SoQtGeneralViewerDialog(QWidget* parent)
+    : QDialog(parent), viewer(nullptr), statusBar(new QStatusBar(this)), zoomLineEdit(nullptr)
+{
+}
+
+SoQtGeneralViewerDialog::~SoQtGeneralViewerDialog() = default;
+
+void SoQtGeneralViewerDialog::setupUi()
+{
+    if (!viewer)
+        return;
+    QWidget* zoomWidget = new QWidget(statusBar);
+    QHBoxLayout* layout = new QHBoxLayout(zoomWidget);
+    layout->addWidget(new QLabel(tr("Zoom"), zoomWidget));
+    zoomLineEdit = new QLineEdit(formatZoom(viewer->getCameraZoom()), zoomWidget);
+    zoomLineEdit->setMaximumWidth(ZOOM_FIELD_WIDTH);
+    layout->addWidget(zoomLineEdit);
+    connect(zoomLineEdit, &QLineEdit::returnPressed, this, &SoQtGeneralViewerDialog::setCameraZoom);
+    statusBar->addPermanentWidget(zoomWidget);
+
+    viewer->addPostEventProcessCB(updateZoom3DEventCB, this);
+    viewer->addResizeCB(updateZoom3DResizeCB, this);
+}
+
+void SoQtGeneralViewerDialog::update3DZoom()
+{
+    if (viewer && zoomLineEdit)
+        zoomLineEdit->setText(formatZoom(viewer->getCameraZoom()));
+}
+
+void SoQtGeneralViewerDialog::setCameraZoom()
+{
+    if (!viewer || !zoomLineEdit)
+        return;
+    bool parsed = false;
+    double const zoom = zoomLineEdit->text().toDouble(&parsed);
+    if (parsed)
+        viewer->setCameraZoom(zoom);
+    update3DZoom();
+}
+
+void updateZoom3DEventCB(void* dialog, SoQtGeneralViewer*, SoEvent const*)
+{
+    if (dialog)
+        static_cast<SoQtGeneralViewerDialog*>(dialog)->update3DZoom();
+}
+
+void updateZoom3DResizeCB(void* dialog, SoQtGeneralViewer*, SbVec2s const&)
+{
+    if (dialog)
+        static_cast<SoQtGeneralViewerDialog*>(dialog)->update3DZoom();
+}

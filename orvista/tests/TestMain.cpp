@@ -1,0 +1,20 @@
+// Entry point of the library's tests: a Qt application with SoQt (and so Coin) initialised and the
+// library's node classes registered, as the application does at start-up, then GoogleTest.
+#include "SoGeneralScene.h"
+#include "SoMeshShape.h"
+
+#include <Inventor/Qt/SoQt.h>
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    SoQt::init(argc, argv, "orvista_tests");
+    SoMeshShape::initClass();
+    SoGeneralScene::initClass();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
