@@ -2,11 +2,13 @@
 #define QUELMAR_QUELMARWINDOW_H
 
 #include "SolutionSet.h"
-#include "ui_QuelmarWindow.h"
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QLineEdit;
+class Ui_QuelmarWindow;
 
 // The main window: the rod, parametrization and mesh of the program's one solution set on the
 // "Parameters" tab, the stability computation controls on the "Critical length computations" tab,
@@ -22,6 +24,7 @@ public:
 
     // Builds the form and the solution set with its default rod; shows nothing.
     explicit QuelmarWindow(QWidget* parent = nullptr);
+    ~QuelmarWindow() override;
 
     // Runs setupUi() and then makes the window visible. Start-up calls this instead of the
     // widget's own show().
@@ -49,7 +52,8 @@ protected:
     // rod fields the current parametrization reads.
     void setUiFromSolutionSet();
 
-    Ui_QuelmarWindow ui;
+    // The form; tests and other windows reach its widgets by their object names.
+    std::unique_ptr<Ui_QuelmarWindow> ui;
     SolutionSet solutionSet;
     QLineEdit* paramLineEdits[NUM_PARAM_LINE_EDITS];
 
