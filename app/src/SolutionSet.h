@@ -17,13 +17,13 @@ class Parametrization;
 class SolutionSet
 {
 public:
-    enum ParametrizType {
+    enum ParametrizType : int {
         HYPERBOLOID_PARAMETRIZ = 0,
         MU1MU2_PARAMETRIZ = 1
     };
 
     // Negative values are errors.
-    enum ParamStatus {
+    enum ParamStatus : int {
         PS_DATA_NOT_READ = -4,          // a data file ended, failed or asked for an impossible mesh
         PS_WRONG_PARAMETRIZ_TYPE = -3,  // a data file names an invalid parametrization type
         PS_WRONG_U_SURFACE_TYPE = -2,   // the surface type (second member) is not covered
@@ -33,7 +33,7 @@ public:
         PS_FIXED = 2                    // corrected and accepted
     };
 
-    enum USurfaceType {
+    enum USurfaceType : int {
         UNCLASSIFIED_SURFACE = -1,
         HYPERBOLOID = 0,
         ELLIPTIC_CONE = 1,
@@ -45,7 +45,7 @@ public:
 
     typedef std::pair<ParamStatus, USurfaceType> ParamUpdateStatus;
 
-    enum DataField {
+    enum DataField : int {
         U1 = 0,
         U2 = 1,
         U3 = 2,
@@ -71,7 +71,7 @@ public:
     };
 
     // Steps on the mesh; callers use -1 for "no move".
-    enum MoveDirection {
+    enum MoveDirection : int {
         MOVE_H_BACK = 0,
         MOVE_H_FORWARD = 1,
         MOVE_V_BACK = 2,
@@ -168,10 +168,10 @@ public:
 
     // --- computation files ---
     // The 19-value parameter vector: ranges, K column by column, uHat, vHat.
-    void getComputationParameters(double* params);
+    void getComputationParameters(double* params) const;
     // Writes mesh size, type, ranges, K, uHat and vHat with the given precision; leaves the stream
     // in scientific, right-aligned format with that precision.
-    void saveComputationParameters(std::ostream& os, int precision);
+    void saveComputationParameters(std::ostream& os, int precision) const;
     // Rebuilds the configuration from a file's values without recomputing the fields.
     ParamUpdateStatus setupFromComputationParameters(int hDiv, int vDiv, ParametrizType type,
                                                      double* params);
