@@ -12,6 +12,7 @@ class SoAction;
 class SoGLRenderAction;
 class SoMaterialBundle;
 class SoMeshShape;
+class SoState;
 
 // A rectangular grid of points with one normal per point, drawn as one triangle strip per pair of
 // neighbouring rows. Point (i, j) is column j of row i. Subclasses fill the grid:
@@ -63,6 +64,10 @@ public:
                      mathora::Vector3<double> const& normal);
 
 protected:
+    // True when the state binds one material per vertex (PER_VERTEX or PER_VERTEX_INDEXED).
+    static bool hasPerVertexMaterials(SoState* state);
+    static SbVec3f toSbVec3f(mathora::Vector3<double> const& v);
+
     bool closedColumns;
     bool closedRows;
     int width = 2;

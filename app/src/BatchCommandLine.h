@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Command line of the batch program:
+//   quelmar-compute [--threads N] [--fields FILE] PARAMETER_FILE CRITICAL_LENGTH_FILE
+class BatchCommandLine
+{
+public:
+    // Largest thread count accepted; more threads than cores gains nothing.
+    static const int MAX_THREADS = 1024;
+    static const char* const USAGE;
+
+    // Parses the arguments after the program name. False on a usage error (see getError()).
+    bool parse(std::vector<std::string> const& arguments);
+
+    bool isHelpRequested() const { return helpRequested; }
+    // Number of worker threads; 0 means one per core.
+    int getThreads() const { return threads; }
+    std::string const& getFieldsFile() const { return fieldsFile; }
+    std::string const& getParameterFile() const { return parameterFile; }
+    std::string const& getCriticalLengthFile() const { return criticalLengthFile; }
+    std::string const& getError() const { return error; }
+
+private:
+    bool fail(std::string const& reason);
+    bool parseThreads(std::string const& text);
+
+    bool helpRequested = false;
+    int threads = 0;
+    std::string fieldsFile;
+    std::string parameterFile;
+    std::string criticalLengthFile;
+    std::string error;
+};

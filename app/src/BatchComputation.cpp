@@ -1,0 +1,136 @@
+#include "BatchComputation.h"
+
+#include "BatchCommandLine.h"
+#include "ComputationFiles.h"
+#include "FieldsCsv.h"
+#include "ParallelCriticalLengths.h"
+#include "SafeOutputFile.h"
+#include "SolutionSet.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const PROGRAM = "quelmar-compute: ";
+
+std::string quoted(std::string const& fileName)
+{
+    return "'" + fileName + "'";
+}
+
+} // namespace
+
+BatchComputation::BatchComputation(std::ostream& errorStream, bool progressLine)
+    : errorStream(errorStream), progressLine(progressLine)
+{
+}
+
+int BatchComputation::run(BatchCommandLine const& commandLine)
+{
+    const std::string& parameterFile = commandLine.getParameterFile();
+    {
+        std::ifstream probe(parameterFile);
+        if (!probe)
+            return fail(INPUT_ERROR, "cannot read " + quoted(parameterFile) + ": " + std::strerror(errno));
+    }
+    std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
+    double options[4];
+    if (!readDataForComputation(parameterFile, options, SolutionSet::MAX_NUM_POINTS, *solutionSet))
+        return fail(INPUT_ERROR, quoted(parameterFile)
+                                     + " is not a usable computation-parameter file (values missing or garbled, "
+                                       "an invalid parametrization type, a rod that needs correction, or more than "
+                                     + std::to_string(SolutionSet::MAX_NUM_POINTS) + " mesh points)");
+
+    // The outputs are created before the long computation so that an unwritable place fails at once.
+    SafeOutputFile lengthsFile(commandLine.getCriticalLengthFile());
+    if (!lengthsFile.create())
+        return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": " + lengthsFile.getError());
+    std::unique_ptr<SafeOutputFile> fieldsFile;
+    if (!commandLine.getFieldsFile().empty()) {
+        fieldsFile.reset(new SafeOutputFile(commandLine.getFieldsFile()));
+        if (!fieldsFile->create())
+            return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
+    }
+
+    printComputationData(*solutionSet, options);
+    ParallelCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads()));
+    std::vector<double> lengths;
+    ParallelCriticalLengths::Progress progress;
+    if (progressLine)
+        progress = [this](int done, int total, double seconds) {
+            errorStream << '\r' << formatProgress(done, total, seconds) << std::flush;
+        };
+    const double seconds = computation.run(lengths, progress);
+    if (progressLine)
+        errorStream << '\r' << formatProgress(solutionSet->getNumPoints(), solutionSet->getNumPoints(), seconds)
+                    << std::endl;
+    solutionSet->setCriticalLengthData(lengths.data());
+
+    if (!writeCriticalLengthData(lengthsFile.getTemporaryName(), options, *solutionSet, nullptr))
+        return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": write failed");
+    if (fieldsFile) {
+        std::ofstream fields(fieldsFile->getTemporaryName());
+        const bool written = writeFieldsCsv(fields, *solutionSet);
+        fields.close();
+        if (!written || !fields)
+            return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": write failed");
+    }
+    if (!lengthsFile.commit())
+        return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": " + lengthsFile.getError());
+    if (fieldsFile && !fieldsFile->commit())
+        return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
+
+    std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getThreads()) << std::endl;
+    return SUCCESS;
+}
+
+std::string BatchComputation::formatProgress(int pointsDone, int numPoints, double seconds)
+{
+    std::ostringstream line;
+    line.setf(std::ios::fixed);
+    line.precision(1);
+    const double percent = numPoints > 0 ? 100.0 * pointsDone / numPoints : 100.0;
+    line << pointsDone << '/' << numPoints << " points (" << percent << "%), ";
+    if (pointsDone > 0 && seconds > 0.0) {
+        const double rate = pointsDone / seconds;
+        line << rate << " points/s, ";
+        line.precision(0);
+        line << (numPoints - pointsDone) / rate << " s left";
+    } else {
+        line << "time left unknown";
+    }
+    return line.str();
+}
+
+std::string BatchComputation::formatSummary(int numPoints, double seconds, int threads)
+{
+    std::ostringstream line;
+    line.setf(std::ios::fixed);
+    line.precision(3);
+    line << numPoints << " points in " << seconds << " s, ";
+    line.precision(1);
+    line << (seconds > 0.0 ? numPoints / seconds : 0.0) << " points/s, " << threads
+         << (threads == 1 ? " thread" : " threads");
+    return line.str();
+}
+
+int BatchComputation::threadsFor(int requested)
+{
+    if (requested > 0)
+        return requested;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+int BatchComputation::fail(int status, std::string const& message)
+{
+    errorStream << PROGRAM << message << std::endl;
+    return status;
+}

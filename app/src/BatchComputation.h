@@ -1,0 +1,35 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+class BatchCommandLine;
+
+// The batch program's run: reads a computation-parameter file, prints its summary, computes every
+// critical length on several threads and writes the critical-length file (and optionally every node's
+// data fields as CSV). Outputs appear only when complete. Diagnostics go to the error stream as single
+// lines; the summaries go to standard output.
+class BatchComputation
+{
+public:
+    enum ExitStatus { SUCCESS = 0, INPUT_ERROR = 1, USAGE_ERROR = 2, OUTPUT_ERROR = 3 };
+
+    // progressLine: show a progress line on the error stream while computing (for a terminal).
+    BatchComputation(std::ostream& errorStream, bool progressLine);
+
+    // Runs the whole computation; returns the program's exit status.
+    int run(BatchCommandLine const& commandLine);
+
+    // "done/total points (p%), r points/s, t s left", the progress line without its carriage return.
+    static std::string formatProgress(int pointsDone, int numPoints, double seconds);
+    // "N points in t s, r points/s, T threads".
+    static std::string formatSummary(int numPoints, double seconds, int threads);
+    // Threads used for a request of 0 (one per core) or more.
+    static int threadsFor(int requested);
+
+private:
+    int fail(int status, std::string const& message);
+
+    std::ostream& errorStream;
+    bool progressLine;
+};

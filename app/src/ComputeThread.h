@@ -1,0 +1,144 @@
+#pragma once
+
+#include "CriticalLength.h"
+
+#include <QMutex>
+#include <QThread>
+
+#include <sys/select.h>
+#include <sys/time.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class SolutionSet;
+
+// Background computation of the critical lengths of a whole solution set, either on this machine
+// (breadth-first outward from a start point) or by a computation server over TCP.
+// The GUI thread polls state, result and times while the worker runs; they are relaxed atomics.
+// Only the keep-running flag is guarded by the mutex.
+class ComputeThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    // Progress codes returned by getState().
+    enum State {
+        NOT_STARTED = 0,
+        COMPUTING_LOCALLY = 1,
+        CONNECTING = 2,
+        SENDING_REQUEST = 3,
+        WAITING_FOR_ACKNOWLEDGMENT = 4,
+        WAITING_FOR_RESULTS = 5,
+        WAITING_FOR_FINAL_ACKNOWLEDGMENT = 6,
+        FINISHED = 7,
+        TERMINATED = 8
+    };
+    // Error codes returned by getResult(); only the remote computation sets non-zero ones.
+    enum Result {
+        NO_ERROR = 0,
+        WRONG_PORT = 1,
+        HOST_NOT_FOUND = 2,
+        SOCKET_NOT_CREATED = 3,
+        NON_BLOCKING_MODE_FAILED = 4,
+        CONNECTION_ERROR = 5,
+        CONNECTION_REFUSED = 6,
+        REQUEST_REJECTED = 7,
+        SEND_FAILED = 8,
+        RECEIVE_FAILED = 9
+    };
+
+    static const double DEFAULT_IVP_ACCURACY;
+    static const double DEFAULT_NON_ZERO;
+    static const double DEFAULT_MAX_LENGTH;
+    static const double DEFAULT_MAX_DET;
+    static const int DEFAULT_PORT;
+    static const std::string DEFAULT_SERVER;
+
+    // Sizes in bytes of the protocol's messages (their sizes are the whole framing).
+    static constexpr int OPTIONS_MESSAGE_SIZE = 4 * 8;
+    static constexpr int MESH_MESSAGE_SIZE = 3 * 4;
+    static constexpr int ROD_MESSAGE_SIZE = 19 * 8;
+    static constexpr int ACKNOWLEDGMENT_SIZE = 4;
+    static constexpr int FINAL_ACKNOWLEDGMENT_SIZE = 8;
+
+    // A local computation starting at startIndex (out of range means point 0).
+    ComputeThread(SolutionSet* solutionSet, int startIndex, bool overwrite, double ivpAccuracy, double nonZero,
+                  double maxLength, double maxDet);
+    // A remote computation by the server at server:port.
+    ComputeThread(SolutionSet* solutionSet, std::string server, int port, double ivpAccuracy, double nonZero,
+                  double maxLength, double maxDet);
+    // Closes a socket still open.
+    ~ComputeThread() override;
+
+    // Asks the worker to stop at its next check; returns at once (wait() blocks until it has ended).
+    void finish();
+
+    int getState() const;
+    int getResult() const;
+    // Seconds of pure computation; -1 until known.
+    double getComputationTime() const;
+    // Seconds from the start of the run to the last progress mark (finally to its end).
+    double getFullTime() const;
+
+    // Critical length of one point of the solution set with this thread's options.
+    double computeCriticalLength(int index);
+
+    // The points a local run computes, in its order: breadth-first over the eight move directions from
+    // startIndex (0 when out of range), keeping only points without a critical length unless overwrite.
+    static std::vector<int> orderPoints(SolutionSet& solutionSet, int startIndex, bool overwrite);
+
+protected:
+    void run() override;
+    void runLocally();
+    void runRemotely();
+
+    // Resolves the host, creates the socket and connects; on failure the socket is -1 and the result is set.
+    void connectToServer();
+    // Transfer exactly size bytes; return the microseconds taken, or -1 on failure or stop.
+    int64_t sendMessage(int size, const void* data);
+    int64_t receiveMessage(int size, void* data);
+    // Descriptor set with the socket alone and a half-second time-out for the next select().
+    void prepareSelect();
+    // The socket's pending error, also stored in errno; -1 if it cannot be read.
+    int getSocketError();
+
+private:
+    enum WaitOutcome { SOCKET_READY, WAIT_STOPPED, WAIT_FAILED };
+
+    // Waits in half-second slices until the socket is ready in the asked direction, checking for a stop
+    // after every slice. A stop closes the socket and ends the run as terminated.
+    WaitOutcome waitForSocket(bool forReading, bool forWriting);
+    int64_t transferMessage(int size, unsigned char* data, bool sending);
+    bool stopRequested();
+    void endAsTerminated();
+    void failWith(Result failure);
+    void closeSocket();
+    void markProgress();
+
+    std::atomic<int64_t> startTime{0};
+    std::atomic<int64_t> endTime{0};
+    std::atomic<double> computationTime{-1.0};
+    SolutionSet* solutionSet;
+    int startIndex = 0;
+    bool overwrite = false;
+    QMutex mutex;
+    bool keepRunning = true;
+    double ivpAccuracy;
+    double zeroMargin;
+    double maxLength;
+    double maxDet;
+    double params[CLP_SIZE] = {};
+    std::string server;
+    int port = 0;
+    int socketDescriptor = -1;
+    fd_set selectSet;
+    timeval selectTimeout;
+    std::unique_ptr<double[]> resultBuffer;
+    bool local;
+    std::atomic<int> result{NO_ERROR};
+    std::atomic<int> state{NOT_STARTED};
+};

@@ -1,0 +1,193 @@
+#include "ColourMapper.h"
+
+#include <Inventor/SbColor.h>
+
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using mathora::Vector3;
+
+const double ColourMapper::DEFAULT_MIN = 0.0;
+const double ColourMapper::DEFAULT_MAX = 1.0;
+
+namespace {
+
+// Components in [0, 1] scaled to 0..255 and truncated, not rounded.
+QColor toQColor(Vector3<double> const& colour)
+{
+    Vector3<double> const scaled = colour * 255.0;
+    return QColor(static_cast<int>(scaled[0]), static_cast<int>(scaled[1]), static_cast<int>(scaled[2]), 255);
+}
+
+// Hash and six lower-case hexadecimal digits.
+QString colourName(Vector3<double> const& colour)
+{
+    return toQColor(colour).name();
+}
+
+} // namespace
+
+ColourMapper::ColourMapper() : min(DEFAULT_MIN), max(DEFAULT_MAX), range(DEFAULT_MAX - DEFAULT_MIN)
+{
+    setColours(getDefaultColours());
+}
+
+ColourMapper::ColourMapper(double const& a, double const& b)
+{
+    setMapping(a, b);
+    setColours(getDefaultColours());
+}
+
+ColourMapper::ColourMapper(double const& a, double const& b, std::vector<Vector3<double>> colourList)
+{
+    setMapping(a, b);
+    setColours(std::move(colourList));
+}
+
+void ColourMapper::setMapping(double const& a, double const& b)
+{
+    if (b > a) {
+        min = a;
+        max = b;
+    } else {
+        min = b;
+        max = a;
+    }
+    range = max - min;
+}
+
+void ColourMapper::setMapping(double const& a, std::vector<double> const& values, double const& b)
+{
+    setMapping(a, b);
+    // Interior stops only: the end stops stay at 0 and 1.
+    std::size_t const interiorStops = steps.size() < 2 ? 0 : steps.size() - 2;
+    std::size_t const moved = std::min(values.size(), interiorStops);
+    for (std::size_t i = 0; i < moved; ++i)
+        steps[i + 1] = (values[i] - min) / range;
+}
+
+void ColourMapper::setColours(std::vector<Vector3<double>> colourList)
+{
+    colours = std::move(colourList);
+    std::size_t const n = colours.size();
+    if (steps.size() == n)
+        return;
+    steps.assign(n, 0.0);
+    // A single stop has no spread; it sits at 0.
+    for (std::size_t i = 1; i < n; ++i)
+        steps[i] = static_cast<double>(i) / static_cast<double>(n - 1);
+}
+
+double ColourMapper::getMin() const
+{
+    return min;
+}
+
+double ColourMapper::getMax() const
+{
+    return max;
+}
+
+double ColourMapper::minMaxToZeroOne(double v) const
+{
+    return (v - min) / range;
+}
+
+double ColourMapper::zeroOneToMinMax(double t) const
+{
+    return t * range + min;
+}
+
+double ColourMapper::getNumSteps() const
+{
+    return static_cast<double>(steps.size());
+}
+
+void ColourMapper::getColour(double v, Vector3<double>& colour) const
+{
+    if (min == max) {
+        colour = Vector3<double>(0.0, 0.0, 1.0);
+        return;
+    }
+    if (std::isnan(v) || v >= std::numeric_limits<double>::infinity()) {
+        colour = Vector3<double>(1.0, 1.0, 1.0);
+        return;
+    }
+    colour = Vector3<double>(0.0, 0.0, 0.0);
+    double const clamped = min >= v ? min : (v > max ? max : v);
+    double const t = (clamped - min) / (max - min);
+
+    std::size_t i = 1;
+    while (i < steps.size() && steps[i] < t)
+        ++i;
+    if (i >= steps.size())
+        return;
+    // Two stops moved onto the same position leave no interval to interpolate in: take the upper one.
+    double const width = steps[i] - steps[i - 1];
+    double const s = width > 0.0 ? (t - steps[i - 1]) / width : 1.0;
+    colour = colours[i - 1] * (1.0 - s) + colours[i] * s;
+}
+
+QString ColourMapper::getStyleSheet() const
+{
+    std::size_t const n = colours.size();
+    if (n == 0)
+        return QString();
+    QString sheet = "background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0,stop:0 " + colourName(colours[0]) + ", ";
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        sheet += "stop:" + QString::number(steps[i], 'g', 6) + " " + colourName(colours[i]) + ", ";
+    sheet += "stop:1 " + colourName(colours[n - 1]) + ");";
+    return sheet;
+}
+
+std::vector<Vector3<double>>& ColourMapper::getDefaultColours()
+{
+    static std::vector<Vector3<double>> defaults;
+    if (defaults.empty()) {
+        defaults.push_back(Vector3<double>(0.0, 0.0, 1.0));
+        defaults.push_back(Vector3<double>(0.0, 1.0, 1.0));
+        defaults.push_back(Vector3<double>(0.0, 1.0, 0.0));
+        defaults.push_back(Vector3<double>(1.0, 1.0, 0.0));
+        defaults.push_back(Vector3<double>(1.0, 0.0, 0.0));
+    }
+    return defaults;
+}
+
+Vector3<double> ColourMapper::getRandomColour()
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    int const r = qrand();
+    QT_WARNING_POP
+    // Stepping the hue by the golden ratio keeps successive colours apart.
+    double hue = static_cast<double>(r % 2147483647) / 2147483647.0 + 0.6180339887498948;
+    if (hue > 1.0)
+        hue -= 1.0;
+    SbColor colour;
+    colour.setHSVValue(static_cast<float>(hue), 0.9f, 0.9f);
+    return Vector3<double>(colour[0], colour[1], colour[2]);
+}
+
+Vector3<double> ColourMapper::getForeground(Vector3<double> background)
+{
+    double const luminance = 0.299 * background[0] + 0.587 * background[1] + 0.114 * background[2];
+    return luminance < 0.55 ? Vector3<double>(1.0, 1.0, 1.0) : Vector3<double>(0.0, 0.0, 0.0);
+}
+
+void ColourMapper::updateWidgetColour(QWidget* widget, Vector3<double> background, Vector3<double> foreground,
+                                      bool autoFillBackground)
+{
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setBrush(QPalette::All, widget->foregroundRole(), QBrush(toQColor(foreground)));
+    palette.setBrush(QPalette::All, widget->backgroundRole(), QBrush(toQColor(background)));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(autoFillBackground);
+}

@@ -1,0 +1,245 @@
+#include "Mesh.h"
+
+#include "SoMeshShape.h"
+
+#include <Inventor/SoPrimitiveVertex.h>
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/bundles/SoMaterialBundle.h>
+#include <Inventor/elements/SoGLTextureEnabledElement.h>
+#include <Inventor/elements/SoMaterialBindingElement.h>
+#include <Inventor/system/gl.h>
+
+#include <cfloat>
+
+using mathora::Vector3;
+
+namespace {
+
+void releaseRows(Vector3<double>** rows, int count)
+{
+    if (!rows)
+        return;
+    for (int i = 0; i < count; ++i)
+        delete[] rows[i];
+    delete[] rows;
+}
+
+Vector3<double>** allocateRows(int count, int rowLength)
+{
+    Vector3<double>** rows = new Vector3<double>*[count];
+    for (int i = 0; i < count; ++i)
+        rows[i] = new Vector3<double>[rowLength];
+    return rows;
+}
+
+} // namespace
+
+Mesh::Mesh(bool closedColumns, bool closedRows) : closedColumns(closedColumns), closedRows(closedRows)
+{
+    resetBB();
+}
+
+bool Mesh::hasPerVertexMaterials(SoState* state)
+{
+    SoMaterialBindingElement::Binding const binding = SoMaterialBindingElement::get(state);
+    return binding == SoMaterialBindingElement::PER_VERTEX || binding == SoMaterialBindingElement::PER_VERTEX_INDEXED;
+}
+
+SbVec3f Mesh::toSbVec3f(Vector3<double> const& v)
+{
+    return SbVec3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+}
+
+Mesh::~Mesh()
+{
+    clear();
+}
+
+bool Mesh::isValid() const
+{
+    return height >= 1 && width >= 1 && points && normals;
+}
+
+int Mesh::getHeight() const
+{
+    return height;
+}
+
+int Mesh::getWidth() const
+{
+    return width;
+}
+
+int Mesh::getMaterialIndex(int i, int j) const
+{
+    return i * height + j;
+}
+
+SbBox3f Mesh::getBBox() const
+{
+    return SbBox3f(bbox[0], bbox[1], bbox[2], bbox[3], bbox[4], bbox[5]);
+}
+
+SbVec3f Mesh::getCentre()
+{
+    return SbVec3f((bbox[0] + bbox[3]) * 0.5f, (bbox[1] + bbox[4]) * 0.5f, (bbox[2] + bbox[5]) * 0.5f);
+}
+
+Vector3<double>** Mesh::getPoints() const
+{
+    return points;
+}
+
+Vector3<double>** Mesh::getNormals() const
+{
+    return normals;
+}
+
+void Mesh::setWidth(int newWidth)
+{
+    width = newWidth < 2 ? 2 : newWidth;
+}
+
+void Mesh::allocateMemory()
+{
+    if (height < 1)
+        return;
+    points = allocateRows(height, width);
+    normals = allocateRows(height, width);
+}
+
+void Mesh::clear()
+{
+    releaseRows(points, height);
+    releaseRows(normals, height);
+    points = nullptr;
+    normals = nullptr;
+    height = 0;
+    width = 2;
+    resetBB();
+}
+
+void Mesh::resetBB()
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        bbox[axis] = FLT_MAX;
+        bbox[axis + 3] = -FLT_MAX;
+    }
+}
+
+void Mesh::updateBB(Vector3<double> const& point)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        if (bbox[axis] > point[axis])
+            bbox[axis] = static_cast<float>(point[axis]);
+        if (point[axis] > bbox[axis + 3])
+            bbox[axis + 3] = static_cast<float>(point[axis]);
+    }
+}
+
+void Mesh::addGLVertex(bool texture, double s, double t, bool overallMaterial, SoMaterialBundle& bundle,
+                       int materialIndex, bool withNormal, Vector3<double> const& point,
+                       Vector3<double> const& normal)
+{
+    if (texture)
+        glTexCoord2f(static_cast<float>(s), static_cast<float>(t));
+    if (!overallMaterial)
+        bundle.send(materialIndex, TRUE);
+    if (withNormal)
+        glNormal3f(static_cast<float>(normal[0]), static_cast<float>(normal[1]), static_cast<float>(normal[2]));
+    glVertex3f(static_cast<float>(point[0]), static_cast<float>(point[1]), static_cast<float>(point[2]));
+}
+
+void Mesh::render(SoGLRenderAction* action, int materialOffset)
+{
+    if (!isValid())
+        return;
+    SoState* state = action->getState();
+    SoMaterialBundle bundle(action);
+    bundle.sendFirst();
+    bool const withNormal = !bundle.isColorOnly();
+    bool const texture = SoGLTextureEnabledElement::get(state);
+    bool const overallMaterial = !hasPerVertexMaterials(state);
+    if (overallMaterial)
+        bundle.send(materialOffset, FALSE);
+
+    double const sStep = 1.0 / (width - 1);
+    double const tStep = height > 1 ? 1.0 / (height - 1) : 0.0;
+    for (int i = 0; i + 1 < height; ++i) {
+        glBegin(GL_TRIANGLE_STRIP);
+        for (int j = 0; j < width; ++j) {
+            addGLVertex(texture, j * sStep, (i + 1) * tStep, overallMaterial, bundle,
+                        getMaterialIndex(i + 1, j) + materialOffset, withNormal, points[i + 1][j],
+                        normals[i + 1][j]);
+            addGLVertex(texture, j * sStep, i * tStep, overallMaterial, bundle,
+                        getMaterialIndex(i, j) + materialOffset, withNormal, points[i][j], normals[i][j]);
+        }
+        glEnd();
+    }
+}
+
+void Mesh::generate(SoMeshShape* shape, SoAction* action)
+{
+    if (!isValid())
+        return;
+    SoPrimitiveVertex vertex;
+    auto emitVertex = [&](int i, int j) {
+        vertex.setPoint(toSbVec3f(points[i][j]));
+        vertex.setNormal(toSbVec3f(normals[i][j]));
+        vertex.setMaterialIndex(getMaterialIndex(i, j));
+        shape->shapeVertex(&vertex);
+    };
+    for (int i = 0; i + 1 < height; ++i) {
+        shape->beginShape(action, SoShape::TRIANGLE_STRIP, nullptr);
+        for (int j = 0; j < width; ++j) {
+            emitVertex(i + 1, j);
+            emitVertex(i, j);
+        }
+        shape->endShape();
+    }
+}
+
+int Mesh::getPrimitiveCount()
+{
+    return (width - 1) * (2 * height - 2);
+}
+
+void Mesh::computeNormals()
+{
+    for (int i = 0; i + 1 < height; ++i) {
+        for (int j = 0; j + 1 < width; ++j) {
+            Vector3<double> const a = points[i + 1][j] - points[i][j];
+            Vector3<double> const b = points[i][j + 1] - points[i][j];
+            Vector3<double> const n = b.cross(a).getUnit();
+            normals[i][j] += n;
+            normals[i + 1][j] += n;
+            normals[i][j + 1] += n;
+            normals[i + 1][j + 1] += n;
+        }
+    }
+    for (int i = 0; i < height; ++i)
+        for (int j = 0; j < width; ++j)
+            normals[i][j].normalize();
+    if (closedRows)
+        weldRowSeam();
+    else if (closedColumns)
+        weldColumnSeam();
+}
+
+void Mesh::weldRowSeam()
+{
+    for (int i = 0; i < height; ++i) {
+        Vector3<double> const u = (normals[i][0] + normals[i][width - 1]).getUnit();
+        normals[i][0] = u;
+        normals[i][width - 1] = u;
+    }
+}
+
+void Mesh::weldColumnSeam()
+{
+    for (int j = 0; j < width; ++j) {
+        Vector3<double> const u = (normals[0][j] + normals[height - 1][j]).getUnit();
+        normals[0][j] = u;
+        normals[height - 1][j] = u;
+    }
+}

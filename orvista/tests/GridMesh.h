@@ -1,0 +1,32 @@
+#ifndef ORVISTA_TESTS_GRIDMESH_H
+#define ORVISTA_TESTS_GRIDMESH_H
+
+#include "Mesh.h"
+
+#include <functional>
+
+// A mesh filled from a function of (row, column) through the subclass protocol, with computed normals.
+class GridMesh : public Mesh
+{
+public:
+    using PointFunction = std::function<mathora::Vector3<double>(int i, int j)>;
+
+    GridMesh(int rows, int columns, PointFunction const& point, bool closedColumns = false, bool closedRows = false)
+        : Mesh(closedColumns, closedRows)
+    {
+        clear();
+        height = rows;
+        setWidth(columns);
+        allocateMemory();
+        resetBB();
+        for (int i = 0; i < height; ++i) {
+            for (int j = 0; j < width; ++j) {
+                points[i][j] = point(i, j);
+                updateBB(points[i][j]);
+            }
+        }
+        computeNormals();
+    }
+};
+
+#endif

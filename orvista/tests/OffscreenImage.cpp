@@ -1,0 +1,36 @@
+#include "OffscreenImage.h"
+
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/SoOffscreenRenderer.h>
+#include <Inventor/nodes/SoNode.h>
+
+#include <QDir>
+
+#include <cstdlib>
+
+QImage renderOffscreen(SoNode* scene, int size, QString const& name)
+{
+    SbViewportRegion viewport(static_cast<short>(size), static_cast<short>(size));
+    SoOffscreenRenderer renderer(viewport);
+    renderer.setComponents(SoOffscreenRenderer::RGB);
+    renderer.setBackgroundColor(SbColor(0.0f, 0.0f, 0.0f));
+    if (!renderer.render(scene))
+        return QImage();
+    // Coin's buffer starts with the bottom row.
+    QImage image(renderer.getBuffer(), size, size, 3 * size, QImage::Format_RGB888);
+    QImage result = image.mirrored(false, true);
+    if (char const* directory = std::getenv("ORVISTA_TEST_IMAGE_DIR"))
+        result.save(QDir(directory).filePath(name + ".png"));
+    return result;
+}
+
+testing::AssertionResult pixelNear(QImage const& image, int x, int y, QColor const& expected, int tolerance)
+{
+    QColor const actual = image.pixelColor(x, y);
+    if (std::abs(actual.red() - expected.red()) <= tolerance && std::abs(actual.green() - expected.green()) <= tolerance &&
+        std::abs(actual.blue() - expected.blue()) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << actual.red() << ", " << actual.green()
+                                       << ", " << actual.blue() << "), expected (" << expected.red() << ", "
+                                       << expected.green() << ", " << expected.blue() << ") within " << tolerance;
+}
