@@ -1,5 +1,6 @@
 #include "QuelmarWindow.h"
 
+#include "ComputeThread.h"
 #include "FieldText.h"
 #include "ParamStatusText.h"
 #include "SoQtGeneralViewer.h"
@@ -62,6 +63,7 @@ void QuelmarWindow::setupUi()
             this, &QuelmarWindow::updateParametrization);
     connect(ui->updateButton, &QPushButton::clicked, this, &QuelmarWindow::update);
 
+    showComputationDefaults();
     validateInput(true);
     // The smallest size the layouts allow.
     resize(1, 1);
@@ -185,6 +187,17 @@ void QuelmarWindow::setUiFromSolutionSet()
     bool const* usedInputs = solutionSet.getUsedInputs();
     for (int i = 0; i < NUM_PARAM_LINE_EDITS; ++i)
         paramLineEdits[i]->setEnabled(usedInputs[i]);
+}
+
+void QuelmarWindow::showComputationDefaults()
+{
+    using FieldText::formatGeneral;
+    ui->ivpAccuracyLineEdit->setText(formatGeneral(ComputeThread::DEFAULT_IVP_ACCURACY));
+    ui->zeroMarginLineEdit->setText(formatGeneral(ComputeThread::DEFAULT_NON_ZERO));
+    ui->maxLengthLineEdit->setText(formatGeneral(ComputeThread::DEFAULT_MAX_LENGTH));
+    ui->maxDetLineEdit->setText(formatGeneral(ComputeThread::DEFAULT_MAX_DET));
+    ui->serverLineEdit->setText(QString::fromStdString(ComputeThread::DEFAULT_SERVER));
+    ui->portLineEdit->setText(QString::number(ComputeThread::DEFAULT_PORT));
 }
 
 void QuelmarWindow::regenerate()

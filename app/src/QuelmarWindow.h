@@ -60,6 +60,8 @@ protected:
 private:
     // Recomputes every field of the solution set and reports a mesh that fails its check.
     void regenerate();
+    // The stability computation's option defaults, server and port.
+    void showComputationDefaults();
     void connectEditingFinished(QLineEdit* field);
     double valueOf(QLineEdit const* field) const;
 };

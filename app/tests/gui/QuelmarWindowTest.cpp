@@ -2,6 +2,7 @@
 // how "Update", the parametrization choice and the status reports reach the solution set and back.
 #include "ModalBoxCatcher.h"
 
+#include "ComputeThread.h"
 #include "QuelmarWindow.h"
 #include "SoQtGeneralViewer.h"
 
@@ -156,6 +157,12 @@ TEST_F(QuelmarWindowTest, StartsOnComputationTabWithRangesAndStates)
     EXPECT_EQ(aa->minimum(), 1);
     EXPECT_EQ(aa->maximum(), 12);
     EXPECT_EQ(aa->value(), 4); // the level set at start-up
+
+    std::pair<char const*, QString> const computationFields[] = {
+        {"zeroMargin", "1.0e-10"}, {"maxLength", "200"}, {"ivpAccuracy", "1.0e-10"}, {"maxDet", "1.0e+60"},
+        {"server", QString::fromStdString(ComputeThread::DEFAULT_SERVER)}, {"port", "1234"}, {"compTime", ""}};
+    for (auto const& [name, expected] : computationFields)
+        EXPECT_EQ(text(name), expected) << name;
 
     EXPECT_FALSE(widget<QPushButton>("stopButton")->isEnabled());
     EXPECT_FALSE(widget<QPushButton>("stopRemoteButton")->isEnabled());
