@@ -239,7 +239,7 @@ void ComputeThread::connectToServer()
     }
     in_addr address;
     if (!resolveHost(server, address)) {
-        result.store(HOST_NOT_FOUND, std::memory_order_relaxed);
+        result.store(UNKNOWN_HOST, std::memory_order_relaxed);
         return;
     }
     socketDescriptor = socket(AF_INET, SOCK_STREAM, 0);

@@ -41,7 +41,7 @@ public:
     enum Result {
         NO_ERROR = 0,
         WRONG_PORT = 1,
-        HOST_NOT_FOUND = 2,
+        UNKNOWN_HOST = 2, // (netdb.h takes the name HOST_NOT_FOUND as a macro)
         SOCKET_NOT_CREATED = 3,
         NON_BLOCKING_MODE_FAILED = 4,
         CONNECTION_ERROR = 5,

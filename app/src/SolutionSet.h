@@ -82,13 +82,13 @@ public:
         MOVE_H_FORWARD_V_FORWARD = 7
     };
 
-    static const int NUM_PARAMETRIZ = 2;
-    static const int NUM_DATA_FIELDS = 22;
-    static const int DEF_MESH_SIZE = 100;
+    static constexpr int NUM_PARAMETRIZ = 2;
+    static constexpr int NUM_DATA_FIELDS = 22;
+    static constexpr int DEF_MESH_SIZE = 100;
     // Largest mesh (in nodes) that is ever allocated: 22 fields of 8 bytes per node make about 700 MB.
     // It admits every mesh the main window offers (1001 x 1001 nodes) with room to spare; larger
     // requests, whether from a file or a caller, are refused and leave the solution set as it was.
-    static const int MAX_NUM_POINTS = 4000000;
+    static constexpr int MAX_NUM_POINTS = 4000000;
     static const std::string DATA_FIELD_NAMES[NUM_DATA_FIELDS];
 
     static bool isParametrizValid(ParametrizType type);

@@ -387,9 +387,13 @@ std::ostream& operator<<(std::ostream& out, Matrix3<T> const& M)
 template <class T>
 std::istream& operator>>(std::istream& in, Matrix3<T>& M)
 {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            in >> M[c][r];
+    T entries[9] = {};
+    for (T& entry : entries)
+        in >> entry;
+    // Only a complete read replaces the matrix, so bad input cannot leave it half-written.
+    if (in)
+        M = Matrix3<T>(entries[0], entries[1], entries[2], entries[3], entries[4], entries[5],
+                       entries[6], entries[7], entries[8]);
     return in;
 }
 

@@ -290,7 +290,11 @@ std::ostream& operator<<(std::ostream& out, Quaternion<T> const& q)
 template <class T>
 std::istream& operator>>(std::istream& in, Quaternion<T>& q)
 {
-    return in >> q.q1 >> q.q2 >> q.q3 >> q.q4;
+    T components[4] = {};
+    // Only a complete read replaces the quaternion, so bad input cannot leave it half-written.
+    if (in >> components[0] >> components[1] >> components[2] >> components[3])
+        q.set(components);
+    return in;
 }
 
 template class Quaternion<double>;

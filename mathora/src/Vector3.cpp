@@ -293,7 +293,11 @@ std::ostream& operator<<(std::ostream& out, Vector3<T> const& v)
 template <class T>
 std::istream& operator>>(std::istream& in, Vector3<T>& v)
 {
-    return in >> v.x >> v.y >> v.z;
+    T x = 0, y = 0, z = 0;
+    // Only a complete read replaces the vector, so bad input cannot leave it half-written.
+    if (in >> x >> y >> z)
+        v = Vector3<T>(x, y, z);
+    return in;
 }
 
 template class Vector3<double>;

@@ -1,10 +1,11 @@
 // The lighting dialog edits the scene's light arrays directly.
 #include "LightingDialog.h"
 
-#include "ViewerTestScene.h"
+#include "ViewerTestWindow.h"
 
 #include <Inventor/nodes/SoShaderParameter.h>
 
+#include <QGLWidget>
 #include <QLineEdit>
 #include <QTest>
 
@@ -114,4 +115,43 @@ TEST(LightingDialogWithoutArrays, ExecRefusesAndEditsDoNothing)
     EXPECT_FALSE(dialog.isVisible());
     dialog.updateShaderParameters();
     EXPECT_TRUE(dialog.findChild<QLineEdit*>("x1LineEdit")->text().isEmpty());
+}
+
+TEST(LightingDialogInViewer, EditsRelightTheView)
+{
+    // The centre of the lit red cube's front face, facing the viewer, after each edit (applied in
+    // sequence). Phong terms of the lit program: ambient 0.2, diffuse 0.8 cos, specular 0.5 r^s.
+    struct Case
+    {
+        char const* what;
+        char const* field;
+        char const* typed;
+        QColor expected;
+    };
+    Case const cases[] = {
+        {"light 1 alone: ambient, diffuse and a white highlight", nullptr, nullptr, QColor(255, 87, 87)},
+        {"shininess 0 switches the highlight off", "shininess1LineEdit", "0", QColor(247, 0, 0)},
+        {"intensity 0 leaves the ambient fifth", "intensity1LineEdit", "0", QColor(51, 0, 0)},
+        {"light 2 mirrors light 1", "intensity2LineEdit", "1", QColor(255, 87, 87)},
+    };
+    ViewerTestWindow view(400, 300, ViewerTestScene::Look::Lit);
+    view.pressKey(Qt::Key_L);
+    LightingDialog* dialog = view.window.findChild<LightingDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    for (Case const& c : cases) {
+        if (c.field) {
+            QLineEdit* edit = dialog->findChild<QLineEdit*>(c.field);
+            edit->selectAll();
+            QTest::keyClicks(edit, c.typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        view.redraw();
+        QImage const image = static_cast<QGLWidget*>(view.viewer->getGLWidget())->grabFrameBuffer();
+        QColor const centre = image.pixelColor(image.width() / 2, image.height() / 2);
+        // 8-bit channels: two steps of rounding.
+        EXPECT_NEAR(centre.red(), c.expected.red(), 2) << c.what;
+        EXPECT_NEAR(centre.green(), c.expected.green(), 2) << c.what;
+        EXPECT_NEAR(centre.blue(), c.expected.blue(), 2) << c.what;
+    }
 }

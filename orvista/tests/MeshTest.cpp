@@ -1,11 +1,10 @@
 #include "GridMesh.h"
 #include "TestMeshShape.h"
+#include "TriangleCollector.h"
 #include "VectorNear.h"
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoPickedPoint.h>
-#include <Inventor/SoPrimitiveVertex.h>
-#include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoRayPickAction.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
@@ -35,33 +34,6 @@ Vector3<double> cylinderPoint(int i, int j, int columns)
 {
     double const angle = 2.0 * M_PI * j / (columns - 1);
     return Vector3<double>(std::cos(angle), std::sin(angle), i);
-}
-
-struct Triangle {
-    SbVec3f points[3];
-    int materials[3];
-};
-
-void collectTriangle(void* data, SoCallbackAction*, SoPrimitiveVertex const* v1,
-                                           SoPrimitiveVertex const* v2, SoPrimitiveVertex const* v3)
-{
-    Triangle triangle;
-    SoPrimitiveVertex const* vertices[3] = {v1, v2, v3};
-    for (int k = 0; k < 3; ++k) {
-        triangle.points[k] = vertices[k]->getPoint();
-        triangle.materials[k] = vertices[k]->getMaterialIndex();
-    }
-    static_cast<std::vector<Triangle>*>(data)->push_back(triangle);
-}
-
-// The triangles a shape generates, in order.
-std::vector<Triangle> trianglesOf(SoNode* shape)
-{
-    std::vector<Triangle> triangles;
-    SoCallbackAction action;
-    action.addTriangleCallback(SoShape::getClassTypeId(), collectTriangle, &triangles);
-    action.apply(shape);
-    return triangles;
 }
 
 class MeshTest : public testing::Test
@@ -166,7 +138,7 @@ TEST_F(MeshTest, ShapeGeneratesOneStripPerPairOfRows)
     // A 2 x 2 grid is one strip (1,0), (0,0), (1,1), (0,1): two triangles.
     SoNode* shape = new TestMeshShape(std::make_unique<GridMesh>(2, 2, flatPoint));
     shape->ref();
-    std::vector<Triangle> const triangles = trianglesOf(shape);
+    std::vector<CollectedTriangle> const triangles = trianglesOf(shape);
     ASSERT_EQ(triangles.size(), 2u);
     EXPECT_EQ(triangles[0].points[0], SbVec3f(0, 1, 0));
     EXPECT_EQ(triangles[0].points[1], SbVec3f(0, 0, 0));

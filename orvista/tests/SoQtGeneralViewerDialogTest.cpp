@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         dialog.show();
-        QTest::qWaitForWindowExposed(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         QApplication::processEvents();
     }
 
@@ -125,8 +125,8 @@ TEST_F(SoQtGeneralViewerDialogTest, FieldFollowsResizeAndWheelButNotTheZoomKeys)
 
     QString const beforeWheel = dialog.zoomText();
     QPoint const centre(gl->width() / 2, gl->height() / 2);
-    QWheelEvent wheel(centre, gl->mapToGlobal(centre), QPoint(), QPoint(0, 120), 120, Qt::Vertical,
-                      Qt::NoButton, Qt::NoModifier);
+    QWheelEvent wheel(centre, gl->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(gl, &wheel);
     QApplication::processEvents();
     EXPECT_NE(dialog.zoomText(), beforeWheel);

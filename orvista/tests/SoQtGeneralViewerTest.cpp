@@ -70,15 +70,18 @@ TEST(SoQtGeneralViewerTest, FullTurnOfRotationKeysReturnsTheCamera)
         view.viewer->setNumCameraRotSteps(c.stepsSet);
         ASSERT_EQ(view.viewer->getNumCameraRotSteps(), c.stepsUsed) << c.what;
         SbVec3f const position = view.camera()->position.getValue();
-        SbRotation const orientation = view.camera()->orientation.getValue();
+        SbVec3f const viewDirection = view.viewDirection();
+        SbVec3f const upVector = view.upVector();
 
         view.pressKey(Qt::Key_D, Qt::AltModifier);
         EXPECT_GT((view.camera()->position.getValue() - position).length(), 0.1f) << c.what;
         for (int step = 1; step < c.stepsUsed; ++step)
             view.pressKey(Qt::Key_D, Qt::AltModifier);
 
+        // A full turn may flip the sign of the orientation quaternion: compare the camera axes.
         expectNear(view.camera()->position.getValue(), position, POSITION_TOLERANCE, c.what);
-        EXPECT_TRUE(view.camera()->orientation.getValue().equals(orientation, DIRECTION_TOLERANCE)) << c.what;
+        expectNear(view.viewDirection(), viewDirection, DIRECTION_TOLERANCE, c.what);
+        expectNear(view.upVector(), upVector, DIRECTION_TOLERANCE, c.what);
     }
 }
 
@@ -236,6 +239,7 @@ TEST(SoQtGeneralViewerTest, ZoomIsPixelsPerSceneUnitAtTheFocalPlane)
 
 TEST(SoQtGeneralViewerTest, ClickPicksAndCtrlClickRecentres)
 {
+    // SoQt reports the right mouse button as button 2.
     struct Case
     {
         char const* what;
@@ -251,8 +255,9 @@ TEST(SoQtGeneralViewerTest, ClickPicksAndCtrlClickRecentres)
         {"Ctrl+click in viewing mode re-centres without asking the scene", true, Qt::LeftButton, Qt::ControlModifier, false, true, 0, true},
         {"Ctrl+click outside viewing mode asks the scene, then re-centres", false, Qt::LeftButton, Qt::ControlModifier, false, true, 1, true},
         {"a pick the scene consumes is not re-centred", false, Qt::LeftButton, Qt::ControlModifier, true, true, 1, false},
-        {"button 2 goes to the scene even in viewing mode", true, Qt::MiddleButton, Qt::ControlModifier, true, true, 1, false},
-        {"button 2 not consumed re-centres", true, Qt::MiddleButton, Qt::ControlModifier, false, true, 1, true},
+        {"button 2 goes to the scene even in viewing mode", true, Qt::RightButton, Qt::ControlModifier, true, true, 1, false},
+        {"button 2 not consumed re-centres", true, Qt::RightButton, Qt::ControlModifier, false, true, 1, true},
+        {"button 3 is no pick", false, Qt::MiddleButton, Qt::ControlModifier, false, true, 0, false},
         {"a plain click picks without re-centring", false, Qt::LeftButton, Qt::NoModifier, false, true, 1, false},
         {"a click beside the cube picks nothing", false, Qt::LeftButton, Qt::ControlModifier, false, false, 0, false},
     };
@@ -270,10 +275,10 @@ TEST(SoQtGeneralViewerTest, ClickPicksAndCtrlClickRecentres)
 
         EXPECT_EQ(view.scene->pickCount, c.expectedPicks) << c.what;
         if (c.expectedRecentred) {
-            // The picked point on the front face (z = 1) becomes the focal point; the pick ray
-            // runs through a pixel centre, so x and y agree to a pixel.
+            // The picked point on the front face (z = 1) becomes the focal point. Qt counts rows
+            // down and Coin up, which shifts the pick by up to a pixel: x and y agree to 1.5 pixels.
             SbVec3f const expected(dx / zoom, dy / zoom, 1.0f);
-            expectNear(view.focalPoint(), expected, float(1.0 / zoom), c.what);
+            expectNear(view.focalPoint(), expected, float(1.5 / zoom), c.what);
         } else {
             expectNear(view.focalPoint(), focalPoint, POSITION_TOLERANCE, c.what);
         }
@@ -386,9 +391,8 @@ TEST(SoQtGeneralViewerTest, CallbackMapsKeepFirstUserDataAndRemoveByFunction)
     view.viewer->addResizeCB(resizeCB, &resized);
     view.window.resize(360, 280);
     QApplication::processEvents();
-    SbVec2s const glSize = view.viewer->getViewportRegion().getWindowSize();
-    EXPECT_EQ(resized.lastSize, glSize);
-    EXPECT_GT(glSize[0], 0);
+    // The callbacks get the size of the whole viewer, decorations included.
+    EXPECT_EQ(resized.lastSize, SbVec2s(360, 280));
 
     view.viewer->removeResizeCB(resizeCB);
     resized.lastSize = SbVec2s(0, 0);

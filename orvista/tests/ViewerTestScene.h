@@ -7,19 +7,24 @@
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoSeparator.h>
 
-// A general scene with a 2 x 2 x 2 cube at the origin drawn by the unlit program in a flat colour,
-// and a pick hook that counts picks and consumes them on request.
+// A general scene with a red 2 x 2 x 2 cube at the origin, drawn flat by the unlit program or
+// shaded by the lit one, and a pick hook that counts picks and consumes them on request.
 class ViewerTestScene : public SoGeneralScene
 {
 public:
-    explicit ViewerTestScene(SbColor const& colour = SbColor(1.0f, 0.0f, 0.0f))
+    enum class Look { Flat, Lit };
+
+    explicit ViewerTestScene(Look look = Look::Flat)
     {
         SoSeparator* cube = new SoSeparator;
         SoMaterial* material = new SoMaterial;
-        material->diffuseColor = colour;
+        material->diffuseColor = SbColor(1.0f, 0.0f, 0.0f);
         cube->addChild(material);
         cube->addChild(new SoCube);
-        addSolid(cube);
+        if (look == Look::Flat)
+            addSolid(cube);
+        else
+            addShaded(cube);
     }
 
     bool processPickEvent(SoPickedPoint const*) override

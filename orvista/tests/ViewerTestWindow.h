@@ -11,12 +11,15 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 // A shown window holding a general viewer on a ViewerTestScene, with helpers that talk to the
 // viewer the way a user does: Qt key and mouse events sent to its GL widget.
 class ViewerTestWindow
 {
 public:
-    explicit ViewerTestWindow(int width = 400, int height = 300)
+    explicit ViewerTestWindow(int width = 400, int height = 300,
+                              ViewerTestScene::Look look = ViewerTestScene::Look::Flat)
     {
         if (SoQtGeneralViewer::getClassTypeId() == SoType::badType())
             SoQtGeneralViewer::initClass();
@@ -25,11 +28,12 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         viewer = new SoQtGeneralViewer(&window);
         layout->addWidget(viewer->getWidget());
-        scene = new ViewerTestScene;
+        scene = new ViewerTestScene(look);
         scene->ref();
         viewer->setSceneGraph(scene);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            ADD_FAILURE() << "viewer window not exposed";
         redraw();
     }
 

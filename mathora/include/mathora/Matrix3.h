@@ -117,7 +117,8 @@ MATHORA_EXPORT Matrix3<double> operator*(float const& s, Matrix3<double> const& 
 // space; rows 0 and 1 end with std::endl, row 2 ends without a newline.
 template <class T>
 MATHORA_EXPORT std::ostream& operator<<(std::ostream& out, Matrix3<T> const& M);
-// Reads nine whitespace-separated numbers in row order.
+// Reads nine whitespace-separated numbers in row order. On a failed read the stream's
+// fail state is set and M keeps its old value.
 template <class T>
 MATHORA_EXPORT std::istream& operator>>(std::istream& in, Matrix3<T>& M);
 

@@ -97,7 +97,8 @@ public:
 // newline.
 template <class T>
 MATHORA_EXPORT std::ostream& operator<<(std::ostream& out, Quaternion<T> const& q);
-// Reads four whitespace-separated numbers into q1..q4.
+// Reads four whitespace-separated numbers into q1..q4. On a failed read the stream's
+// fail state is set and q keeps its old value.
 template <class T>
 MATHORA_EXPORT std::istream& operator>>(std::istream& in, Quaternion<T>& q);
 

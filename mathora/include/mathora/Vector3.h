@@ -109,7 +109,8 @@ MATHORA_EXPORT Vector3<double> operator*(float const& s, Vector3<double> const& 
 // Writes "x y z" in the stream's own number format, without a trailing space or newline.
 template <class T>
 MATHORA_EXPORT std::ostream& operator<<(std::ostream& out, Vector3<T> const& v);
-// Reads three whitespace-separated numbers into x, y, z.
+// Reads three whitespace-separated numbers into x, y, z. On a failed read the stream's
+// fail state is set and v keeps its old value.
 template <class T>
 MATHORA_EXPORT std::istream& operator>>(std::istream& in, Vector3<T>& v);
 

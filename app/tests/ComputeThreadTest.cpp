@@ -1,0 +1,246 @@
+#include "ComputeThread.h"
+#include "CriticalLength.h"
+#include "SolutionSet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+namespace {
+
+// Larger than any critical length the tests compute, so it marks a point the run did not touch.
+const double UNTOUCHED = 12345.5;
+
+// Options that keep each point cheap: a short maximal length.
+const double ACCURACY = 1e-10;
+const double ZERO_MARGIN = 1e-10;
+const double SHORT_LENGTH = 2.0;
+const double MAX_DET = 1e60;
+
+class ComputeThreadTest : public ::testing::Test
+{
+protected:
+    void useMesh(int divisions)
+    {
+        solutionSet.setMeshParameters(divisions, divisions);
+        solutionSet.computeData();
+    }
+
+    void markAll(double value)
+    {
+        for (int index = 0; index < solutionSet.getNumPoints(); ++index)
+            solutionSet.setCriticalLength(index, value);
+    }
+
+    // The critical length a run stores for a point: NaN where the computation gives -1.
+    double expectedLength(int index, double maxLength)
+    {
+        double params[CLP_SIZE];
+        fillRodParameters(solutionSet, params);
+        fillHelixParameters(solutionSet, index, params);
+        const double length = computeCriticalLength(params, ACCURACY, ZERO_MARGIN, maxLength, MAX_DET);
+        return length == -1.0 ? std::nan("") : length;
+    }
+
+    // Chebyshev distance on the mesh: clamped along H, cyclic along V (the move directions' geometry).
+    int meshDistance(int from, int to)
+    {
+        int i0, j0, i1, j1;
+        solutionSet.getMeshIndices(from, i0, j0);
+        solutionSet.getMeshIndices(to, i1, j1);
+        const int n = solutionSet.getVDiv() + 1;
+        const int dj = std::abs(j1 - j0);
+        return std::max(std::abs(i1 - i0), std::min(dj, n - dj));
+    }
+
+    void runToEnd(ComputeThread& thread)
+    {
+        thread.start();
+        ASSERT_TRUE(thread.wait(120000));
+    }
+
+    SolutionSet solutionSet;
+};
+
+bool sameValue(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+} // namespace
+
+TEST_F(ComputeThreadTest, DefaultsAndInitialState)
+{
+    EXPECT_EQ(ComputeThread::DEFAULT_IVP_ACCURACY, 1e-10);
+    EXPECT_EQ(ComputeThread::DEFAULT_NON_ZERO, 1e-10);
+    EXPECT_EQ(ComputeThread::DEFAULT_MAX_LENGTH, 200.0);
+    EXPECT_EQ(ComputeThread::DEFAULT_MAX_DET, 1e60);
+    EXPECT_EQ(ComputeThread::DEFAULT_PORT, 1234);
+    EXPECT_EQ(ComputeThread::DEFAULT_SERVER, "localhost");
+
+    ComputeThread localThread(&solutionSet, 0, false, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
+    ComputeThread remoteThread(&solutionSet, "localhost", 1234, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
+    for (ComputeThread* thread : {&localThread, &remoteThread}) {
+        EXPECT_EQ(thread->getState(), ComputeThread::NOT_STARTED);
+        EXPECT_EQ(thread->getResult(), ComputeThread::NO_ERROR);
+        EXPECT_EQ(thread->getComputationTime(), -1.0);
+        EXPECT_EQ(thread->getFullTime(), 0.0);
+    }
+}
+
+TEST_F(ComputeThreadTest, OrderIsBreadthFirstFromTheStartPoint)
+{
+    useMesh(10);
+    const int numPoints = solutionSet.getNumPoints();
+    struct Case {
+        const char* what;
+        int startIndex;
+        int expectedFirst;
+    };
+    const Case cases[] = {
+        {"interior start", solutionSet.getDataIndex(4, 7), solutionSet.getDataIndex(4, 7)},
+        {"start on the V seam", solutionSet.getDataIndex(10, 0), solutionSet.getDataIndex(10, 0)},
+        {"negative start index", -5, 0},
+        {"start index equal to N", numPoints, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int> order = ComputeThread::orderPoints(solutionSet, c.startIndex, true);
+        ASSERT_EQ(static_cast<int>(order.size()), numPoints);
+        EXPECT_EQ(order.front(), c.expectedFirst);
+        EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), order.size()) << "a point is repeated";
+        for (size_t k = 1; k < order.size(); ++k)
+            ASSERT_LE(meshDistance(order.front(), order[k - 1]), meshDistance(order.front(), order[k]))
+                << "position " << k;
+    }
+}
+
+TEST_F(ComputeThreadTest, OrderWithoutOverwriteKeepsOnlyUncomputedPoints)
+{
+    useMesh(10);
+    markAll(UNTOUCHED);
+    const std::vector<int> uncomputed = {0, 17, 60, 61, 120};
+    for (int index : uncomputed)
+        solutionSet.setCriticalLength(index, -1.0); // stored as NaN: not computed
+    const int start = solutionSet.getDataIndex(5, 5);
+    const std::vector<int> all = ComputeThread::orderPoints(solutionSet, start, true);
+    std::vector<int> expected;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(expected), [&](int index) {
+        return std::find(uncomputed.begin(), uncomputed.end(), index) != uncomputed.end();
+    });
+    EXPECT_EQ(ComputeThread::orderPoints(solutionSet, start, false), expected);
+}
+
+TEST_F(ComputeThreadTest, LocalRunStoresEveryPointAndFinishes)
+{
+    useMesh(5);
+    ComputeThread thread(&solutionSet, 10, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
+    runToEnd(thread);
+    EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
+    EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
+    EXPECT_GE(thread.getComputationTime(), 0.0);
+    EXPECT_GE(thread.getFullTime(), thread.getComputationTime());
+    for (int index = 0; index < solutionSet.getNumPoints(); ++index)
+        EXPECT_PRED2(sameValue, solutionSet.getCriticalLength(index), expectedLength(index, SHORT_LENGTH))
+            << "index " << index;
+}
+
+TEST_F(ComputeThreadTest, OverwriteDecidesWhichPointsAreComputed)
+{
+    useMesh(5);
+    const std::vector<int> uncomputed = {3, 14, 35};
+    for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwrite on" : "overwrite off");
+        markAll(UNTOUCHED);
+        for (int index : uncomputed)
+            solutionSet.setCriticalLength(index, -1.0);
+        ComputeThread thread(&solutionSet, 0, overwrite, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
+        runToEnd(thread);
+        EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
+        for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
+            const bool computed =
+                overwrite || std::find(uncomputed.begin(), uncomputed.end(), index) != uncomputed.end();
+            EXPECT_PRED2(sameValue, solutionSet.getCriticalLength(index),
+                         computed ? expectedLength(index, SHORT_LENGTH) : UNTOUCHED)
+                << "index " << index;
+        }
+    }
+}
+
+TEST_F(ComputeThreadTest, StopIsHonouredAtThe500PointCheck)
+{
+    useMesh(30); // 961 points
+    const int numPoints = solutionSet.getNumPoints();
+    struct Case {
+        const char* what;
+        int startIndex;
+    };
+    const Case cases[] = {{"interior start", solutionSet.getDataIndex(15, 20)},
+                          {"negative start index starts at 0", -5},
+                          {"start index equal to N starts at 0", numPoints}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        markAll(UNTOUCHED);
+        const std::vector<int> order = ComputeThread::orderPoints(solutionSet, c.startIndex, true);
+        ComputeThread thread(&solutionSet, c.startIndex, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
+        // Asked before the first check, the stop takes effect exactly at it.
+        thread.finish();
+        runToEnd(thread);
+        EXPECT_EQ(thread.getState(), ComputeThread::TERMINATED);
+        EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
+        std::vector<int> touched;
+        for (int index = 0; index < numPoints; ++index)
+            if (!sameValue(solutionSet.getCriticalLength(index), UNTOUCHED))
+                touched.push_back(index);
+        std::vector<int> first500(order.begin(), order.begin() + 500);
+        std::sort(first500.begin(), first500.end());
+        EXPECT_EQ(touched, first500);
+    }
+}
+
+TEST_F(ComputeThreadTest, RunOfFewerThan500PointsCannotBeStopped)
+{
+    useMesh(5); // 36 points
+    markAll(UNTOUCHED);
+    ComputeThread thread(&solutionSet, 0, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
+    thread.finish();
+    runToEnd(thread);
+    EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
+    for (int index = 0; index < solutionSet.getNumPoints(); ++index)
+        EXPECT_FALSE(sameValue(solutionSet.getCriticalLength(index), UNTOUCHED)) << "index " << index;
+}
+
+TEST_F(ComputeThreadTest, StatesSeenWhilePollingGoForwardOnly)
+{
+    useMesh(20);
+    ComputeThread thread(&solutionSet, 0, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
+    std::vector<int> seen = {thread.getState()};
+    thread.start();
+    while (!thread.wait(1)) {
+        if (thread.getState() != seen.back())
+            seen.push_back(thread.getState());
+        // Times are polled too while the worker writes them.
+        EXPECT_GE(thread.getFullTime(), 0.0);
+    }
+    if (thread.getState() != seen.back())
+        seen.push_back(thread.getState());
+    EXPECT_EQ(seen.front(), ComputeThread::NOT_STARTED);
+    EXPECT_EQ(seen.back(), ComputeThread::FINISHED);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    for (int state : seen)
+        EXPECT_TRUE(state == ComputeThread::NOT_STARTED || state == ComputeThread::COMPUTING_LOCALLY
+                    || state == ComputeThread::FINISHED)
+            << "state " << state;
+}
+
+TEST_F(ComputeThreadTest, LocalRunWithoutSolutionSetJustFinishes)
+{
+    ComputeThread thread(nullptr, 0, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
+    runToEnd(thread);
+    EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
+    EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
+}

@@ -1,0 +1,176 @@
+#include "ComputeThread.h"
+#include "LoopbackServer.h"
+#include "SolutionSet.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const double OPTIONS[4] = {1e-9, 1e-11, 150.0, 1e50};
+const double UNTOUCHED = 12345.5;
+// A loopback exchange takes milliseconds; this only bounds a broken test.
+const unsigned long RUN_LIMIT_MS = 20000;
+
+class RemoteComputationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        solutionSet.setMeshParameters(30, 30); // 961 points: reply 2 is exactly 7688 bytes
+        solutionSet.computeData();
+        for (int index = 0; index < solutionSet.getNumPoints(); ++index)
+            solutionSet.setCriticalLength(index, UNTOUCHED);
+    }
+
+    std::unique_ptr<ComputeThread> makeThread(std::string const& server, int port)
+    {
+        return std::unique_ptr<ComputeThread>(
+            new ComputeThread(&solutionSet, server, port, OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]));
+    }
+
+    void runToEnd(ComputeThread& thread)
+    {
+        thread.start();
+        ASSERT_TRUE(thread.wait(RUN_LIMIT_MS));
+    }
+
+    // The three request messages as the protocol lays them out, built independently of the client.
+    std::vector<unsigned char> expectedRequest()
+    {
+        std::vector<unsigned char> bytes;
+        for (double option : OPTIONS)
+            LoopbackServer::appendLittleEndian(bytes, option);
+        EXPECT_EQ(bytes.size(), 32u);
+        LoopbackServer::appendLittleEndian(bytes, solutionSet.getHDiv());
+        LoopbackServer::appendLittleEndian(bytes, solutionSet.getVDiv());
+        LoopbackServer::appendLittleEndian(bytes, static_cast<int>(solutionSet.getParametrizType()));
+        EXPECT_EQ(bytes.size(), 32u + 12u);
+        double rod[19];
+        solutionSet.getComputationParameters(rod);
+        for (double value : rod)
+            LoopbackServer::appendLittleEndian(bytes, value);
+        EXPECT_EQ(bytes.size(), 32u + 12u + 152u);
+        return bytes;
+    }
+
+    bool nothingStored()
+    {
+        for (int index = 0; index < solutionSet.getNumPoints(); ++index)
+            if (solutionSet.getCriticalLength(index) != UNTOUCHED)
+                return false;
+        return true;
+    }
+
+    SolutionSet solutionSet;
+};
+
+} // namespace
+
+TEST_F(RemoteComputationTest, FullReplyIsStoredWithTheServerTime)
+{
+    const int numPoints = solutionSet.getNumPoints();
+    std::vector<double> results(static_cast<size_t>(numPoints));
+    for (int index = 0; index < numPoints; ++index)
+        results[index] = index % 7 == 3 ? -1.0 : 0.25 + 0.5 * index;
+    LoopbackServer server(LoopbackServer::FULL_REPLY, results, 42.75);
+    std::unique_ptr<ComputeThread> thread = makeThread("127.0.0.1", server.getPort());
+    runToEnd(*thread);
+
+    EXPECT_EQ(thread->getState(), ComputeThread::FINISHED);
+    EXPECT_EQ(thread->getResult(), ComputeThread::NO_ERROR);
+    EXPECT_EQ(thread->getComputationTime(), 42.75);
+    EXPECT_GE(thread->getFullTime(), 0.0);
+    EXPECT_EQ(server.finishAndGetRequest(), expectedRequest());
+    for (int index = 0; index < numPoints; ++index) {
+        if (results[index] == -1.0)
+            EXPECT_TRUE(std::isnan(solutionSet.getCriticalLength(index))) << "index " << index;
+        else
+            EXPECT_EQ(solutionSet.getCriticalLength(index), results[index]) << "index " << index;
+    }
+}
+
+TEST_F(RemoteComputationTest, ServerFailuresLeaveTheCriticalLengthsAlone)
+{
+    struct Case {
+        const char* what;
+        LoopbackServer::Behaviour behaviour;
+        int state;
+        int result;
+    };
+    const Case cases[] = {
+        {"acknowledgment 0", LoopbackServer::REJECT, ComputeThread::WAITING_FOR_ACKNOWLEDGMENT,
+         ComputeThread::REQUEST_REJECTED},
+        {"connection closed after part of the results", LoopbackServer::CLOSE_DURING_RESULTS,
+         ComputeThread::WAITING_FOR_RESULTS, ComputeThread::RECEIVE_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server(c.behaviour, std::vector<double>(solutionSet.getNumPoints(), 3.0), 1.0);
+        std::unique_ptr<ComputeThread> thread = makeThread("localhost", server.getPort());
+        runToEnd(*thread);
+        EXPECT_EQ(thread->getState(), c.state);
+        EXPECT_EQ(thread->getResult(), c.result);
+        EXPECT_TRUE(nothingStored());
+    }
+}
+
+TEST_F(RemoteComputationTest, StopWhileWaitingForResults)
+{
+    LoopbackServer server(LoopbackServer::SILENT_AFTER_ACKNOWLEDGMENT, {}, 0.0);
+    std::unique_ptr<ComputeThread> thread = makeThread("127.0.0.1", server.getPort());
+    thread->start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (thread->getState() != ComputeThread::WAITING_FOR_RESULTS && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(thread->getState(), ComputeThread::WAITING_FOR_RESULTS);
+    // The elapsed time advances while waiting (each half-second time-out marks progress).
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_GT(thread->getFullTime(), 0.4);
+
+    thread->finish();
+    // The flag is read after every wait of at most half a second; allow generous slack for a loaded machine.
+    EXPECT_TRUE(thread->wait(1500));
+    thread->wait();
+    EXPECT_EQ(thread->getState(), ComputeThread::TERMINATED);
+    EXPECT_EQ(thread->getResult(), ComputeThread::NO_ERROR);
+    EXPECT_TRUE(nothingStored());
+}
+
+TEST_F(RemoteComputationTest, ConnectionFailures)
+{
+    struct Case {
+        const char* what;
+        std::string server;
+        int port;
+        int result;
+    };
+    const Case cases[] = {
+        {"port below 1024, checked before the name is resolved", "quelmar-test.invalid", 1023,
+         ComputeThread::WRONG_PORT},
+        {"port above 65535", "localhost", 65536, ComputeThread::WRONG_PORT},
+        {"host under the reserved .invalid domain", "quelmar-test.invalid", 4321, ComputeThread::UNKNOWN_HOST},
+        {"nothing listening on the port", "127.0.0.1", LoopbackServer::unusedPort(),
+         ComputeThread::CONNECTION_REFUSED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<ComputeThread> thread = makeThread(c.server, c.port);
+        runToEnd(*thread);
+        EXPECT_EQ(thread->getState(), ComputeThread::CONNECTING);
+        EXPECT_EQ(thread->getResult(), c.result);
+        EXPECT_TRUE(nothingStored());
+    }
+}
+
+TEST_F(RemoteComputationTest, RemoteRunWithoutSolutionSetEndsQuietly)
+{
+    ComputeThread thread(nullptr, "localhost", 4321, OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+    runToEnd(thread);
+    EXPECT_EQ(thread.getState(), ComputeThread::NOT_STARTED);
+    EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
+}
