@@ -1,0 +1,6 @@
+#include "SleepThread.h"
+
+SleepThread::SleepThread(QObject* parent)
+    : QThread(parent)
+{
+}
