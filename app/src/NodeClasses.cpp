@@ -1,12 +1,16 @@
 #include "NodeClasses.h"
 
 #include "SoGeneralScene.h"
+#include "SoHelix.h"
+#include "SoHelixScene.h"
 #include "SoMeshShape.h"
 #include "SoQtGeneralViewer.h"
 
 void registerNodeClasses()
 {
     SoMeshShape::initClass();
+    SoHelix::initClass();
     SoGeneralScene::initClass();
+    SoHelixScene::initClass();
     SoQtGeneralViewer::initClass();
 }
