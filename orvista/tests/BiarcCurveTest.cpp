@@ -3,6 +3,7 @@
 #include "Biarc.h"
 #include "BiarcVector3.h"
 #include "Curve.h"
+#include "TestCaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,11 @@ struct MatchingCase {
     Vector3 p0, t0, p1, t1;
 };
 
+void PrintTo(MatchingCase const& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class BiarcMatching : public testing::TestWithParam<MatchingCase>
 {
 };
@@ -192,13 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  Vector3(0, 0, 1)},
                     MatchingCase{"gentle bend, unnormalised tangents", Vector3(1, 1, 1), Vector3(10, 1, 0),
                                  Vector3(5, 2, 1), Vector3(3, 0, 1)}),
-    [](testing::TestParamInfo<MatchingCase> const& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    [](testing::TestParamInfo<MatchingCase> const& info) { return testCaseName(info.param.what); });
 
 TEST(BiarcEvaluation, CollinearPointsGiveStraightSegmentsEvaluatedLinearly)
 {
