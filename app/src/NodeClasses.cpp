@@ -1,5 +1,6 @@
 #include "NodeClasses.h"
 
+#include "SoArrow.h"
 #include "SoGeneralScene.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
@@ -8,6 +9,7 @@
 
 void registerNodeClasses()
 {
+    SoArrow::initClass();
     SoMeshShape::initClass();
     SoHelix::initClass();
     SoGeneralScene::initClass();
