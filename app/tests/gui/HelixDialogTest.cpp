@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -542,21 +543,35 @@ TEST_F(HelixDialogTest, ViewerShowsTheHelixFramedInTheMarkerColour)
     helix()->setU(Vector3<double>(u1[index], u2[index], u3[index]));
     widget<QDoubleSpinBox>("arclengthSpinBox")->setValue(20.0);
     dialog->getViewer()->viewAll();
-    QApplication::processEvents();
-    dialog->getViewer()->render();
-    QApplication::processEvents();
 
-    QImage const picture = QGuiApplication::primaryScreen()->grabWindow(dialog->winId()).toImage();
-    if (char const* directoryName = std::getenv("QUELMAR_TEST_IMAGE_DIR"))
-        picture.save(QString(directoryName) + "/helix-viewer.png");
     QWidget* area = widget<QWidget>("viewerWidget");
-    EXPECT_EQ(picture.pixelColor(area->mapTo(dialog, QPoint(1, 1))), QColor(Qt::yellow));
-    // Inside the 3D view: the ribbon in the marker colour and the tube at 60 % of its brightness, lit.
+    QPoint const framePixel = area->mapTo(dialog, QPoint(1, 1));
     QWidget* gl = dialog->getViewer()->getGLWidget();
-    QImage const view = picture.copy(QRect(gl->mapTo(dialog, QPoint(0, 0)), gl->size()));
+    QRect const viewRect(gl->mapTo(dialog, QPoint(0, 0)), gl->size());
     auto yellowish = [](QColor const& c) { return c.red() > 40 && std::abs(c.red() - c.green()) < 20 && c.blue() < c.red() / 2; };
     auto bright = [&](QColor const& c) { return yellowish(c) && c.red() > 200; };
     auto dark = [&](QColor const& c) { return yellowish(c) && c.red() < 160; };
+
+    // The X server paints the window when it gets to it: under load a first grab can show the
+    // window before its frame and 3D view are drawn, so grab again until they are (at most 5 s).
+    QImage picture;
+    QImage view;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        dialog->getViewer()->render();
+        QApplication::processEvents();
+        picture = QGuiApplication::primaryScreen()->grabWindow(dialog->winId()).toImage();
+        view = picture.copy(viewRect);
+        if (picture.pixelColor(framePixel) == QColor(Qt::yellow) && countPixels(view, bright) > 500 &&
+            countPixels(view, dark) > 500)
+            break;
+        QTest::qWait(50);
+    } while (waited.elapsed() < 5000);
+    if (char const* directoryName = std::getenv("QUELMAR_TEST_IMAGE_DIR"))
+        picture.save(QString(directoryName) + "/helix-viewer.png");
+    EXPECT_EQ(picture.pixelColor(framePixel), QColor(Qt::yellow));
+    // Inside the 3D view: the ribbon in the marker colour and the tube at 60 % of its brightness, lit.
     EXPECT_GT(countPixels(view, bright), 500);
     EXPECT_GT(countPixels(view, dark), 500);
 }
