@@ -7,15 +7,17 @@ bash "$root/scripts/build.sh"
 
 # A virtual X server of our own; -displayfd lets it pick a free display itself, so that
 # runs started at the same time never share (or lose) one another's server.
+# Its log stays in build/Xvfb.log for when a test could not reach it.
 xdir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 +iglx -nolisten tcp 3>"$xdir/display" 2>"$xdir/log" &
+xlog="$root/build/Xvfb.log"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 +iglx -nolisten tcp 3>"$xdir/display" 2>"$xlog" &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$xdir"' EXIT
 for _ in $(seq 100); do
   [[ -s "$xdir/display" ]] && break
   sleep 0.1
 done
-[[ -s "$xdir/display" ]] || { echo "The virtual X server did not start:"; cat "$xdir/log"; exit 1; }
+[[ -s "$xdir/display" ]] || { echo "The virtual X server did not start:"; cat "$xlog"; exit 1; }
 export DISPLAY=":$(cat "$xdir/display")"
 
 # Mesa's software renderer, with the off-screen tile size Coin needs on it.
