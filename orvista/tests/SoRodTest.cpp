@@ -426,4 +426,34 @@ TEST(SoBirod, CountsOnlyTheShownParts)
     EXPECT_TRUE(allBox.getMin() != shownBox.getMin() || allBox.getMax() != shownBox.getMax());
 }
 
+// Points are not examined: repeated or non-finite points are drawn as far as they go, without a crash.
+TEST(SoRod, DegeneratePointsDoNotCrash)
+{
+    TestRod::initClass();
+    TestBirod::initClass();
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Quaternion<double>> const frames(3, Quaternion<double>());
+    struct Case {
+        char const* what;
+        std::vector<Vector3<double>> points;
+    } const cases[] = {
+        {"all points equal", {Vector3<double>(1, 1, 1), Vector3<double>(1, 1, 1), Vector3<double>(1, 1, 1)}},
+        {"a repeated point", {Vector3<double>(0, 0, 0), Vector3<double>(0, 0, 0), Vector3<double>(0, 0, 1)}},
+        {"a NaN point", {Vector3<double>(0, 0, 0), Vector3<double>(nan, 0, 0), Vector3<double>(0, 0, 1)}},
+        {"huge coordinates", {Vector3<double>(0, 0, 0), Vector3<double>(0, 0, 1e300), Vector3<double>(0, 1e300, 1e300)}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Held<TestRod> rod(new TestRod);
+        EXPECT_TRUE(rod->setData(c.points, frames));
+        boxOf(rod.get());
+        primitiveCountOf(rod.get());
+        trianglesOf(rod.get());
+        Held<TestBirod> birod(new TestBirod);
+        EXPECT_TRUE(birod->setData(c.points, frames, c.points, frames, c.points, frames));
+        boxOf(birod.get());
+        trianglesOf(birod.get());
+    }
+}
+
 } // namespace
