@@ -24,7 +24,8 @@ class ORVISTA_EXPORT SoMarker : public SoSeparator
 public:
     enum Shape { SPHERE = 0, CUBE = 1, CROSS = 2 };
 
-    // Registers the node type; once, after Coin and SoArrow are registered.
+    // Registers the node type; once, after Coin is initialised. Markers are built from arrows, so
+    // SoArrow must be registered before the first marker is made.
     static void initClass();
 
     // The default: id -1, white, opaque, size 1, a sphere.
