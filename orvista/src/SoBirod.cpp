@@ -14,7 +14,6 @@ using mathora::Vector3;
 
 namespace {
 
-double const FRAME_TOLERANCE = 0.01;
 // The parts in material order.
 enum Part { AVG_TUBE, AVG_RIBBON, TUBE_1, RIBBON_1, TUBE_2, RIBBON_2 };
 

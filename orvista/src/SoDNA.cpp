@@ -17,8 +17,6 @@ using mathora::Vector3;
 
 namespace {
 
-double const FRAME_TOLERANCE = 0.01;
-
 SoTransform* newTransform(Vector3<double> const& position, Quaternion<double> const& frame)
 {
     SoTransform* transform = new SoTransform;
@@ -68,7 +66,7 @@ int SoDNA::isSequenceCorrect(std::string sequence)
 SoDNA::SoDNA()
 {
     SO_NODE_CONSTRUCTOR(SoDNA);
-    Vector3<double> const white(COLOUR_BP_DEF[0], COLOUR_BP_DEF[1], COLOUR_BP_DEF[2]);
+    Vector3<double> const white(COLOUR_BP_DEF);
     bpMaterial = createMaterial(white, white, Vector3<double>(0, 0, 0));
     bpMaterial->ref();
     for (int i = 0; i < 4; ++i) {

@@ -1,7 +1,7 @@
 #include "SoNucleobase.h"
 
-#include "IdealBases.h"
 #include "CreateMaterial.h"
+#include "IdealBases.h"
 #include "MaterialColour.h"
 
 #include <Inventor/nodes/SoComplexity.h>
@@ -28,11 +28,6 @@ double const ATOM_COMPLEXITY_DEF = 0.3;
 char upper(char letter)
 {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-}
-
-Vector3<double> toVector(double const* values)
-{
-    return Vector3<double>(values[0], values[1], values[2]);
 }
 
 // The element of an atom, from the first character of its name.
@@ -152,7 +147,7 @@ void SoNucleobase::buildAtoms()
     atomComplexity = new SoComplexity;
     atomComplexity->value = static_cast<float>(ATOM_COMPLEXITY_DEF);
     for (int k = CARBON; k <= OXYGEN; ++k) {
-        Vector3<double> const colour = toVector(COLOUR_ATOMS_DEF[k]);
+        Vector3<double> const colour = Vector3<double>(COLOUR_ATOMS_DEF[k]);
         atomMaterials[k] = createMaterial(colour, colour, Vector3<double>(0, 0, 0));
         atomSpheres[k] = new SoSphere;
         atomSpheres[k]->radius = static_cast<float>(ATOM_R_AMBER[k]);
@@ -180,7 +175,7 @@ void SoNucleobase::buildAtoms()
 
 void SoNucleobase::buildBox()
 {
-    Vector3<double> const colour = toVector(COLOUR_BASES_DEF[baseIndex]);
+    Vector3<double> const colour = Vector3<double>(COLOUR_BASES_DEF[baseIndex]);
     boxMaterial = createMaterial(colour, colour, Vector3<double>(0, 0, 0));
     boxTranslation = new SoTranslation;
     box = new SoCube;

@@ -14,7 +14,6 @@ using mathora::Vector3;
 
 namespace {
 
-double const FRAME_TOLERANCE = 0.01;
 enum Part { TUBE, RIBBON };
 
 } // namespace
