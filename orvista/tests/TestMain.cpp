@@ -1,10 +1,14 @@
 // Entry point of the library's tests: a Qt application with SoQt (and so Coin) initialised and the
 // library's node classes registered, as the application does at start-up, then GoogleTest.
 #include "SoArrow.h"
+#include "SoBirod.h"
+#include "SoDNA.h"
 #include "SoFrame.h"
 #include "SoGeneralScene.h"
 #include "SoMarker.h"
 #include "SoMeshShape.h"
+#include "SoNucleobase.h"
+#include "SoRod.h"
 
 #include <Inventor/Qt/SoQt.h>
 
@@ -21,6 +25,10 @@ int main(int argc, char** argv)
     SoMarker::initClass();
     SoMeshShape::initClass();
     SoGeneralScene::initClass();
+    SoRod::initClass();
+    SoBirod::initClass();
+    SoNucleobase::initClass();
+    SoDNA::initClass();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
