@@ -1,6 +1,8 @@
 #include "NodeClasses.h"
 
 #include "SoGeneralScene.h"
+#include "SoHelix.h"
+#include "SoHelixScene.h"
 #include "SoMeshShape.h"
 #include "SoQtGeneralViewer.h"
 #include "SoSolutionSet.h"
@@ -9,8 +11,10 @@
 void registerNodeClasses()
 {
     SoMeshShape::initClass();
+    SoHelix::initClass();
     SoSolutionSet::initClass();
     SoGeneralScene::initClass();
+    SoHelixScene::initClass();
     SoSolutionSetScene::initClass();
     SoQtGeneralViewer::initClass();
 }

@@ -7,7 +7,6 @@
 
 class SoHelix;
 class SoMaterial;
-class SoNode;
 
 // The scene of a helix viewer: one helix, its tube in material entry 0 and its ribbon in entry 1.
 // It also owns the viewer's marker node (a sphere of radius 1 in the marker colour), which it never
@@ -25,7 +24,7 @@ public:
 
     SoHelix* getHelix() const;
     // The marker separator: its material, an overall binding and a unit sphere.
-    SoNode* getMarker() const;
+    SoSeparator* getMarker() const;
 
     // Regenerates the helix and notifies the scene graph of the change.
     void update() override;
