@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,10 @@ SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
 {
     ui.setupUi(this);
     signalMapper = new QSignalMapper(this);
+    QVBoxLayout* viewerLayout = new QVBoxLayout(ui.viewerWidget);
+    viewerLayout->setContentsMargins(0, 0, 0, 0);
     viewer = new SoQtGeneralViewer(ui.viewerWidget);
+    viewerLayout->addWidget(viewer->getWidget());
     scene = new SoSolutionSetScene(solutionSet, &colourMapper, this);
     scene->ref();
     viewer->setSceneGraph(scene);
