@@ -132,6 +132,18 @@ TEST_F(GradientEditorTest, ADraggedSliderPushesTheSlidersItPasses)
     EXPECT_EQ(stopTexts(), (Texts{"199.4", "199.6", "199.8"}));
 }
 
+// The End key sends the middle slider to the end of the bar; it stops one unit before the last.
+TEST_F(GradientEditorTest, ASliderMovedByKeyStopsShortOfTheEnd)
+{
+    sliders[1]->setFocus();
+    QTest::keyClick(sliders[1], Qt::Key_End);
+    EXPECT_EQ(positions(), (Positions{250, 998, 999}));
+    EXPECT_EQ(stopTexts(), (Texts{"50", "199.6", "199.8"}));
+    QTest::keyClick(sliders[1], Qt::Key_Home);
+    EXPECT_EQ(positions(), (Positions{1, 2, 999}));
+    EXPECT_EQ(stopTexts(), (Texts{"0.2", "0.4", "199.8"}));
+}
+
 TEST_F(GradientEditorTest, TypedStopValuesStayInRangeAndOrder)
 {
     struct Case {
