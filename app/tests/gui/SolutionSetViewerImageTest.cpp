@@ -1,5 +1,7 @@
 // Pictures of a solution-set viewer: the default rod's surface rendered off screen, coloured by a
 // field through the colour bar. Set QUELMAR_TEST_IMAGE_DIR to keep the pictures as PNG files.
+#include "HelixDialog.h"
+#include "SoHelixScene.h"
 #include "SoSolutionSetScene.h"
 #include "SolutionSet.h"
 #include "SolutionSetDialog.h"
@@ -9,7 +11,9 @@
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoOffscreenRenderer.h>
 
+#include <QCheckBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QImage>
@@ -24,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -54,6 +59,7 @@ struct Census {
     int covered = 0; // pixels that are not background
     int bluish = 0;  // low end of the colour bar
     int reddish = 0; // high end
+    int magenta = 0; // on no colour bar: the helix viewer's marker
 };
 
 Census census(QImage const& image)
@@ -68,6 +74,8 @@ Census census(QImage const& image)
                 ++counted.bluish;
             if (c.red() > c.blue() + 60 && c.red() > c.green() + 60)
                 ++counted.reddish;
+            if (c.red() > c.green() + 60 && c.blue() > c.green() + 60)
+                ++counted.magenta;
         }
     }
     return counted;
@@ -110,8 +118,20 @@ TEST(SolutionSetViewerImage, DefaultRodColouredByAField)
     EXPECT_LT(clear.covered, surface.covered / 10);
     EXPECT_GT(clear.covered, 0);
 
-    // The window with each tab as the screen shows it (the 3D view is drawn straight to the screen).
     dialog.findChild<QSlider*>("transparencySlider")->setValue(0);
+
+    // A helix viewer's marker, drawn in its colour at its node; the window's check box hides it.
+    HelixDialog helixViewer(set.getDataIndex(60, 30), nullptr, &set);
+    helixViewer.getHelixScene()->setMarkerColour(mathora::Vector3<double>(1.0, 0.0, 1.0));
+    std::set<HelixDialog*> helixViewers = {&helixViewer};
+    dialog.getSolutionSetScene()->setHelixVievers(&helixViewers);
+    dialog.findChild<QDoubleSpinBox*>("markerRadiusSpinBox")->setValue(0.4);
+    EXPECT_GT(census(renderViewer(dialog.getViewer(), "solution-set-marker")).magenta, 100);
+    dialog.findChild<QCheckBox*>("markersCheckBox")->click();
+    EXPECT_EQ(census(renderViewer(dialog.getViewer(), "solution-set-no-marker")).magenta, 0);
+    dialog.findChild<QCheckBox*>("markersCheckBox")->click();
+
+    // The window with each tab as the screen shows it (the 3D view is drawn straight to the screen).
     dialog.resize(700, 900);
     QTabWidget* tabs = dialog.findChild<QTabWidget*>("tabWidget");
     for (int tab = 0; tab < tabs->count(); ++tab) {
