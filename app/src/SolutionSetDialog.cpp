@@ -79,7 +79,11 @@ QString readTextResource(char const* path)
 } // namespace
 
 SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
-    : SoQtGeneralViewerDialog(parent), ui(new Ui_SolutionSetDialog), solutionSet(solutionSet), signalMapper(nullptr), scene(nullptr)
+    : SoQtGeneralViewerDialog(parent),
+      ui(new Ui_SolutionSetDialog),
+      solutionSet(solutionSet),
+      signalMapper(nullptr),
+      scene(nullptr)
 {
     ui->setupUi(this);
     signalMapper = new QSignalMapper(this);
@@ -179,7 +183,11 @@ void SolutionSetDialog::setupColourTab(QString const& sliderStyleSheet)
     ui->maxColorMapLineEdit->setText(formatNumber(colourMapper.getMax()));
 
     setupGradientStops(sliderStyleSheet);
+#if QT_VERSION >= QT_VERSION_CHECK(5, 15, 0)
     connect(signalMapper, &QSignalMapper::mappedInt, this, &SolutionSetDialog::updateGradient);
+#else
+    connect(signalMapper, QOverload<int>::of(&QSignalMapper::mapped), this, &SolutionSetDialog::updateGradient);
+#endif
     connect(ui->maxColorMapLineEdit, &QLineEdit::editingFinished, this, [this] { updateGradient(0); });
     connect(ui->minColorMapLineEdit, &QLineEdit::editingFinished, this, [this] { updateGradient(0); });
 }

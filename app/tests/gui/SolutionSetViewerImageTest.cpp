@@ -49,8 +49,8 @@ QImage renderViewer(SoQtGeneralViewer* viewer, QString const& name)
     if (!renderer.render(viewer->getSceneManager()->getSceneGraph()))
         return QImage();
     // Coin's buffer starts with the bottom row.
-    QImage const image =
-        QImage(renderer.getBuffer(), IMAGE_SIZE, IMAGE_SIZE, 3 * IMAGE_SIZE, QImage::Format_RGB888).mirrored(false, true);
+    QImage const buffer(renderer.getBuffer(), IMAGE_SIZE, IMAGE_SIZE, 3 * IMAGE_SIZE, QImage::Format_RGB888);
+    QImage const image = buffer.mirrored(false, true);
     keep(image, name);
     return image;
 }
