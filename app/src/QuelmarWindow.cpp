@@ -1,5 +1,7 @@
 #include "QuelmarWindow.h"
 
+#include "ComputationOptions.h"
+#include "ComputationStatusText.h"
 #include "ComputeThread.h"
 #include "FieldText.h"
 #include "ParamStatusText.h"
@@ -9,17 +11,34 @@
 #include <mathora/Matrix3.h>
 #include <mathora/Vector3.h>
 
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 
 #include <algorithm>
+#include <fstream>
+#include <iomanip>
 
 namespace
 {
 QString const ERROR_TITLE = QStringLiteral("Error");
 QString const MESH_ERROR_TEXT =
     QStringLiteral("Error during mesh geretarion<br />(some points do not satisfy the original equation)");
+QString const SAVE_CAPTION = QStringLiteral("Choose file to save to");
+QString const OPEN_CAPTION = QStringLiteral("Choose file to read from");
+QString const START_DIRECTORY = QStringLiteral("./");
+int const STATUS_POLL_MS = 700;
+// Width of each option in the first line of a computation file.
+int const OPTION_WIDTH = 16;
+// Digits after the point of the solution set's values in a computation file.
+int const FILE_PRECISION = 8;
+
+std::string localFileName(QString const& fileName)
+{
+    return QFile::encodeName(fileName).toStdString();
+}
 }
 
 QuelmarWindow::QuelmarWindow(QWidget* parent)
@@ -35,9 +54,19 @@ QuelmarWindow::QuelmarWindow(QWidget* parent)
         ui->uHat1LineEdit, ui->uHat2LineEdit, ui->uHat3LineEdit,
         ui->vHat1LineEdit, ui->vHat2LineEdit, ui->vHat3LineEdit};
     std::copy(rodFields, rodFields + NUM_PARAM_LINE_EDITS, paramLineEdits);
+    statusTimer.setSingleShot(true);
+    connect(&statusTimer, &QTimer::timeout, this, &QuelmarWindow::updateComputationStatus);
 }
 
-QuelmarWindow::~QuelmarWindow() = default;
+QuelmarWindow::~QuelmarWindow()
+{
+    // The worker writes into the solution set that dies with the window: it has to end first.
+    if (computeThread != nullptr) {
+        computeThread->finish();
+        computeThread->wait();
+        delete computeThread;
+    }
+}
 
 void QuelmarWindow::show()
 {
@@ -64,6 +93,7 @@ void QuelmarWindow::setupUi()
     connect(ui->updateButton, &QPushButton::clicked, this, &QuelmarWindow::update);
 
     showComputationDefaults();
+    connectComputationButtons();
     validateInput(true);
     // The smallest size the layouts allow.
     resize(1, 1);
@@ -120,7 +150,7 @@ void QuelmarWindow::showParamError(SolutionSet::ParamUpdateStatus paramUpdateSta
 {
     QString const text = ParamStatusText::message(paramUpdateStatus);
     if (!text.isEmpty())
-        QMessageBox::critical(this, ERROR_TITLE, text, QMessageBox::Ok);
+        showError(text);
 }
 
 void QuelmarWindow::validateInput(bool conn)
@@ -151,6 +181,146 @@ void QuelmarWindow::validateInput(bool conn)
 void QuelmarWindow::validateInput()
 {
     validateInput(false);
+}
+
+void QuelmarWindow::computeLocally()
+{
+    double ivpAccuracy, zeroMargin, maxLength, maxDet;
+    readAndPrepareOptions(ivpAccuracy, zeroMargin, maxLength, maxDet);
+    int const startPoint = 0;
+    setComputationRunning(true, false);
+    computeThread = new ComputeThread(&solutionSet, startPoint, ui->overwriteBox->isChecked(),
+                                      ivpAccuracy, zeroMargin, maxLength, maxDet);
+    startCompiutation();
+}
+
+void QuelmarWindow::computeRemotely()
+{
+    int port = 0;
+    if (!ComputationOptions::readPort(ui->portLineEdit->text(), port)) {
+        showError(ComputationStatusText::PORT_ERROR);
+        return;
+    }
+    std::string const server = ui->serverLineEdit->text().toUtf8().toStdString();
+    double ivpAccuracy, zeroMargin, maxLength, maxDet;
+    readAndPrepareOptions(ivpAccuracy, zeroMargin, maxLength, maxDet);
+    setComputationRunning(true, true);
+    computeThread = new ComputeThread(&solutionSet, server, port, ivpAccuracy, zeroMargin, maxLength, maxDet);
+    startCompiutation();
+}
+
+void QuelmarWindow::prepareCompiutation(double& ivpAccuracy, double& zeroMargin, double& maxLength, double& maxDet)
+{
+    ComputationOptions options{ivpAccuracy, zeroMargin, maxLength, maxDet};
+    ComputationOptions::Corrections const corrected = options.correct();
+    if (corrected.ivpAccuracy)
+        ui->ivpAccuracyLineEdit->setText(FieldText::formatGeneral(options.ivpAccuracy));
+    if (corrected.zeroMargin)
+        ui->zeroMarginLineEdit->setText(FieldText::formatGeneral(options.zeroMargin));
+    if (corrected.maxLength)
+        ui->maxLengthLineEdit->setText(FieldText::formatGeneral(options.maxLength));
+    if (corrected.maxDet)
+        ui->maxDetLineEdit->setText(FieldText::formatGeneral(options.maxDet));
+    ivpAccuracy = options.ivpAccuracy;
+    zeroMargin = options.zeroMargin;
+    maxLength = options.maxLength;
+    maxDet = options.maxDet;
+}
+
+void QuelmarWindow::startCompiutation()
+{
+    // finished() is emitted on the worker's thread; the connection queues it to this one.
+    connect(computeThread, &QThread::finished, this, &QuelmarWindow::computationStopped);
+    computeThread->start(QThread::InheritPriority);
+    statusInterval = STATUS_POLL_MS;
+    statusTimer.start(STATUS_POLL_MS);
+}
+
+void QuelmarWindow::updateComputationStatus()
+{
+    if (computeThread != nullptr) {
+        ui->compTimeLineEdit->setText(ComputationStatusText::elapsedTimeText(
+            computeThread->getComputationTime(), computeThread->getFullTime()));
+        QString const stateText = ComputationStatusText::stateText(computeThread->getState());
+        if (!stateText.isEmpty())
+            ui->statusbar->showMessage(stateText);
+    }
+    if (statusInterval > 0)
+        statusTimer.start(statusInterval);
+}
+
+void QuelmarWindow::stopComputation()
+{
+    if (computeThread == nullptr)
+        return;
+    computeThread->finish();
+    computeThread->wait();
+}
+
+void QuelmarWindow::computationStopped()
+{
+    if (computeThread == nullptr)
+        return;
+    ui->compTimeLineEdit->setText(FieldText::formatGeneral(computeThread->getFullTime()));
+    statusInterval = 0;
+    QString const failure = ComputationStatusText::resultText(computeThread->getResult());
+    if (!failure.isEmpty())
+        showError(failure);
+    updateComputationStatus();
+
+    computeThread->wait();
+    delete computeThread;
+    computeThread = nullptr;
+
+    setComputationRunning(false, false);
+    updateDialogs(false);
+}
+
+void QuelmarWindow::saveComputationParameters()
+{
+    QString const fileName = chooseFileToSave(SAVE_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    std::ofstream file(localFileName(fileName), std::ios::out | std::ios::trunc);
+    validateInput(false);
+    // The options as the fields show them; they are not corrected for a file.
+    for (QLineEdit const* option : {ui->ivpAccuracyLineEdit, ui->zeroMarginLineEdit,
+                                    ui->maxLengthLineEdit, ui->maxDetLineEdit})
+        file << std::setw(OPTION_WIDTH) << valueOf(option);
+    file << "\n" << std::endl;
+    solutionSet.saveComputationParameters(file, FILE_PRECISION);
+}
+
+void QuelmarWindow::readCriticalLengthData()
+{
+    QString const fileName = chooseFileToOpen(OPEN_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    std::ifstream file(localFileName(fileName));
+    for (QLineEdit* option : {ui->ivpAccuracyLineEdit, ui->zeroMarginLineEdit,
+                              ui->maxLengthLineEdit, ui->maxDetLineEdit}) {
+        if (!file.good()) {
+            showParamError({SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID});
+            return;
+        }
+        double value = 0.0;
+        // A value that is no number leaves the field as it was; the next check reports it.
+        if (file >> value)
+            option->setText(FieldText::formatGeneral(value));
+    }
+    showParamError(solutionSet.readCriticalLengthData(file));
+    setUiFromSolutionSet();
+    updateDialogs(true);
+}
+
+QString QuelmarWindow::chooseFileToSave(QString const& caption)
+{
+    return QFileDialog::getSaveFileName(this, caption, START_DIRECTORY);
+}
+
+QString QuelmarWindow::chooseFileToOpen(QString const& caption)
+{
+    return QFileDialog::getOpenFileName(this, caption, START_DIRECTORY);
 }
 
 void QuelmarWindow::setUiFromSolutionSet()
@@ -207,7 +377,7 @@ void QuelmarWindow::regenerate()
         ui->statusbar->showMessage(QStringLiteral("Mesh regenerated"), 1000);
     } else {
         ui->statusbar->showMessage(QStringLiteral("Incorrect mesh"));
-        QMessageBox::critical(this, ERROR_TITLE, MESH_ERROR_TEXT, QMessageBox::Ok);
+        showError(MESH_ERROR_TEXT);
     }
 }
 
@@ -219,4 +389,39 @@ void QuelmarWindow::connectEditingFinished(QLineEdit* field)
 double QuelmarWindow::valueOf(QLineEdit const* field) const
 {
     return FieldText::parseNumber(field->text());
+}
+
+void QuelmarWindow::connectComputationButtons()
+{
+    connect(ui->saveButton, &QPushButton::clicked, this, &QuelmarWindow::saveComputationParameters);
+    connect(ui->readButton, &QPushButton::clicked, this, &QuelmarWindow::readCriticalLengthData);
+    connect(ui->computeButton, &QPushButton::clicked, this, &QuelmarWindow::computeLocally);
+    connect(ui->computeRemoteButton, &QPushButton::clicked, this, &QuelmarWindow::computeRemotely);
+    connect(ui->stopButton, &QPushButton::clicked, this, &QuelmarWindow::stopComputation);
+    connect(ui->stopRemoteButton, &QPushButton::clicked, this, &QuelmarWindow::stopComputation);
+}
+
+void QuelmarWindow::readAndPrepareOptions(double& ivpAccuracy, double& zeroMargin, double& maxLength, double& maxDet)
+{
+    ivpAccuracy = valueOf(ui->ivpAccuracyLineEdit);
+    zeroMargin = valueOf(ui->zeroMarginLineEdit);
+    maxLength = valueOf(ui->maxLengthLineEdit);
+    maxDet = valueOf(ui->maxDetLineEdit);
+    prepareCompiutation(ivpAccuracy, zeroMargin, maxLength, maxDet);
+}
+
+void QuelmarWindow::setComputationRunning(bool running, bool remote)
+{
+    QWidget* const changesSolutionSet[] = {
+        ui->computeButton, ui->computeRemoteButton, ui->updateButton, ui->saveViewButton,
+        ui->readViewButton, ui->readButton, ui->paramComboBox};
+    for (QWidget* control : changesSolutionSet)
+        control->setEnabled(!running);
+    ui->stopButton->setEnabled(running && !remote);
+    ui->stopRemoteButton->setEnabled(running && remote);
+}
+
+void QuelmarWindow::showError(QString const& text)
+{
+    QMessageBox::critical(this, ERROR_TITLE, text, QMessageBox::Ok);
 }

@@ -4,9 +4,11 @@
 #include "SolutionSet.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <memory>
 
+class ComputeThread;
 class QLineEdit;
 class Ui_QuelmarWindow;
 
@@ -47,7 +49,34 @@ protected slots:
     void validateInput(bool conn);
     void validateInput();
 
+    // The stability computation: started on this machine or on a server, polled, stopped, and
+    // ended when the worker has finished.
+    void computeLocally();
+    void computeRemotely();
+    // "Save data for computation": the options and the solution set in a file for a stand-alone run.
+    void saveComputationParameters();
+    // "Read computed critical lengths": options and critical lengths from a file such a run wrote.
+    void readCriticalLengthData();
+    // Shows the worker's progress and elapsed time, recolours the viewers that show critical
+    // lengths, and re-arms itself while a computation runs.
+    void updateComputationStatus();
+    // Asks the worker to stop and blocks until it has ended.
+    void stopComputation();
+    // Runs on the GUI thread after the worker has finished: reports a failure, deletes the worker
+    // and gives the controls back.
+    void computationStopped();
+
 protected:
+    // Corrects out-of-range options in place and shows each corrected value in its field.
+    void prepareCompiutation(double& ivpAccuracy, double& zeroMargin, double& maxLength, double& maxDet);
+    // Starts the created worker and the status polls.
+    void startCompiutation();
+
+    // The file chosen in a save or open dialog starting in "./", or an empty name when cancelled.
+    // Tests answer through these instead of a dialog.
+    virtual QString chooseFileToSave(QString const& caption);
+    virtual QString chooseFileToOpen(QString const& caption);
+
     // Writes the solution set's rod, ranges and mesh size into the form and enables exactly the
     // rod fields the current parametrization reads.
     void setUiFromSolutionSet();
@@ -56,6 +85,9 @@ protected:
     std::unique_ptr<Ui_QuelmarWindow> ui;
     SolutionSet solutionSet;
     QLineEdit* paramLineEdits[NUM_PARAM_LINE_EDITS];
+    ComputeThread* computeThread = nullptr;
+    // Milliseconds between status polls; 0 when no computation runs, which ends the polls.
+    int statusInterval = 0;
 
 private:
     // Recomputes every field of the solution set and reports a mesh that fails its check.
@@ -64,6 +96,16 @@ private:
     void showComputationDefaults();
     void connectEditingFinished(QLineEdit* field);
     double valueOf(QLineEdit const* field) const;
+    void connectComputationButtons();
+    // The four options as the fields show them, corrected before a computation.
+    void readAndPrepareOptions(double& ivpAccuracy, double& zeroMargin, double& maxLength, double& maxDet);
+    // Locks every control that could change the solution set while a computation runs (remote
+    // tells which stop button to offer), or unlocks them all.
+    void setComputationRunning(bool running, bool remote);
+    void showError(QString const& text);
+
+    // One timer carries the chain of status polls, so a new computation never adds a second chain.
+    QTimer statusTimer;
 };
 
 #endif
