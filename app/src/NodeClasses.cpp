@@ -1,12 +1,20 @@
 #include "NodeClasses.h"
 
 #include "SoGeneralScene.h"
+#include "SoHelix.h"
+#include "SoHelixScene.h"
 #include "SoMeshShape.h"
 #include "SoQtGeneralViewer.h"
+#include "SoSolutionSet.h"
+#include "SoSolutionSetScene.h"
 
 void registerNodeClasses()
 {
     SoMeshShape::initClass();
+    SoHelix::initClass();
+    SoSolutionSet::initClass();
     SoGeneralScene::initClass();
+    SoHelixScene::initClass();
+    SoSolutionSetScene::initClass();
     SoQtGeneralViewer::initClass();
 }

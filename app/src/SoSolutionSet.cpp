@@ -1,0 +1,67 @@
+#include "SoSolutionSet.h"
+
+#include "SolutionSetMesh.h"
+
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/actions/SoGetPrimitiveCountAction.h>
+
+SO_NODE_SOURCE(SoSolutionSet);
+
+void SoSolutionSet::initClass()
+{
+    SO_NODE_INIT_CLASS(SoSolutionSet, SoMeshShape, "SoMeshShape");
+}
+
+SoSolutionSet::SoSolutionSet(SolutionSet* solutionSet)
+    : mesh(solutionSet ? new SolutionSetMesh(solutionSet) : nullptr)
+{
+    SO_NODE_CONSTRUCTOR(SoSolutionSet);
+}
+
+SoSolutionSet::~SoSolutionSet()
+{
+    clear();
+}
+
+SolutionSetMesh* SoSolutionSet::getSolutionSetMesh()
+{
+    return mesh;
+}
+
+void SoSolutionSet::update()
+{
+    if (mesh)
+        mesh->update();
+}
+
+void SoSolutionSet::clear()
+{
+    delete mesh;
+    mesh = nullptr;
+}
+
+void SoSolutionSet::GLRender(SoGLRenderAction* action)
+{
+    if (mesh && shouldGLRender(action))
+        mesh->render(action, 0);
+}
+
+void SoSolutionSet::getPrimitiveCount(SoGetPrimitiveCountAction* action)
+{
+    if (mesh && shouldPrimitiveCount(action))
+        action->addNumTriangles((mesh->getWidth() - 1) * (2 * mesh->getHeight() - 2));
+}
+
+void SoSolutionSet::computeBBox(SoAction*, SbBox3f& box, SbVec3f& center)
+{
+    if (!mesh)
+        return;
+    box = mesh->getBBox();
+    center = mesh->getCentre();
+}
+
+void SoSolutionSet::generatePrimitives(SoAction* action)
+{
+    if (mesh)
+        mesh->generate(this, action);
+}

@@ -1,0 +1,352 @@
+#include "SoSolutionSetScene.h"
+
+#include "HelixDialog.h"
+#include "SoHelixScene.h"
+#include "SoSolutionSet.h"
+#include "SolutionSetDialog.h"
+#include "SolutionSetMesh.h"
+
+#include <Inventor/SoPickedPoint.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/events/SoKeyboardEvent.h>
+#include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoMaterialBinding.h>
+#include <Inventor/nodes/SoScale.h>
+#include <Inventor/nodes/SoSphere.h>
+#include <Inventor/nodes/SoSwitch.h>
+#include <Inventor/nodes/SoTranslation.h>
+
+#include <cmath>
+#include <vector>
+
+using mathora::Vector3;
+
+SO_NODE_SOURCE(SoSolutionSetScene);
+
+namespace {
+
+double const DEFAULT_MARKER_RADIUS = 0.1;
+double const DEFAULT_LINE_RADIUS = 0.05;
+float const SELECTED_MARKER_SCALE = 1.5f;
+
+SbVec3f toSbVec3f(Vector3<double> const& v)
+{
+    return SbVec3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+}
+
+SbColor toSbColor(Vector3<double> const& v)
+{
+    return SbColor(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+}
+
+SoSwitch* createShownSwitch()
+{
+    SoSwitch* group = new SoSwitch;
+    group->whichChild = SO_SWITCH_ALL;
+    return group;
+}
+
+struct KeyMove {
+    SoKeyboardEvent::Key key;
+    SolutionSet::MoveDirection direction;
+};
+
+// Arrow keys step along one mesh direction; the keypad's corners step diagonally.
+KeyMove const KEY_MOVES[] = {
+    {SoKeyboardEvent::UP_ARROW, SolutionSet::MOVE_H_BACK},
+    {SoKeyboardEvent::PAD_8, SolutionSet::MOVE_H_BACK},
+    {SoKeyboardEvent::DOWN_ARROW, SolutionSet::MOVE_H_FORWARD},
+    {SoKeyboardEvent::PAD_2, SolutionSet::MOVE_H_FORWARD},
+    {SoKeyboardEvent::LEFT_ARROW, SolutionSet::MOVE_V_BACK},
+    {SoKeyboardEvent::PAD_4, SolutionSet::MOVE_V_BACK},
+    {SoKeyboardEvent::RIGHT_ARROW, SolutionSet::MOVE_V_FORWARD},
+    {SoKeyboardEvent::PAD_6, SolutionSet::MOVE_V_FORWARD},
+    {SoKeyboardEvent::PAD_7, SolutionSet::MOVE_H_BACK_V_BACK},
+    {SoKeyboardEvent::PAD_9, SolutionSet::MOVE_H_BACK_V_FORWARD},
+    {SoKeyboardEvent::PAD_1, SolutionSet::MOVE_H_FORWARD_V_BACK},
+    {SoKeyboardEvent::PAD_3, SolutionSet::MOVE_H_FORWARD_V_FORWARD},
+};
+
+// The marker move of a key press; false for any other event.
+bool findKeyMove(SoEvent const* event, SolutionSet::MoveDirection& direction)
+{
+    if (!event || !event->isOfType(SoKeyboardEvent::getClassTypeId()))
+        return false;
+    SoKeyboardEvent const* keyEvent = static_cast<SoKeyboardEvent const*>(event);
+    if (keyEvent->getState() != SoButtonEvent::DOWN)
+        return false;
+    for (KeyMove const& move : KEY_MOVES) {
+        if (keyEvent->getKey() == move.key) {
+            direction = move.direction;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void SoSolutionSetScene::initClass()
+{
+    SO_NODE_INIT_CLASS(SoSolutionSetScene, SoGeneralScene, "SoGeneralScene");
+}
+
+SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMapper, SolutionSetDialog* dialog)
+    : dialog(dialog),
+      helixViewers(nullptr),
+      solutionSetSwitch(nullptr),
+      solutionSet(nullptr),
+      materialDataField(SolutionSet::ENERGY_DENSITY),
+      material(nullptr),
+      materialBinding(nullptr),
+      centreSwitch(nullptr),
+      uHatSwitch(nullptr),
+      markersSwitch(nullptr),
+      markerScale(nullptr),
+      lineRadius(DEFAULT_LINE_RADIUS)
+{
+    SO_NODE_CONSTRUCTOR(SoSolutionSetScene);
+    setColourMapper(colourMapper);
+    if (!set)
+        return;
+    buildScene(set);
+    updateMaterial(materialDataField);
+    updateAdditionals();
+    updateMarkers();
+}
+
+SoSolutionSetScene::~SoSolutionSetScene()
+{
+    for (SoNode* node : {static_cast<SoNode*>(markerScale), static_cast<SoNode*>(solutionSet),
+                         static_cast<SoNode*>(material)})
+        if (node)
+            node->unref();
+}
+
+void SoSolutionSetScene::buildScene(SolutionSet* set)
+{
+    solutionSet = new SoSolutionSet(set);
+    solutionSet->ref();
+    material = new SoMaterial;
+    material->ref();
+    materialBinding = new SoMaterialBinding;
+    materialBinding->value = SoMaterialBinding::PER_VERTEX;
+    markerScale = new SoScale;
+    markerScale->ref();
+    setMarkerRadius(DEFAULT_MARKER_RADIUS);
+
+    solutionSetSwitch = createShownSwitch();
+    solutionSetSwitch->addChild(material);
+    solutionSetSwitch->addChild(materialBinding);
+    solutionSetSwitch->addChild(solutionSet);
+    addChanging(solutionSetSwitch);
+
+    centreSwitch = createShownSwitch();
+    uHatSwitch = createShownSwitch();
+    markersSwitch = createShownSwitch();
+    addShaded(centreSwitch);
+    addShaded(uHatSwitch);
+    addShaded(markersSwitch);
+}
+
+bool SoSolutionSetScene::processSoEvent(SoEvent const* event)
+{
+    SolutionSet::MoveDirection direction = SolutionSet::MOVE_H_BACK;
+    if (!findKeyMove(event, direction))
+        return SoGeneralScene::processSoEvent(event);
+    if (dialog)
+        dialog->moveMarker(direction);
+    return true;
+}
+
+bool SoSolutionSetScene::processPickEvent(SoPickedPoint const* pickedPoint)
+{
+    if (!pickedPoint || !dialog)
+        return false;
+    SoPath const* path = pickedPoint->getPath();
+    if (path && path->getTail()->isOfType(SoSolutionSet::getClassTypeId()))
+        dialog->pickPoint(pickedPoint->getMaterialIndex());
+    return false;
+}
+
+void SoSolutionSetScene::update()
+{
+    if (solutionSet) {
+        solutionSet->update();
+        updateMaterial(materialDataField);
+        updateAdditionals();
+        updateMarkers();
+        updateSolutionSet();
+    }
+    SoGeneralScene::update();
+}
+
+int SoSolutionSetScene::getMaterialDataField()
+{
+    return materialDataField;
+}
+
+void SoSolutionSetScene::updateMaterial(SolutionSet::DataField field)
+{
+    // Only real fields are stored: the stored field names the viewer's colouring in its title.
+    if (SolutionSet::isDataFieldCorrect(field))
+        materialDataField = field;
+    if (!solutionSet || !solutionSet->getSolutionSetMesh())
+        return;
+    SolutionSet const* set = solutionSet->getSolutionSetMesh()->getSolutionSet();
+    int const count = set->getNumPoints();
+    double const* values = set->getData(materialDataField);
+    material->specularColor.setValue(SbColor(1.0f, 1.0f, 1.0f));
+    std::vector<SbColor> colours(count);
+    Vector3<double> colour;
+    for (int k = 0; k < count; ++k) {
+        colourMapper->getColour(values ? values[k] : NAN, colour);
+        colours[k] = toSbColor(colour);
+    }
+    material->ambientColor.setValues(0, count, colours.data());
+    material->ambientColor.setNum(count);
+    material->diffuseColor.setValues(0, count, colours.data());
+    material->diffuseColor.setNum(count);
+}
+
+void SoSolutionSetScene::setTransparency(int percent)
+{
+    if (!material || percent < 0 || percent > 100)
+        return;
+    material->transparency.setValue(static_cast<float>(percent / 100.0));
+}
+
+SoSolutionSet* SoSolutionSetScene::getSolutionSet() const
+{
+    return solutionSet;
+}
+
+void SoSolutionSetScene::setHelixVievers(std::set<HelixDialog*>* viewers)
+{
+    helixViewers = viewers;
+    updateMarkers();
+}
+
+void SoSolutionSetScene::updateSolutionSet()
+{
+    if (solutionSet)
+        solutionSetSwitch->replaceChild(solutionSet, solutionSet);
+}
+
+void SoSolutionSetScene::setMarkerRadius(double r)
+{
+    if (!markerScale)
+        return;
+    float const radius = static_cast<float>(std::fabs(r));
+    markerScale->scaleFactor.setValue(radius, radius, radius);
+}
+
+double SoSolutionSetScene::getMarkerRadius() const
+{
+    return markerScale ? markerScale->scaleFactor.getValue()[0] : 0.0;
+}
+
+void SoSolutionSetScene::setLineRadius(double r)
+{
+    lineRadius = std::fabs(r);
+}
+
+double SoSolutionSetScene::getLineRadius() const
+{
+    return lineRadius;
+}
+
+void SoSolutionSetScene::setMarkersVisible(bool visible)
+{
+    setVisible(markersSwitch, visible);
+}
+
+bool SoSolutionSetScene::areMarkersVisible() const
+{
+    return isVisible(markersSwitch);
+}
+
+void SoSolutionSetScene::setUHatVisible(bool visible)
+{
+    setVisible(uHatSwitch, visible);
+}
+
+bool SoSolutionSetScene::isUHatVisible() const
+{
+    return isVisible(uHatSwitch);
+}
+
+void SoSolutionSetScene::setCentreVisible(bool visible)
+{
+    setVisible(centreSwitch, visible);
+}
+
+bool SoSolutionSetScene::isCentreVisible() const
+{
+    return isVisible(centreSwitch);
+}
+
+void SoSolutionSetScene::setVisible(SoSwitch* group, bool visible)
+{
+    if (group)
+        group->whichChild = visible ? SO_SWITCH_ALL : SO_SWITCH_NONE;
+}
+
+bool SoSolutionSetScene::isVisible(SoSwitch* group)
+{
+    return group && group->whichChild.getValue() == SO_SWITCH_ALL;
+}
+
+void SoSolutionSetScene::updateAdditionals()
+{
+    if (!solutionSet || !solutionSet->getSolutionSetMesh())
+        return;
+    centreSwitch->removeAllChildren();
+    uHatSwitch->removeAllChildren();
+    Vector3<double> const white(1.0, 1.0, 1.0);
+    uHatSwitch->addChild(createSphere(solutionSet->getSolutionSetMesh()->getUHatPos(), white, markerScale));
+}
+
+void SoSolutionSetScene::updateMarkers()
+{
+    SoScale* selectedScale = new SoScale;
+    selectedScale->ref();
+    selectedScale->scaleFactor.setValue(SELECTED_MARKER_SCALE, SELECTED_MARKER_SCALE, SELECTED_MARKER_SCALE);
+    if (helixViewers && markersSwitch && solutionSet && solutionSet->getSolutionSetMesh()) {
+        markersSwitch->removeAllChildren();
+        for (HelixDialog* helixViewer : *helixViewers)
+            markersSwitch->addChild(createMarker(helixViewer, selectedScale));
+    }
+    selectedScale->unref();
+}
+
+SoSeparator* SoSolutionSetScene::createMarker(HelixDialog* helixViewer, SoScale* selectedScale)
+{
+    SoSeparator* marker = new SoSeparator;
+    SoTranslation* translation = new SoTranslation;
+    translation->translation = toSbVec3f(solutionSet->getSolutionSetMesh()->getPoint(helixViewer->getIndex()));
+    marker->addChild(translation);
+    if (helixViewer->isSelected())
+        marker->addChild(selectedScale);
+    marker->addChild(markerScale);
+    marker->addChild(helixViewer->getHelixScene()->getMarker());
+    return marker;
+}
+
+SoSeparator* SoSolutionSetScene::createSphere(Vector3<double> position, Vector3<double> colour, SoScale* scale)
+{
+    SoSeparator* sphere = new SoSeparator;
+    SoTranslation* translation = new SoTranslation;
+    translation->translation = toSbVec3f(position);
+    sphere->addChild(translation);
+    SoMaterial* sphereMaterial = new SoMaterial;
+    sphereMaterial->ambientColor = toSbColor(colour);
+    sphereMaterial->diffuseColor = toSbColor(colour);
+    sphereMaterial->specularColor = SbColor(1.0f, 1.0f, 1.0f);
+    sphere->addChild(sphereMaterial);
+    sphere->addChild(scale);
+    SoSphere* unitSphere = new SoSphere;
+    unitSphere->radius = 1.0f;
+    sphere->addChild(unitSphere);
+    return sphere;
+}
