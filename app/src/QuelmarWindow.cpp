@@ -4,18 +4,26 @@
 #include "ComputationStatusText.h"
 #include "ComputeThread.h"
 #include "FieldText.h"
+#include "HelixDialog.h"
 #include "ParamStatusText.h"
+#include "SoHelix.h"
+#include "SoHelixScene.h"
 #include "SoQtGeneralViewer.h"
+#include "SoSolutionSetScene.h"
+#include "SolutionSetDialog.h"
+#include "ViewerLayoutFile.h"
 #include "ui_QuelmarWindow.h"
 
 #include <mathora/Matrix3.h>
 #include <mathora/Vector3.h>
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSettings>
 
 #include <algorithm>
 #include <fstream>
@@ -66,6 +74,12 @@ QuelmarWindow::~QuelmarWindow()
         computeThread->wait();
         delete computeThread;
     }
+    // The viewers borrow the solution set and the viewer set, which go before Qt deletes the
+    // window's children; viewers closed but not yet deleted are among the children too.
+    for (SolutionSetDialog* dialog : findChildren<SolutionSetDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        delete dialog;
+    for (HelixDialog* dialog : findChildren<HelixDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        delete dialog;
 }
 
 void QuelmarWindow::show()
@@ -90,7 +104,11 @@ void QuelmarWindow::setupUi()
 
     connect(ui->paramComboBox, qOverload<int>(&QComboBox::currentIndexChanged),
             this, &QuelmarWindow::updateParametrization);
+    connect(ui->newHelixButton, &QPushButton::clicked, this, &QuelmarWindow::addNewHelix);
+    connect(ui->newSolutionSetButton, &QPushButton::clicked, this, &QuelmarWindow::addNewSolutionSet);
     connect(ui->updateButton, &QPushButton::clicked, this, &QuelmarWindow::update);
+    connect(ui->saveViewButton, &QPushButton::clicked, this, &QuelmarWindow::saveView);
+    connect(ui->readViewButton, &QPushButton::clicked, this, &QuelmarWindow::readView);
 
     showComputationDefaults();
     connectComputationButtons();
@@ -141,9 +159,110 @@ void QuelmarWindow::updateParametrization()
     updateDialogs(switched);
 }
 
-void QuelmarWindow::updateDialogs(bool /*solSetRegenerated*/)
+void QuelmarWindow::updateDialogs(bool solSetRegenerated)
 {
-    // No viewer can be opened yet, so there is nothing to rebuild or recolour.
+    for (SolutionSetDialog* dialog : solutionSetDialogs) {
+        dialog->updateTitle();
+        SoSolutionSetScene* scene = dialog->getSolutionSetScene();
+        if (scene == nullptr)
+            continue;
+        if (solSetRegenerated) {
+            scene->update();
+        } else {
+            scene->updateMaterial(static_cast<SolutionSet::DataField>(scene->getMaterialDataField()));
+            scene->updateAdditionals();
+        }
+    }
+    int const numPoints = solutionSet.getNumPoints();
+    for (HelixDialog* dialog : helixDialogs) {
+        if (dialog->getIndex() >= numPoints)
+            dialog->setIndex(numPoints - 1);
+        updateHelix(dialog, -1);
+    }
+    updateMarkers(nullptr, NO_MOVE);
+}
+
+void QuelmarWindow::saveView()
+{
+    QString const fileName = chooseFileToSave(SAVE_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    QSettings settings(fileName, QSettings::IniFormat);
+    ViewerLayoutFile::writeWindow(settings, {x(), y(), width(), height()});
+    ViewerLayoutFile::writeParams(settings, solutionSet);
+    ViewerLayoutFile::writeSolver(settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(),
+                                             ui->maxLengthLineEdit->text(), ui->maxDetLineEdit->text(),
+                                             ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
+                                             ui->serverLineEdit->text()});
+
+    settings.beginWriteArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
+    int i = 0;
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        dialog->saveView(settings, i++);
+    settings.endArray();
+
+    settings.beginWriteArray(ViewerLayoutFile::HELIX_VIEWERS);
+    i = 0;
+    for (HelixDialog* dialog : helixDialogs)
+        dialog->saveView(settings, i++);
+    settings.endArray();
+}
+
+void QuelmarWindow::readView()
+{
+    QString const fileName = chooseFileToOpen(OPEN_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    // Checked first: reading replaces the whole working state, which a bad file must not cost.
+    if (!ViewerLayoutFile::isReadable(fileName)) {
+        showParamError({SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID});
+        return;
+    }
+    closeAllViewers();
+    QSettings settings(fileName, QSettings::IniFormat);
+
+    ViewerLayoutFile::WindowGeometry const geometry = ViewerLayoutFile::readWindow(settings);
+    move(geometry.posX, geometry.posY);
+    resize(geometry.width, geometry.height);
+
+    // The parametrization is chosen before the rod is filled in: choosing it rewrites the form
+    // from the solution set, which would replace the rod just read.
+    ViewerLayoutFile::Params const params = ViewerLayoutFile::readParams(settings);
+    if (params.paramType >= 0 && params.paramType < ui->paramComboBox->count())
+        ui->paramComboBox->setCurrentIndex(params.paramType);
+    std::vector<QLineEdit*> const rodFields = layoutRodFields();
+    for (int k = 0; k < ViewerLayoutFile::NUM_ROD_KEYS; ++k)
+        rodFields[k]->setText(params.rod[k]);
+    QLineEdit* const rangeFields[ViewerLayoutFile::NUM_RANGE_KEYS] = {
+        ui->param1MinLineEdit, ui->param1MaxLineEdit, ui->param2MinLineEdit, ui->param2MaxLineEdit};
+    for (int k = 0; k < ViewerLayoutFile::NUM_RANGE_KEYS; ++k)
+        rangeFields[k]->setText(params.ranges[k]);
+    ui->meshHDivSpinBox->setValue(params.hDiv);
+    ui->meshVDivSpinBox->setValue(params.vDiv);
+
+    ViewerLayoutFile::Solver const solver = ViewerLayoutFile::readSolver(settings);
+    ui->ivpAccuracyLineEdit->setText(solver.ivpAccuracy);
+    ui->zeroMarginLineEdit->setText(solver.zeroMargin);
+    ui->maxLengthLineEdit->setText(solver.maxLength);
+    ui->maxDetLineEdit->setText(solver.maxDet);
+    ui->compTimeLineEdit->setText(solver.elapsedTime);
+    ui->portLineEdit->setText(solver.port);
+    ui->serverLineEdit->setText(solver.server);
+
+    update();
+
+    int const numSolutionSetViewers = settings.beginReadArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
+    for (int i = 0; i < numSolutionSetViewers; ++i)
+        createSolutionSet()->readView(settings, i);
+    settings.endArray();
+
+    int const numHelixViewers = settings.beginReadArray(ViewerLayoutFile::HELIX_VIEWERS);
+    for (int i = 0; i < numHelixViewers; ++i) {
+        settings.setArrayIndex(i);
+        int const index = ViewerLayoutFile::validPointIndex(settings.value("index").toInt(), solutionSet.getNumPoints());
+        createHelix(index)->readView(settings, i);
+    }
+    settings.endArray();
 }
 
 void QuelmarWindow::showParamError(SolutionSet::ParamUpdateStatus paramUpdateStatus)
@@ -183,11 +302,125 @@ void QuelmarWindow::validateInput()
     validateInput(false);
 }
 
+void QuelmarWindow::addNewSolutionSet()
+{
+    createSolutionSet();
+}
+
+void QuelmarWindow::solutionSetClosed(SolutionSetDialog* dialog)
+{
+    solutionSetDialogs.erase(dialog);
+}
+
+void QuelmarWindow::markerMoved(SolutionSet::MoveDirection direction)
+{
+    updateMarkers(nullptr, direction);
+}
+
+void QuelmarWindow::pickedPoint(int index)
+{
+    if (HelixDialog* selected = firstSelectedHelix())
+        updateHelix(selected, index);
+    updateMarkers(nullptr, NO_MOVE);
+}
+
+SolutionSetDialog* QuelmarWindow::createSolutionSet()
+{
+    // The level reaches only GL widgets created after it is set, so it is set before the viewer.
+    SoQtGeneralViewer::setDefaultAntialiasingLevel(ui->aaSpinBox->value());
+    auto* dialog = new SolutionSetDialog(&solutionSet, this);
+    if (SoSolutionSetScene* scene = dialog->getSolutionSetScene())
+        scene->setHelixVievers(&helixDialogs);
+    dialog->show();
+    connect(dialog, &SolutionSetDialog::closed, this, &QuelmarWindow::solutionSetClosed);
+    connect(dialog, &SolutionSetDialog::markerMoved, this, &QuelmarWindow::markerMoved);
+    connect(dialog, &SolutionSetDialog::pickedPoint, this, &QuelmarWindow::pickedPoint);
+    solutionSetDialogs.insert(dialog);
+    return dialog;
+}
+
+void QuelmarWindow::addNewHelix()
+{
+    createHelix(0);
+}
+
+void QuelmarWindow::helixClosed(HelixDialog* dialog)
+{
+    helixDialogs.erase(dialog);
+    updateMarkers(nullptr, NO_MOVE);
+}
+
+void QuelmarWindow::helixSelected(HelixDialog* dialog)
+{
+    updateMarkers(dialog, NO_MOVE);
+}
+
+HelixDialog* QuelmarWindow::createHelix(int index)
+{
+    SoQtGeneralViewer::setDefaultAntialiasingLevel(ui->aaSpinBox->value());
+    auto* dialog = new HelixDialog(index, this, &solutionSet);
+    updateHelix(dialog, index);
+    dialog->show();
+    connect(dialog, &HelixDialog::closed, this, &QuelmarWindow::helixClosed);
+    connect(dialog, &HelixDialog::selected, this, &QuelmarWindow::helixSelected);
+    helixDialogs.insert(dialog);
+    updateMarkers(dialog, NO_MOVE);
+    return dialog;
+}
+
+HelixDialog* QuelmarWindow::createHelix()
+{
+    return createHelix(0);
+}
+
+void QuelmarWindow::closeEvent(QCloseEvent* event)
+{
+    // done() hides and releases a viewer without a close event, so no viewer reports its end:
+    // the window forgets them itself.
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        dialog->done(0);
+    solutionSetDialogs.clear();
+    for (HelixDialog* dialog : helixDialogs)
+        dialog->done(0);
+    helixDialogs.clear();
+    event->accept();
+}
+
+void QuelmarWindow::updateHelix(HelixDialog* dialog, int index)
+{
+    if (index < 0)
+        index = dialog->getIndex();
+    mathora::Vector3<double> const u(solutionSet.getData(SolutionSet::U1)[index],
+                                     solutionSet.getData(SolutionSet::U2)[index],
+                                     solutionSet.getData(SolutionSet::U3)[index]);
+    dialog->getHelixScene()->getHelix()->setU(u);
+    dialog->setIndex(index);
+    dialog->getViewer()->update();
+}
+
+void QuelmarWindow::updateMarkers(HelixDialog* selected, SolutionSet::MoveDirection direction)
+{
+    if (selected != nullptr || direction != NO_MOVE) {
+        for (HelixDialog* dialog : helixDialogs) {
+            if (dialog == selected)
+                dialog->setSelected(true);
+            else if (direction == NO_MOVE)
+                dialog->setSelected(false);
+            if (direction != NO_MOVE && dialog->isSelected())
+                updateHelix(dialog, solutionSet.moveIndex(dialog->getIndex(), direction));
+        }
+    }
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        if (SoSolutionSetScene* scene = dialog->getSolutionSetScene())
+            scene->updateMarkers();
+}
+
 void QuelmarWindow::computeLocally()
 {
     double ivpAccuracy, zeroMargin, maxLength, maxDet;
     readAndPrepareOptions(ivpAccuracy, zeroMargin, maxLength, maxDet);
-    int const startPoint = 0;
+    HelixDialog const* selected = firstSelectedHelix();
+    int const startPoint = selected != nullptr ? selected->getIndex() : 0;
     setComputationRunning(true, false);
     computeThread = new ComputeThread(&solutionSet, startPoint, ui->overwriteBox->isChecked(),
                                       ivpAccuracy, zeroMargin, maxLength, maxDet);
@@ -238,6 +471,11 @@ void QuelmarWindow::startCompiutation()
 
 void QuelmarWindow::updateComputationStatus()
 {
+    for (SolutionSetDialog* dialog : solutionSetDialogs) {
+        SoSolutionSetScene* scene = dialog->getSolutionSetScene();
+        if (scene != nullptr && scene->getMaterialDataField() == SolutionSet::CRITICAL_LENGTH)
+            scene->updateMaterial(SolutionSet::CRITICAL_LENGTH);
+    }
     if (computeThread != nullptr) {
         ui->compTimeLineEdit->setText(ComputationStatusText::elapsedTimeText(
             computeThread->getComputationTime(), computeThread->getFullTime()));
@@ -424,4 +662,35 @@ void QuelmarWindow::setComputationRunning(bool running, bool remote)
 void QuelmarWindow::showError(QString const& text)
 {
     QMessageBox::critical(this, ERROR_TITLE, text, QMessageBox::Ok);
+}
+
+HelixDialog* QuelmarWindow::firstSelectedHelix() const
+{
+    for (HelixDialog* dialog : helixDialogs)
+        if (dialog->isSelected())
+            return dialog;
+    return nullptr;
+}
+
+void QuelmarWindow::closeAllViewers()
+{
+    // A viewer's close() normally takes it out of its set through its closed signal; the erase
+    // makes sure the loop ends even for one that refused to close.
+    while (!solutionSetDialogs.empty()) {
+        SolutionSetDialog* dialog = *solutionSetDialogs.begin();
+        dialog->close();
+        solutionSetDialogs.erase(dialog);
+    }
+    while (!helixDialogs.empty()) {
+        HelixDialog* dialog = *helixDialogs.begin();
+        dialog->close();
+        helixDialogs.erase(dialog);
+    }
+}
+
+std::vector<QLineEdit*> QuelmarWindow::layoutRodFields() const
+{
+    return {ui->k1LineEdit, ui->k2LineEdit, ui->k3LineEdit, ui->k13LineEdit, ui->k23LineEdit,
+            ui->uHat1LineEdit, ui->uHat2LineEdit, ui->uHat3LineEdit,
+            ui->vHat1LineEdit, ui->vHat2LineEdit, ui->vHat3LineEdit};
 }
