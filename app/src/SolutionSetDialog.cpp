@@ -4,6 +4,7 @@
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
 #include "SolutionSetMesh.h"
+#include "ui_SolutionSetDialog.h"
 
 #include "SoQtGeneralViewer.h"
 
@@ -19,6 +20,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -77,11 +79,14 @@ QString readTextResource(char const* path)
 } // namespace
 
 SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
-    : SoQtGeneralViewerDialog(parent), solutionSet(solutionSet), signalMapper(nullptr), scene(nullptr)
+    : SoQtGeneralViewerDialog(parent), ui(new Ui_SolutionSetDialog), solutionSet(solutionSet), signalMapper(nullptr), scene(nullptr)
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     signalMapper = new QSignalMapper(this);
-    viewer = new SoQtGeneralViewer(ui.viewerWidget);
+    QVBoxLayout* viewerLayout = new QVBoxLayout(ui->viewerWidget);
+    viewerLayout->setContentsMargins(0, 0, 0, 0);
+    viewer = new SoQtGeneralViewer(ui->viewerWidget);
+    viewerLayout->addWidget(viewer->getWidget());
     scene = new SoSolutionSetScene(solutionSet, &colourMapper, this);
     scene->ref();
     viewer->setSceneGraph(scene);
@@ -126,22 +131,22 @@ void SolutionSetDialog::setupUi()
 {
     QString const sliderStyleSheet = readTextResource(SLIDER_STYLE_SHEET);
     SoQtGeneralViewerDialog::setupUi();
-    ui.dialogLayout->addWidget(statusBar);
-    ui.mainSplitter->setSizes({0, 1});
+    ui->dialogLayout->addWidget(statusBar);
+    ui->mainSplitter->setSizes({0, 1});
     setupCoordsTab();
     updateCoordDataUi();
     setupColourTab(sliderStyleSheet);
-    connect(ui.transparencySlider, &QSlider::valueChanged, this, &SolutionSetDialog::transparencyChanged);
+    connect(ui->transparencySlider, &QSlider::valueChanged, this, &SolutionSetDialog::transparencyChanged);
     setupViewTab();
     updateGradient(1);
 }
 
 void SolutionSetDialog::setupCoordsTab()
 {
-    QComboBox* const combos[3] = {ui.xComboBox, ui.yComboBox, ui.zComboBox};
-    QLineEdit* const scales[3] = {ui.xScaleLineEdit, ui.yScaleLineEdit, ui.zScaleLineEdit};
-    QLabel* const minima[3] = {ui.xMinValLabel, ui.yMinValLabel, ui.zMinValLabel};
-    QLabel* const maxima[3] = {ui.xMaxValLabel, ui.yMaxValLabel, ui.zMaxValLabel};
+    QComboBox* const combos[3] = {ui->xComboBox, ui->yComboBox, ui->zComboBox};
+    QLineEdit* const scales[3] = {ui->xScaleLineEdit, ui->yScaleLineEdit, ui->zScaleLineEdit};
+    QLabel* const minima[3] = {ui->xMinValLabel, ui->yMinValLabel, ui->zMinValLabel};
+    QLabel* const maxima[3] = {ui->xMaxValLabel, ui->yMaxValLabel, ui->zMaxValLabel};
     QStringList names;
     for (int field = 0; field < SolutionSet::NUM_DATA_FIELDS; ++field)
         names << fieldName(field);
@@ -160,9 +165,9 @@ void SolutionSetDialog::setupCoordsTab()
 void SolutionSetDialog::setupColourTab(QString const& sliderStyleSheet)
 {
     for (int field = 0; field < SolutionSet::NUM_DATA_FIELDS; ++field) {
-        QRadioButton* button = new QRadioButton(fieldName(field), ui.colourFieldGroupBox);
+        QRadioButton* button = new QRadioButton(fieldName(field), ui->colourFieldGroupBox);
         colourFieldButtons.push_back(button);
-        ui.colourFieldLayout->addWidget(button, field / COLOUR_FIELD_COLUMNS, field % COLOUR_FIELD_COLUMNS);
+        ui->colourFieldLayout->addWidget(button, field / COLOUR_FIELD_COLUMNS, field % COLOUR_FIELD_COLUMNS);
         connect(button, &QRadioButton::clicked, this, [this] { updateGradient(0); });
     }
     int const shownField = scene->getMaterialDataField();
@@ -170,13 +175,13 @@ void SolutionSetDialog::setupColourTab(QString const& sliderStyleSheet)
         colourFieldButtons[shownField]->setChecked(true);
 
     colourMapper.setMapping(0.0, ComputeThread::DEFAULT_MAX_LENGTH);
-    ui.minColorMapLineEdit->setText(formatNumber(colourMapper.getMin()));
-    ui.maxColorMapLineEdit->setText(formatNumber(colourMapper.getMax()));
+    ui->minColorMapLineEdit->setText(formatNumber(colourMapper.getMin()));
+    ui->maxColorMapLineEdit->setText(formatNumber(colourMapper.getMax()));
 
     setupGradientStops(sliderStyleSheet);
     connect(signalMapper, &QSignalMapper::mappedInt, this, &SolutionSetDialog::updateGradient);
-    connect(ui.maxColorMapLineEdit, &QLineEdit::editingFinished, this, [this] { updateGradient(0); });
-    connect(ui.minColorMapLineEdit, &QLineEdit::editingFinished, this, [this] { updateGradient(0); });
+    connect(ui->maxColorMapLineEdit, &QLineEdit::editingFinished, this, [this] { updateGradient(0); });
+    connect(ui->minColorMapLineEdit, &QLineEdit::editingFinished, this, [this] { updateGradient(0); });
 }
 
 // One slider over the bar and one edit beside it per interior colour stop, spread evenly.
@@ -189,7 +194,7 @@ void SolutionSetDialog::setupGradientStops(QString const& sliderStyleSheet)
         slider->setStyleSheet(sliderStyleSheet);
         slider->setMaximum(GRADIENT_SLIDER_MAX);
         slider->setValue(GRADIENT_SLIDER_MAX / (n + 1) * k);
-        ui.gradientLayout->addWidget(slider);
+        ui->gradientLayout->addWidget(slider);
         gradientSliders.push_back(slider);
         connect(slider, &QSlider::valueChanged, signalMapper, QOverload<>::of(&QSignalMapper::map));
         connect(slider, &QSlider::sliderReleased, signalMapper, QOverload<>::of(&QSignalMapper::map));
@@ -197,7 +202,7 @@ void SolutionSetDialog::setupGradientStops(QString const& sliderStyleSheet)
 
         QLineEdit* edit = new QLineEdit;
         edit->setFixedWidth(GRADIENT_EDIT_WIDTH);
-        ui.gradientLineEditLayout->addWidget(edit);
+        ui->gradientLineEditLayout->addWidget(edit);
         gradientLineEdits.push_back(edit);
         connect(edit, &QLineEdit::editingFinished, signalMapper, QOverload<>::of(&QSignalMapper::map));
         signalMapper->setMapping(edit, -k);
@@ -206,15 +211,15 @@ void SolutionSetDialog::setupGradientStops(QString const& sliderStyleSheet)
 
 void SolutionSetDialog::setupViewTab()
 {
-    ui.markerRadiusSpinBox->setValue(scene->getMarkerRadius());
-    ui.lineRadiusSpinBox->setValue(scene->getLineRadius());
+    ui->markerRadiusSpinBox->setValue(scene->getMarkerRadius());
+    ui->lineRadiusSpinBox->setValue(scene->getLineRadius());
     auto const spinChanged = QOverload<double>::of(&QDoubleSpinBox::valueChanged);
-    connect(ui.markerRadiusSpinBox, spinChanged, this, &SolutionSetDialog::updateAdditional);
-    connect(ui.lineRadiusSpinBox, spinChanged, this, &SolutionSetDialog::updateAdditional);
-    ui.zeroCheckBox->setChecked(scene->isCentreVisible());
-    ui.uHatCheckBox->setChecked(scene->isUHatVisible());
-    ui.markersCheckBox->setChecked(scene->areMarkersVisible());
-    for (QCheckBox* box : {ui.zeroCheckBox, ui.uHatCheckBox, ui.markersCheckBox})
+    connect(ui->markerRadiusSpinBox, spinChanged, this, &SolutionSetDialog::updateAdditional);
+    connect(ui->lineRadiusSpinBox, spinChanged, this, &SolutionSetDialog::updateAdditional);
+    ui->zeroCheckBox->setChecked(scene->isCentreVisible());
+    ui->uHatCheckBox->setChecked(scene->isUHatVisible());
+    ui->markersCheckBox->setChecked(scene->areMarkersVisible());
+    for (QCheckBox* box : {ui->zeroCheckBox, ui->uHatCheckBox, ui->markersCheckBox})
         connect(box, &QCheckBox::clicked, this, &SolutionSetDialog::updateAdditional);
 }
 
@@ -278,11 +283,11 @@ void SolutionSetDialog::transparencyChanged(int transparency)
 
 void SolutionSetDialog::updateAdditional()
 {
-    scene->setCentreVisible(ui.zeroCheckBox->isChecked());
-    scene->setUHatVisible(ui.uHatCheckBox->isChecked());
-    scene->setMarkersVisible(ui.markersCheckBox->isChecked());
-    scene->setMarkerRadius(ui.markerRadiusSpinBox->value());
-    scene->setLineRadius(ui.lineRadiusSpinBox->value());
+    scene->setCentreVisible(ui->zeroCheckBox->isChecked());
+    scene->setUHatVisible(ui->uHatCheckBox->isChecked());
+    scene->setMarkersVisible(ui->markersCheckBox->isChecked());
+    scene->setMarkerRadius(ui->markerRadiusSpinBox->value());
+    scene->setLineRadius(ui->lineRadiusSpinBox->value());
     scene->updateAdditionals();
     scene->updateMarkers();
 }
@@ -329,8 +334,8 @@ void SolutionSetDialog::updateGradient(int which)
     int const field = currentColourField();
     showDataRange(field);
 
-    double const lo = readNumber(ui.minColorMapLineEdit);
-    double const hi = readNumber(ui.maxColorMapLineEdit);
+    double const lo = readNumber(ui->minColorMapLineEdit);
+    double const hi = readNumber(ui->maxColorMapLineEdit);
     // Written as negated equalities so that a NaN on either side counts as a change.
     bool const rangeChanged = !(colourMapper.getMin() == lo) || !(colourMapper.getMax() == hi);
     if (rangeChanged) {
@@ -374,7 +379,7 @@ void SolutionSetDialog::updateGradient(int which)
 
     showGradient(pos, val);
     colourMapper.setMapping(lo, val, hi);
-    ui.gradientFrame->setStyleSheet(colourMapper.getStyleSheet());
+    ui->gradientFrame->setStyleSheet(colourMapper.getStyleSheet());
     scene->updateMaterial(static_cast<SolutionSet::DataField>(field));
     updateTitle();
 }
@@ -388,11 +393,11 @@ void SolutionSetDialog::showDataRange(int field)
     double dmin = NAN;
     double dmax = NAN;
     solutionSet->getDataFieldRange(static_cast<SolutionSet::DataField>(field), dmin, dmax);
-    ui.minDataLabel->setText(QString::number(dmin, 'f', 3));
-    ui.maxDataLabel->setText(QString::number(dmax, 'f', 3));
-    if (ui.updateMinMaxCheckBox->isChecked() && field != scene->getMaterialDataField()) {
-        ui.minColorMapLineEdit->setText(formatNumber(dmin));
-        ui.maxColorMapLineEdit->setText(formatNumber(dmax));
+    ui->minDataLabel->setText(QString::number(dmin, 'f', 3));
+    ui->maxDataLabel->setText(QString::number(dmax, 'f', 3));
+    if (ui->updateMinMaxCheckBox->isChecked() && field != scene->getMaterialDataField()) {
+        ui->minColorMapLineEdit->setText(formatNumber(dmin));
+        ui->maxColorMapLineEdit->setText(formatNumber(dmax));
     }
 }
 
@@ -446,21 +451,21 @@ void SolutionSetDialog::saveView(QSettings& settings, int index)
         settings.setValue(COORD_KEYS[c], coordComboBoxes[c]->currentIndex());
     for (int c = 0; c < 3; ++c)
         settings.setValue(SCALE_KEYS[c], readNumber(scaleLineEdits[c]));
-    settings.setValue("updateMinMax", ui.updateMinMaxCheckBox->isChecked());
+    settings.setValue("updateMinMax", ui->updateMinMaxCheckBox->isChecked());
     settings.setValue("colourField", currentColourField());
-    settings.setValue("minColour", readNumber(ui.minColorMapLineEdit));
-    settings.setValue("maxColour", readNumber(ui.maxColorMapLineEdit));
+    settings.setValue("minColour", readNumber(ui->minColorMapLineEdit));
+    settings.setValue("maxColour", readNumber(ui->maxColorMapLineEdit));
     QString markerKey = "colourMarker";
     for (std::size_t k = 0; k < gradientLineEdits.size(); ++k) {
         markerKey += QString::number(k);
         settings.setValue(markerKey, readNumber(gradientLineEdits[k]));
     }
-    settings.setValue("transparency", ui.transparencySlider->value());
-    settings.setValue("markerRadius", ui.markerRadiusSpinBox->value());
-    settings.setValue("lineRadius", ui.lineRadiusSpinBox->value());
-    settings.setValue("uHatVisible", ui.uHatCheckBox->isChecked());
-    settings.setValue("zeroVisible", ui.zeroCheckBox->isChecked());
-    settings.setValue("markersVisible", ui.markersCheckBox->isChecked());
+    settings.setValue("transparency", ui->transparencySlider->value());
+    settings.setValue("markerRadius", ui->markerRadiusSpinBox->value());
+    settings.setValue("lineRadius", ui->lineRadiusSpinBox->value());
+    settings.setValue("uHatVisible", ui->uHatCheckBox->isChecked());
+    settings.setValue("zeroVisible", ui->zeroCheckBox->isChecked());
+    settings.setValue("markersVisible", ui->markersCheckBox->isChecked());
 }
 
 void SolutionSetDialog::readView(QSettings& settings, int index)
@@ -487,14 +492,14 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
         coordComboBoxes[c]->setCurrentIndex(settings.value(COORD_KEYS[c]).toInt());
         scaleLineEdits[c]->setText(settings.value(SCALE_KEYS[c]).toString());
     }
-    ui.updateMinMaxCheckBox->setChecked(settings.value("updateMinMax").toBool());
+    ui->updateMinMaxCheckBox->setChecked(settings.value("updateMinMax").toBool());
     updateCoords();
 
     int const colourField = settings.value("colourField").toInt();
     if (colourField >= 0 && colourField < static_cast<int>(colourFieldButtons.size()))
         colourFieldButtons[colourField]->setChecked(true);
-    ui.minColorMapLineEdit->setText(settings.value("minColour").toString());
-    ui.maxColorMapLineEdit->setText(settings.value("maxColour").toString());
+    ui->minColorMapLineEdit->setText(settings.value("minColour").toString());
+    ui->maxColorMapLineEdit->setText(settings.value("maxColour").toString());
     updateGradient(0);
 
     // After value k the identifier -k is passed on: 0 for the first value, then the edit before.
@@ -505,11 +510,11 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
         updateGradient(-static_cast<int>(k));
     }
 
-    ui.transparencySlider->setValue(static_cast<int>(settings.value("transparency").toDouble()));
-    ui.markerRadiusSpinBox->setValue(settings.value("markerRadius").toDouble());
-    ui.lineRadiusSpinBox->setValue(settings.value("lineRadius").toDouble());
-    ui.uHatCheckBox->setChecked(settings.value("uHatVisible").toBool());
-    ui.zeroCheckBox->setChecked(settings.value("zeroVisible").toBool());
-    ui.markersCheckBox->setChecked(settings.value("markersVisible").toBool());
+    ui->transparencySlider->setValue(static_cast<int>(settings.value("transparency").toDouble()));
+    ui->markerRadiusSpinBox->setValue(settings.value("markerRadius").toDouble());
+    ui->lineRadiusSpinBox->setValue(settings.value("lineRadius").toDouble());
+    ui->uHatCheckBox->setChecked(settings.value("uHatVisible").toBool());
+    ui->zeroCheckBox->setChecked(settings.value("zeroVisible").toBool());
+    ui->markersCheckBox->setChecked(settings.value("markersVisible").toBool());
     updateAdditional();
 }

@@ -2,13 +2,13 @@
 #define QUELMAR_SOLUTIONSETDIALOG_H
 
 #include "SolutionSet.h"
-#include "ui_SolutionSetDialog.h"
 
 #include "ColourMapper.h"
 #include "SoQtGeneralViewerDialog.h"
 
 #include <QMetaType>
 
+#include <memory>
 #include <vector>
 
 class QCloseEvent;
@@ -21,6 +21,7 @@ class QSignalMapper;
 class QSlider;
 class SoQtGeneralViewer;
 class SoSolutionSetScene;
+class Ui_SolutionSetDialog;
 
 // The solution-set viewer window: the surface in a general viewer beside three option tabs
 // (space coordinates, colour field and colour bar, view settings). It relays the scene's picks and
@@ -78,7 +79,7 @@ private:
     void showGradient(std::vector<int> const& positions, std::vector<double> const& values);
     void showDataRange(int field);
 
-    Ui_SolutionSetDialog ui;
+    std::unique_ptr<Ui_SolutionSetDialog> ui;
     SolutionSet* solutionSet;
     QComboBox* coordComboBoxes[3];
     QLineEdit* scaleLineEdits[3];

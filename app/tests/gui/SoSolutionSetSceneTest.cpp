@@ -1,0 +1,419 @@
+// The solution-set scene: surface colours, uHat sphere, markers of helix viewers, keys and picks.
+#include "HelixDialog.h"
+#include "SoSolutionSet.h"
+#include "SoSolutionSetScene.h"
+#include "SolutionSet.h"
+#include "SolutionSetDialog.h"
+#include "SolutionSetMesh.h"
+
+#include "ColourMapper.h"
+#include "SoQtGeneralViewer.h"
+
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/SoPickedPoint.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/events/SoKeyboardEvent.h>
+#include <Inventor/events/SoMouseButtonEvent.h>
+#include <Inventor/nodes/SoCamera.h>
+#include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoOrthographicCamera.h>
+#include <Inventor/nodes/SoScale.h>
+#include <Inventor/nodes/SoSphere.h>
+#include <Inventor/nodes/SoSwitch.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+using mathora::Vector3;
+
+namespace {
+
+// Colours are stored in single precision.
+float const COLOUR_TOLERANCE = 1e-6f;
+float const AIM_DISTANCE = 20.0f;
+float const AIM_VIEW_HEIGHT = 0.01f;
+
+// Opens the scene's groups and material to the tests.
+class SceneProbe : public SoSolutionSetScene
+{
+public:
+    using SoSolutionSetScene::SoSolutionSetScene;
+    SoMaterial* surfaceMaterial() const { return material; }
+    SoSwitch* centre() const { return centreSwitch; }
+    SoSwitch* uHat() const { return uHatSwitch; }
+    SoSwitch* markers() const { return markersSwitch; }
+
+protected:
+    ~SceneProbe() override = default;
+};
+
+// Holds one reference for the test's lifetime.
+template <class Node>
+struct Held {
+    explicit Held(Node* node) : node(node) { node->ref(); }
+    ~Held() { node->unref(); }
+    Node* operator->() const { return node; }
+    Node* node;
+};
+
+// Centre and edge length of a node's box.
+void boxOf(SoNode* node, SbVec3f& centre, float& size)
+{
+    SoGetBoundingBoxAction action(SbViewportRegion(100, 100));
+    action.apply(node);
+    SbBox3f const box = action.getBoundingBox();
+    centre = box.getCenter();
+    size = box.getMax()[0] - box.getMin()[0];
+}
+
+void expectColourOf(SoMaterial* material, int index, ColourMapper const& mapper, double value)
+{
+    Vector3<double> expected;
+    mapper.getColour(value, expected);
+    SbColor const diffuse = material->diffuseColor[index];
+    SbColor const ambient = material->ambientColor[index];
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(diffuse[c], expected[c], COLOUR_TOLERANCE) << "index " << index;
+        EXPECT_NEAR(ambient[c], expected[c], COLOUR_TOLERANCE) << "index " << index;
+    }
+}
+
+class SoSolutionSetSceneTest : public testing::Test
+{
+protected:
+    SolutionSet set;
+};
+
+} // namespace
+
+TEST_F(SoSolutionSetSceneTest, NewSceneColoursEveryNodeByEnergyDensity)
+{
+    double lo = 0.0;
+    double hi = 0.0;
+    set.getDataFieldRange(SolutionSet::ENERGY_DENSITY, lo, hi);
+    ColourMapper mapper(lo, hi);
+    Held<SceneProbe> scene(new SceneProbe(&set, &mapper, nullptr));
+    EXPECT_EQ(scene->getMaterialDataField(), SolutionSet::ENERGY_DENSITY);
+    SoMaterial* material = scene->surfaceMaterial();
+    ASSERT_EQ(material->diffuseColor.getNum(), set.getNumPoints());
+    ASSERT_EQ(material->ambientColor.getNum(), set.getNumPoints());
+    EXPECT_EQ(material->specularColor.getNum(), 1);
+    EXPECT_EQ(material->specularColor[0], SbColor(1.0f, 1.0f, 1.0f));
+    double const* energy = set.getData(SolutionSet::ENERGY_DENSITY);
+    for (int index = 0; index < set.getNumPoints(); index += 97)
+        expectColourOf(material, index, mapper, energy[index]);
+    EXPECT_NE(material->diffuseColor[0], material->diffuseColor[set.getNumPoints() / 2 + 13])
+        << "a varying field gives varying colours";
+}
+
+TEST_F(SoSolutionSetSceneTest, UpdateMaterialStoresAFieldAndMinusOneReusesIt)
+{
+    ColourMapper mapper(-1.0, 1.0);
+    Held<SceneProbe> scene(new SceneProbe(&set, &mapper, nullptr));
+    scene->updateMaterial(SolutionSet::U3);
+    EXPECT_EQ(scene->getMaterialDataField(), SolutionSet::U3);
+    double const* u3 = set.getData(SolutionSet::U3);
+    expectColourOf(scene->surfaceMaterial(), 5, mapper, u3[5]);
+
+    mapper.setMapping(0.0, 0.5);
+    scene->updateMaterial(static_cast<SolutionSet::DataField>(-1));
+    EXPECT_EQ(scene->getMaterialDataField(), SolutionSet::U3);
+    expectColourOf(scene->surfaceMaterial(), 5, mapper, u3[5]);
+
+    // A value that names no field cannot become the colouring field.
+    scene->updateMaterial(static_cast<SolutionSet::DataField>(22));
+    EXPECT_EQ(scene->getMaterialDataField(), SolutionSet::U3);
+}
+
+TEST_F(SoSolutionSetSceneTest, TransparencyInPercent)
+{
+    struct Case {
+        int percent;
+        float expected;
+        char const* checks;
+    };
+    Case const cases[] = {
+        {40, 0.4f, "a value inside the range"},
+        {101, 0.4f, "above 100 is ignored"},
+        {-1, 0.4f, "negative is ignored"},
+        {100, 1.0f, "100 is fully transparent"},
+        {0, 0.0f, "0 is opaque"},
+    };
+    Held<SceneProbe> scene(new SceneProbe(&set, nullptr, nullptr));
+    for (Case const& c : cases) {
+        scene->setTransparency(c.percent);
+        ASSERT_EQ(scene->surfaceMaterial()->transparency.getNum(), 1) << c.checks;
+        EXPECT_FLOAT_EQ(scene->surfaceMaterial()->transparency[0], c.expected) << c.checks;
+    }
+}
+
+TEST_F(SoSolutionSetSceneTest, UHatSphereAndEmptyCentre)
+{
+    Held<SceneProbe> scene(new SceneProbe(&set, nullptr, nullptr));
+    scene->setMarkerRadius(-0.25);
+    EXPECT_FLOAT_EQ(scene->getMarkerRadius(), 0.25f);
+    scene->updateAdditionals();
+    ASSERT_EQ(scene->uHat()->getNumChildren(), 1);
+    EXPECT_EQ(scene->centre()->getNumChildren(), 0);
+    SbVec3f centre;
+    float size = 0.0f;
+    boxOf(scene->uHat(), centre, size);
+    Vector3<double> const uHat = set.getUHat();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(centre[k], uHat[k], 1e-6);
+    EXPECT_NEAR(size, 0.5f, 1e-5f);
+
+    scene->setLineRadius(-0.3);
+    EXPECT_DOUBLE_EQ(scene->getLineRadius(), 0.3);
+    for (bool visible : {false, true}) {
+        scene->setCentreVisible(visible);
+        scene->setUHatVisible(visible);
+        scene->setMarkersVisible(visible);
+        EXPECT_EQ(scene->isCentreVisible(), visible);
+        EXPECT_EQ(scene->isUHatVisible(), visible);
+        EXPECT_EQ(scene->areMarkersVisible(), visible);
+    }
+    scene->update();
+    EXPECT_EQ(scene->centre()->getNumChildren(), 0);
+}
+
+// Each helix viewer gets a marker at its node, of the marker radius, half as large again when
+// selected; the sphere inside is the helix scene's own marker node.
+TEST_F(SoSolutionSetSceneTest, MarkersFollowHelixViewers)
+{
+    Held<SceneProbe> scene(new SceneProbe(&set, nullptr, nullptr));
+    std::unique_ptr<HelixDialog> plain(new HelixDialog(120, nullptr, &set));
+    std::unique_ptr<HelixDialog> chosen(new HelixDialog(3000, nullptr, &set));
+    plain->setSelected(false);
+    chosen->setSelected(true);
+    std::set<HelixDialog*> viewers = {plain.get(), chosen.get()};
+    scene->setMarkerRadius(-0.2);
+    scene->setHelixVievers(&viewers);
+    ASSERT_EQ(scene->markers()->getNumChildren(), 2);
+
+    SolutionSetMesh* mesh = scene->getSolutionSet()->getSolutionSetMesh();
+    int child = 0;
+    for (HelixDialog* viewer : viewers) {
+        SbVec3f centre;
+        float size = 0.0f;
+        boxOf(scene->markers()->getChild(child++), centre, size);
+        Vector3<double> const point = mesh->getPoint(viewer->getIndex());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(centre[k], point[k], 1e-5) << "viewer at " << viewer->getIndex();
+        double const radius = viewer->isSelected() ? 0.3 : 0.2;
+        EXPECT_NEAR(size, 2 * radius, 1e-5) << "viewer at " << viewer->getIndex();
+    }
+
+    // Without a set the markers stay as they are.
+    scene->setHelixVievers(nullptr);
+    scene->updateMarkers();
+    EXPECT_EQ(scene->markers()->getNumChildren(), 2);
+
+    viewers.erase(plain.get());
+    scene->setHelixVievers(&viewers);
+    EXPECT_EQ(scene->markers()->getNumChildren(), 1);
+}
+
+TEST_F(SoSolutionSetSceneTest, UpdateRebuildsForANewMesh)
+{
+    Held<SceneProbe> scene(new SceneProbe(&set, nullptr, nullptr));
+    ASSERT_TRUE(set.setMeshParameters(8, 9));
+    set.computeData();
+    scene->update();
+    EXPECT_EQ(scene->surfaceMaterial()->diffuseColor.getNum(), 9 * 10);
+    EXPECT_EQ(scene->getSolutionSet()->getSolutionSetMesh()->getHeight(), 9);
+    EXPECT_EQ(scene->uHat()->getNumChildren(), 1);
+}
+
+TEST_F(SoSolutionSetSceneTest, EmptySceneIgnoresEveryOperation)
+{
+    SoType const type = SoType::fromName("SoSolutionSetScene");
+    ASSERT_FALSE(type.isBad());
+    EXPECT_EQ(type.getParent(), SoType::fromName("SoGeneralScene"));
+    Held<SoSolutionSetScene> scene(static_cast<SoSolutionSetScene*>(type.createInstance()));
+    EXPECT_EQ(scene->getSolutionSet(), nullptr);
+    std::set<HelixDialog*> none;
+    scene->setHelixVievers(&none);
+    scene->updateMaterial(SolutionSet::U1);
+    EXPECT_EQ(scene->getMaterialDataField(), SolutionSet::U1);
+    scene->setTransparency(50);
+    scene->setMarkerRadius(2.0);
+    scene->setUHatVisible(true);
+    scene->updateAdditionals();
+    scene->updateMarkers();
+    scene->update();
+    scene->updateSolutionSet();
+    EXPECT_FALSE(scene->isUHatVisible());
+    EXPECT_EQ(scene->getMarkerRadius(), 0.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys and picks, through a viewer window
+
+namespace {
+
+class SceneEventsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qRegisterMetaType<SolutionSet::MoveDirection>();
+        dialog = new SolutionSetDialog(&set, nullptr);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        scene = dialog->getSolutionSetScene();
+        ASSERT_NE(scene, nullptr);
+    }
+    void TearDown() override { delete dialog; }
+
+    // Looks along -x at the point from close by, so that one pixel spans a tiny part of a mesh cell.
+    void aimAt(SbVec3f const& point)
+    {
+        SoCamera* camera = dialog->getViewer()->getCamera();
+        ASSERT_TRUE(camera->isOfType(SoOrthographicCamera::getClassTypeId()));
+        camera->position = point + SbVec3f(AIM_DISTANCE, 0.0f, 0.0f);
+        camera->orientation = SbRotation(SbVec3f(0.0f, 0.0f, -1.0f), SbVec3f(-1.0f, 0.0f, 0.0f));
+        camera->nearDistance = 0.1f;
+        camera->farDistance = 2 * AIM_DISTANCE;
+        static_cast<SoOrthographicCamera*>(camera)->height = AIM_VIEW_HEIGHT;
+    }
+
+    // The pixel at which the viewer shows a point of the scene.
+    SbVec2s pixelOf(SbVec3f const& point)
+    {
+        SoQtGeneralViewer* viewer = dialog->getViewer();
+        SbViewportRegion const region = viewer->getViewportRegion();
+        SbViewVolume const volume = viewer->getCamera()->getViewVolume(region.getViewportAspectRatio());
+        SbVec3f screen;
+        volume.projectToScreen(point, screen);
+        SbVec2s const size = region.getViewportSizePixels();
+        return SbVec2s(static_cast<short>(screen[0] * size[0]), static_cast<short>(screen[1] * size[1]));
+    }
+
+    // A right-button release at the pixel, as the viewer receives it.
+    void releaseRightButtonAt(SbVec2s pixel)
+    {
+        SoMouseButtonEvent event;
+        event.setButton(SoMouseButtonEvent::BUTTON2);
+        event.setState(SoButtonEvent::UP);
+        event.setPosition(pixel);
+        dialog->getViewer()->processSoEvent(&event);
+    }
+
+    SoPath* pickedPathAt(SbVec2s pixel, SoRayPickAction& pick)
+    {
+        SoQtGeneralViewer* viewer = dialog->getViewer();
+        pick.setViewportRegion(viewer->getViewportRegion());
+        pick.setPoint(pixel);
+        pick.apply(viewer->getSceneManager()->getSceneGraph());
+        SoPickedPoint const* point = pick.getPickedPoint();
+        return point ? point->getPath() : nullptr;
+    }
+
+    SolutionSet set;
+    SolutionSetDialog* dialog = nullptr;
+    SoSolutionSetScene* scene = nullptr;
+};
+
+SoKeyboardEvent keyEvent(SoKeyboardEvent::Key key, SoButtonEvent::State state)
+{
+    SoKeyboardEvent event;
+    event.setKey(key);
+    event.setState(state);
+    return event;
+}
+
+} // namespace
+
+TEST_F(SceneEventsTest, ArrowAndKeypadKeysMoveTheMarker)
+{
+    struct Case {
+        SoKeyboardEvent::Key key;
+        SolutionSet::MoveDirection direction;
+    };
+    Case const cases[] = {
+        {SoKeyboardEvent::UP_ARROW, SolutionSet::MOVE_H_BACK},
+        {SoKeyboardEvent::PAD_8, SolutionSet::MOVE_H_BACK},
+        {SoKeyboardEvent::DOWN_ARROW, SolutionSet::MOVE_H_FORWARD},
+        {SoKeyboardEvent::PAD_2, SolutionSet::MOVE_H_FORWARD},
+        {SoKeyboardEvent::LEFT_ARROW, SolutionSet::MOVE_V_BACK},
+        {SoKeyboardEvent::PAD_4, SolutionSet::MOVE_V_BACK},
+        {SoKeyboardEvent::RIGHT_ARROW, SolutionSet::MOVE_V_FORWARD},
+        {SoKeyboardEvent::PAD_6, SolutionSet::MOVE_V_FORWARD},
+        {SoKeyboardEvent::PAD_7, SolutionSet::MOVE_H_BACK_V_BACK},
+        {SoKeyboardEvent::PAD_9, SolutionSet::MOVE_H_BACK_V_FORWARD},
+        {SoKeyboardEvent::PAD_1, SolutionSet::MOVE_H_FORWARD_V_BACK},
+        {SoKeyboardEvent::PAD_3, SolutionSet::MOVE_H_FORWARD_V_FORWARD},
+    };
+    QSignalSpy moves(dialog, &SolutionSetDialog::markerMoved);
+    Held<SoSolutionSetScene> detached(new SoSolutionSetScene(&set, nullptr, nullptr));
+    for (Case const& c : cases) {
+        SoKeyboardEvent const press = keyEvent(c.key, SoButtonEvent::DOWN);
+        EXPECT_TRUE(scene->processSoEvent(&press)) << "key " << c.key;
+        ASSERT_EQ(moves.count(), 1) << "key " << c.key;
+        EXPECT_EQ(moves.takeFirst().at(0).value<SolutionSet::MoveDirection>(), c.direction) << "key " << c.key;
+        EXPECT_TRUE(detached->processSoEvent(&press)) << "consumed without a dialog, key " << c.key;
+        SoKeyboardEvent const release = keyEvent(c.key, SoButtonEvent::UP);
+        EXPECT_FALSE(scene->processSoEvent(&release)) << "key " << c.key;
+    }
+    EXPECT_EQ(moves.count(), 0);
+
+    // Other keys are the general scene's.
+    SoKeyboardEvent const letter = keyEvent(SoKeyboardEvent::A, SoButtonEvent::DOWN);
+    EXPECT_FALSE(scene->processSoEvent(&letter));
+    SoKeyboardEvent const wider = keyEvent(SoKeyboardEvent::EQUAL, SoButtonEvent::DOWN);
+    EXPECT_TRUE(scene->processSoEvent(&wider));
+    EXPECT_EQ(moves.count(), 0);
+}
+
+// A right click on the surface over a node reports that node's data index.
+TEST_F(SceneEventsTest, PickOnTheSurfaceGivesTheNodesDataIndex)
+{
+    QSignalSpy picks(dialog, &SolutionSetDialog::pickedPoint);
+    SolutionSetMesh* mesh = scene->getSolutionSet()->getSolutionSetMesh();
+    int const nodes[] = {set.getDataIndex(50, 0), set.getDataIndex(60, 40), set.getDataIndex(30, 75)};
+    int hits = 0;
+    for (int index : nodes) {
+        Vector3<double> const p = mesh->getPoint(index);
+        SbVec3f const node(p[0], p[1], p[2]);
+        aimAt(node);
+        SbVec2s const pixel = pixelOf(node);
+        SoRayPickAction pick(dialog->getViewer()->getViewportRegion());
+        SoPath* path = pickedPathAt(pixel, pick);
+        // A node hidden behind another part of the surface cannot be picked; skip it.
+        if (!path || !path->getTail()->isOfType(SoSolutionSet::getClassTypeId()))
+            continue;
+        // A pixel spans about 1e-5 units here, far less than a mesh cell.
+        if ((pick.getPickedPoint()->getPoint() - node).length() > 1e-3f)
+            continue;
+        ++hits;
+        releaseRightButtonAt(pixel);
+        ASSERT_EQ(picks.count(), 1) << "node " << index;
+        EXPECT_EQ(picks.takeFirst().at(0).toInt(), index);
+    }
+    EXPECT_GE(hits, 2) << "most of the nodes face the camera";
+}
+
+TEST_F(SceneEventsTest, PickOnTheUHatSphereGivesNoIndex)
+{
+    scene->setMarkerRadius(0.5);
+    scene->updateAdditionals();
+    QSignalSpy picks(dialog, &SolutionSetDialog::pickedPoint);
+    Vector3<double> const uHat = scene->getSolutionSet()->getSolutionSetMesh()->getUHatPos();
+    SbVec2s const pixel = pixelOf(SbVec3f(uHat[0], uHat[1], uHat[2]));
+    SoRayPickAction pick(dialog->getViewer()->getViewportRegion());
+    SoPath* path = pickedPathAt(pixel, pick);
+    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(path->getTail()->isOfType(SoSphere::getClassTypeId()));
+    EXPECT_FALSE(scene->processPickEvent(pick.getPickedPoint()));
+    releaseRightButtonAt(pixel);
+    EXPECT_EQ(picks.count(), 0);
+}
