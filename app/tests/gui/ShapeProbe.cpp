@@ -1,0 +1,77 @@
+#include "ShapeProbe.h"
+
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/SoOffscreenRenderer.h>
+#include <Inventor/SoPrimitiveVertex.h>
+#include <Inventor/actions/SoCallbackAction.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/nodes/SoOrthographicCamera.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoShape.h>
+
+#include <QDir>
+
+#include <cstdlib>
+
+namespace {
+
+void collectTriangle(void* data, SoCallbackAction*, SoPrimitiveVertex const* v1, SoPrimitiveVertex const* v2,
+                     SoPrimitiveVertex const* v3)
+{
+    auto* vertices = static_cast<std::vector<SbVec3f>*>(data);
+    for (SoPrimitiveVertex const* v : {v1, v2, v3})
+        vertices->push_back(v->getPoint());
+}
+
+} // namespace
+
+std::vector<SbVec3f> triangleVerticesOf(SoNode* node)
+{
+    std::vector<SbVec3f> vertices;
+    SoCallbackAction action;
+    action.addTriangleCallback(SoShape::getClassTypeId(), collectTriangle, &vertices);
+    action.apply(node);
+    return vertices;
+}
+
+SbBox3f boundingBoxOf(SoNode* node)
+{
+    SoGetBoundingBoxAction action(SbViewportRegion(100, 100));
+    action.apply(node);
+    return action.getBoundingBox();
+}
+
+QImage renderOffscreen(SoNode* node, int size, QString const& name)
+{
+    SbViewportRegion viewport(static_cast<short>(size), static_cast<short>(size));
+    SoSeparator* root = new SoSeparator;
+    root->ref();
+    SoOrthographicCamera* camera = new SoOrthographicCamera;
+    root->addChild(camera);
+    root->addChild(node);
+    camera->viewAll(node, viewport);
+
+    SoOffscreenRenderer renderer(viewport);
+    renderer.setComponents(SoOffscreenRenderer::RGB);
+    renderer.setBackgroundColor(SbColor(0.0f, 0.0f, 0.0f));
+    QImage result;
+    if (renderer.render(root)) {
+        // Coin's buffer starts with the bottom row.
+        QImage const image(renderer.getBuffer(), size, size, 3 * size, QImage::Format_RGB888);
+        result = image.mirrored(false, true);
+        if (char const* directory = std::getenv("QUELMAR_TEST_IMAGE_DIR"))
+            result.save(QDir(directory).filePath(name + ".png"));
+    }
+    root->unref();
+    return result;
+}
+
+int countPixels(QImage const& image, std::function<bool(QColor const&)> const& test)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (test(image.pixelColor(x, y)))
+                ++count;
+    return count;
+}
