@@ -16,6 +16,8 @@ class WindowProbe : public QuelmarWindow
 {
 public:
     using QuelmarWindow::computeThread;
+    using QuelmarWindow::helixDialogs;
+    using QuelmarWindow::solutionSetDialogs;
     using QuelmarWindow::prepareCompiutation;
     using QuelmarWindow::statusInterval;
 
