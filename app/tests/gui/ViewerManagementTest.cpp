@@ -4,6 +4,7 @@
 #include "ModalBoxCatcher.h"
 #include "WindowProbe.h"
 
+#include "ComputeThread.h"
 #include "HelixDialog.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
@@ -15,6 +16,7 @@
 
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTranslation.h>
 
@@ -22,7 +24,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -381,5 +385,46 @@ TEST_F(ComputationWithViewersTest, FinishedComputationRedrawsHelixViewersWithThe
     EXPECT_NEAR(arcLength->value(), critical, 0.0005);
     EXPECT_NE(arcLength->value(), before);
     EXPECT_TRUE(catcher.boxes().empty());
+}
+
+// The surface's per-vertex colours: the material with one diffuse colour per mesh node.
+std::vector<SbColor> surfaceColours(SolutionSetDialog* viewer, int numPoints)
+{
+    SoSearchAction search;
+    search.setType(SoMaterial::getClassTypeId());
+    search.setInterest(SoSearchAction::ALL);
+    search.apply(viewer->getSolutionSetScene());
+    for (int p = 0; p < search.getPaths().getLength(); ++p) {
+        auto* material = static_cast<SoMaterial*>(search.getPaths()[p]->getTail());
+        if (material->diffuseColor.getNum() == numPoints)
+            return std::vector<SbColor>(material->diffuseColor.getValues(0), material->diffuseColor.getValues(0) + numPoints);
+    }
+    return {};
+}
+
+TEST_F(ComputationWithViewersTest, StatusPollsRecolourViewersShowingCriticalLengths)
+{
+    int const numPoints = window.model().getNumPoints();
+    SolutionSetDialog* byLength = newSolutionSetViewer();
+    SolutionSetDialog* byEnergy = newSolutionSetViewer();
+    QString const fieldName = QString::fromStdString(SolutionSet::DATA_FIELD_NAMES[SolutionSet::CRITICAL_LENGTH]);
+    for (QRadioButton* button : byLength->findChildren<QRadioButton*>())
+        if (button->text() == fieldName)
+            button->click();
+    ASSERT_EQ(byLength->getSolutionSetScene()->getMaterialDataField(), int{SolutionSet::CRITICAL_LENGTH});
+    std::vector<SbColor> const lengthsBefore = surfaceColours(byLength, numPoints);
+    std::vector<SbColor> const energyBefore = surfaceColours(byEnergy, numPoints);
+    ASSERT_EQ(lengthsBefore.size(), size_t(numPoints));
+
+    // The 101 x 101 mesh takes more than a second; the first poll comes after 700 ms.
+    window.widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
+    click("computeButton");
+    ASSERT_TRUE(waitUntil([this] { return window.statusBar()->currentMessage() == "Computing..."; }, 5000));
+    bool const stillRunning = !window.computeThread->isFinished();
+    EXPECT_NE(surfaceColours(byLength, numPoints), lengthsBefore);
+    EXPECT_EQ(surfaceColours(byEnergy, numPoints), energyBefore);
+    click("stopButton");
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(stillRunning) << "the run ended before the first poll; the recolouring seen may be its final one";
 }
 }
