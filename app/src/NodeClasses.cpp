@@ -1,5 +1,6 @@
 #include "NodeClasses.h"
 
+#include "SoArrow.h"
 #include "SoGeneralScene.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
@@ -10,6 +11,7 @@
 
 void registerNodeClasses()
 {
+    SoArrow::initClass();
     SoMeshShape::initClass();
     SoHelix::initClass();
     SoSolutionSet::initClass();

@@ -4,13 +4,17 @@
 #include "Mu1Mu2Parametrization.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <iomanip>
 #include <istream>
 #include <limits>
+#include <locale>
 #include <new>
 #include <ostream>
+#include <sstream>
+#include <string>
 
 const std::string SolutionSet::DATA_FIELD_NAMES[NUM_DATA_FIELDS] = {
     "u1", "u2", "u3", "m1", "m2", "m3", "n1", "n2", "n3",
@@ -42,6 +46,35 @@ void cross(double const* a, double const* b, double* result)
     result[0] = a[1] * b[2] - a[2] * b[1];
     result[1] = a[2] * b[0] - a[0] * b[2];
     result[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// Reads one critical length as the file writer wrote it. Besides plain numbers this takes "inf"
+// (a length that is stable beyond the maximal determinant) and "nan", which operator>> refuses;
+// without them one such node would make the rest of the file unreadable.
+bool readCriticalLengthValue(std::istream& is, double& value)
+{
+    std::string token;
+    if (!(is >> token))
+        return false;
+    for (char& c : token)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string magnitude = token[0] == '+' || token[0] == '-' ? token.substr(1) : token;
+    double sign = token[0] == '-' ? -1.0 : 1.0;
+    if (magnitude == "inf" || magnitude == "infinity") {
+        value = sign * std::numeric_limits<double>::infinity();
+        return true;
+    }
+    if (magnitude == "nan") {
+        value = NOT_AVAILABLE;
+        return true;
+    }
+    std::istringstream number(token);
+    number.imbue(std::locale::classic());
+    double parsed;
+    if (!(number >> parsed) || number.peek() != std::char_traits<char>::eof())
+        return false;
+    value = parsed;
+    return true;
 }
 
 SolutionSet::DataField clampField(SolutionSet::DataField f)
@@ -569,7 +602,7 @@ SolutionSet::ParamUpdateStatus SolutionSet::readCriticalLengthData(std::istream&
     int numPoints = getNumPoints();
     for (int index = 0; index < numPoints; ++index) {
         double value;
-        if (!(is >> value))
+        if (!readCriticalLengthValue(is, value))
             return notRead;
         setCriticalLength(index, value);
     }

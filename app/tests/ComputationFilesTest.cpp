@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +181,27 @@ TEST(ComputationFiles, CriticalLengthFileRoundTrip)
     std::string again = tempPath("roundTripAgain.txt");
     ASSERT_TRUE(writeCriticalLengthData(again, SOLVER_OPTIONS, read, nullptr));
     EXPECT_EQ(readFile(again), readFile(path));
+}
+
+// A length that stayed stable beyond the maximal determinant is +infinity; the writer writes it
+// as "inf", and the reader must take it back rather than refuse every node after it.
+TEST(ComputationFiles, InfiniteCriticalLengthReadsBack)
+{
+    SolutionSet written;
+    configureSample(written);
+    written.setCriticalLength(5, std::numeric_limits<double>::infinity());
+    std::string path = tempPath("infinite.txt");
+    ASSERT_TRUE(writeCriticalLengthData(path, SOLVER_OPTIONS, written, nullptr));
+
+    SolutionSet read;
+    std::ifstream file(path);
+    double options[4];
+    for (double& option : options)
+        file >> option;
+    EXPECT_EQ(read.readCriticalLengthData(file).first, SolutionSet::PS_CORRECT_CHANGED);
+    EXPECT_EQ(read.getCriticalLength(5), std::numeric_limits<double>::infinity());
+    // The nodes after it are read too (to the nine significant digits written).
+    EXPECT_NEAR(read.getCriticalLength(47), written.getCriticalLength(47), 1e-11);
 }
 
 struct BadFileCase {

@@ -417,3 +417,16 @@ TEST_F(SceneEventsTest, PickOnTheUHatSphereGivesNoIndex)
     releaseRightButtonAt(pixel);
     EXPECT_EQ(picks.count(), 0);
 }
+
+// Keys typed into the 3D view reach the scene through the viewer.
+TEST_F(SceneEventsTest, KeysTypedIntoTheViewMoveTheMarker)
+{
+    QSignalSpy moves(dialog, &SolutionSetDialog::markerMoved);
+    QWidget* view = dialog->getViewer()->getGLWidget();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_9, Qt::KeypadModifier);
+    ASSERT_EQ(moves.count(), 2);
+    EXPECT_EQ(moves.at(0).at(0).value<SolutionSet::MoveDirection>(), SolutionSet::MOVE_V_FORWARD);
+    EXPECT_EQ(moves.at(1).at(0).value<SolutionSet::MoveDirection>(), SolutionSet::MOVE_H_BACK_V_FORWARD);
+}

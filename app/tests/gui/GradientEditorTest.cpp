@@ -1,0 +1,219 @@
+// The colour tab of the solution-set viewer: colour field buttons, colour range and the sliders and
+// edits of the colour bar's interior stops.
+#include "SoSolutionSetScene.h"
+#include "SolutionSet.h"
+#include "SolutionSetDialog.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class GradientEditorTest : public testing::Test
+{
+protected:
+    void SetUp() override { openDialog(); }
+    void TearDown() override { delete dialog; }
+
+    // A new window, with the widgets of its colour bar found.
+    void openDialog()
+    {
+        delete dialog;
+        stopEdits.clear();
+        minEdit = nullptr;
+        maxEdit = nullptr;
+        dialog = new SolutionSetDialog(&set, nullptr);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QWidget* bar = dialog->findChild<QWidget*>("colourMapWidget");
+        ASSERT_NE(bar, nullptr);
+        sliders = bar->findChildren<QSlider*>();
+        for (QLineEdit* edit : bar->findChildren<QLineEdit*>()) {
+            QString const name = edit->objectName();
+            if (name == "minColorMapLineEdit")
+                minEdit = edit;
+            else if (name == "maxColorMapLineEdit")
+                maxEdit = edit;
+            else
+                stopEdits.push_back(edit);
+        }
+        buttons = dialog->findChildren<QRadioButton*>();
+        ASSERT_EQ(sliders.size(), 3);
+        ASSERT_EQ(stopEdits.size(), 3u);
+        ASSERT_NE(minEdit, nullptr);
+        ASSERT_NE(maxEdit, nullptr);
+    }
+
+    void typeAndReturn(QLineEdit* edit, QString const& text)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    std::vector<int> positions() const
+    {
+        std::vector<int> values;
+        for (QSlider* slider : sliders)
+            values.push_back(slider->value());
+        return values;
+    }
+
+    std::vector<std::string> stopTexts() const
+    {
+        std::vector<std::string> texts;
+        for (QLineEdit* edit : stopEdits)
+            texts.push_back(edit->text().toStdString());
+        return texts;
+    }
+
+    void mapperLimits(double& lo, double& hi) { dialog->getSolutionSetScene()->getColourMapperLimits(lo, hi); }
+
+    QString barStyle() const { return dialog->findChild<QFrame*>("gradientFrame")->styleSheet(); }
+
+    SolutionSet set;
+    SolutionSetDialog* dialog = nullptr;
+    QList<QSlider*> sliders;
+    std::vector<QLineEdit*> stopEdits;
+    QLineEdit* minEdit = nullptr;
+    QLineEdit* maxEdit = nullptr;
+    QList<QRadioButton*> buttons;
+};
+
+using Texts = std::vector<std::string>;
+using Positions = std::vector<int>;
+
+} // namespace
+
+TEST_F(GradientEditorTest, NewWindowSpreadsTheStopsOverZeroTo200)
+{
+    EXPECT_EQ(positions(), (Positions{250, 500, 750}));
+    EXPECT_EQ(stopTexts(), (Texts{"50", "100", "150"}));
+    EXPECT_EQ(minEdit->text(), "0");
+    EXPECT_EQ(maxEdit->text(), "200");
+    for (char const* stop : {"stop:0.25 ", "stop:0.5 ", "stop:0.75 "})
+        EXPECT_TRUE(barStyle().contains(stop)) << stop << " in " << barStyle().toStdString();
+    double lo = 0.0;
+    double hi = 0.0;
+    mapperLimits(lo, hi);
+    EXPECT_EQ(lo, 0.0);
+    EXPECT_EQ(hi, 200.0);
+
+    ASSERT_EQ(buttons.size(), SolutionSet::NUM_DATA_FIELDS);
+    EXPECT_TRUE(buttons[SolutionSet::ENERGY_DENSITY]->isChecked());
+    EXPECT_EQ(dialog->currentColourField(), SolutionSet::ENERGY_DENSITY);
+    EXPECT_EQ(buttons[SolutionSet::DUAL_LAGRANGIAN]->text(), "dual Lagrangian");
+    double dmin = 0.0;
+    double dmax = 0.0;
+    set.getDataFieldRange(SolutionSet::ENERGY_DENSITY, dmin, dmax);
+    EXPECT_EQ(dialog->findChild<QLabel*>("minDataLabel")->text(), QString::number(dmin, 'f', 3));
+    EXPECT_EQ(dialog->findChild<QLabel*>("maxDataLabel")->text(), QString::number(dmax, 'f', 3));
+}
+
+TEST_F(GradientEditorTest, ADraggedSliderPushesTheSlidersItPasses)
+{
+    sliders[1]->setValue(200);
+    EXPECT_EQ(positions(), (Positions{199, 200, 750}));
+    EXPECT_EQ(stopTexts(), (Texts{"39.8", "40", "150"}));
+    EXPECT_TRUE(barStyle().contains("stop:0.199 ")) << barStyle().toStdString();
+
+    sliders[0]->setValue(999);
+    EXPECT_EQ(positions(), (Positions{997, 998, 999}));
+    EXPECT_EQ(stopTexts(), (Texts{"199.4", "199.6", "199.8"}));
+}
+
+// The End key sends the middle slider to the end of the bar; it stops one unit before the last.
+TEST_F(GradientEditorTest, ASliderMovedByKeyStopsShortOfTheEnd)
+{
+    sliders[1]->setFocus();
+    QTest::keyClick(sliders[1], Qt::Key_End);
+    EXPECT_EQ(positions(), (Positions{250, 998, 999}));
+    EXPECT_EQ(stopTexts(), (Texts{"50", "199.6", "199.8"}));
+    QTest::keyClick(sliders[1], Qt::Key_Home);
+    EXPECT_EQ(positions(), (Positions{1, 2, 999}));
+    EXPECT_EQ(stopTexts(), (Texts{"0.2", "0.4", "199.8"}));
+}
+
+TEST_F(GradientEditorTest, TypedStopValuesStayInRangeAndOrder)
+{
+    struct Case {
+        char const* checks;
+        int edit;
+        char const* typed;
+        Texts values;
+        Positions sliders;
+    };
+    Case const cases[] = {
+        {"a value above the range stops just below max", 2, "500", {"50", "100", "199.999"}, {250, 500, 999}},
+        {"a value below the first lowers the first", 1, "20", {"19.999", "20", "150"}, {99, 100, 750}},
+        {"a value below the range stops just above min", 0, "-5", {"0.001", "100", "150"}, {1, 500, 750}},
+        {"text that is no number reads as 0", 0, "abc", {"0.001", "100", "150"}, {1, 500, 750}},
+        // Values 0.001 apart may truncate to the same slider position.
+        {"a value above the last raises the last", 1, "170", {"50", "170", "170.001"}, {250, 850, 850}},
+    };
+    for (Case const& c : cases) {
+        openDialog();
+        typeAndReturn(stopEdits[c.edit], c.typed);
+        EXPECT_EQ(stopTexts(), c.values) << c.checks;
+        EXPECT_EQ(positions(), c.sliders) << c.checks;
+    }
+}
+
+TEST_F(GradientEditorTest, ANewRangeKeepsTheStopsInPlaceOnTheBar)
+{
+    typeAndReturn(maxEdit, "400");
+    EXPECT_EQ(positions(), (Positions{250, 500, 750}));
+    EXPECT_EQ(stopTexts(), (Texts{"100", "200", "300"}));
+
+    // A maximum below the minimum: the mapper swaps them, the edits keep what was typed.
+    typeAndReturn(maxEdit, "-10");
+    EXPECT_EQ(minEdit->text(), "0");
+    EXPECT_EQ(maxEdit->text(), "-10");
+    double lo = 0.0;
+    double hi = 0.0;
+    mapperLimits(lo, hi);
+    EXPECT_EQ(lo, -10.0);
+    EXPECT_EQ(hi, 0.0);
+    EXPECT_EQ(positions(), (Positions{250, 500, 750}));
+    EXPECT_EQ(stopTexts(), (Texts{"-7.5", "-5", "-2.5"}));
+}
+
+TEST_F(GradientEditorTest, ChoosingAFieldRecoloursAndWithTheBoxTakesItsRange)
+{
+    QCheckBox* box = dialog->findChild<QCheckBox*>("updateMinMaxCheckBox");
+    ASSERT_FALSE(box->isChecked());
+    buttons[SolutionSet::U1]->click();
+    EXPECT_EQ(dialog->getSolutionSetScene()->getMaterialDataField(), SolutionSet::U1);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Solution set viewer (u1, u2, u3; u1)");
+    EXPECT_EQ(minEdit->text(), "0");
+    EXPECT_EQ(maxEdit->text(), "200");
+
+    box->click();
+    EXPECT_EQ(maxEdit->text(), "200") << "ticking alone changes nothing";
+    buttons[SolutionSet::U1]->click();
+    EXPECT_EQ(maxEdit->text(), "200") << "the field already shown is not re-ranged";
+
+    buttons[SolutionSet::U3]->click();
+    double dmin = 0.0;
+    double dmax = 0.0;
+    set.getDataFieldRange(SolutionSet::U3, dmin, dmax);
+    EXPECT_EQ(minEdit->text(), QString::number(dmin, 'g', 6));
+    EXPECT_EQ(maxEdit->text(), QString::number(dmax, 'g', 6));
+    double lo = 0.0;
+    double hi = 0.0;
+    mapperLimits(lo, hi);
+    EXPECT_EQ(lo, QString::number(dmin, 'g', 6).toDouble());
+    EXPECT_EQ(hi, QString::number(dmax, 'g', 6).toDouble());
+    EXPECT_EQ(positions(), (Positions{250, 500, 750}));
+    EXPECT_EQ(dialog->getSolutionSetScene()->getMaterialDataField(), SolutionSet::U3);
+}

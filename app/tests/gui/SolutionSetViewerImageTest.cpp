@@ -1,0 +1,127 @@
+// Pictures of a solution-set viewer: the default rod's surface rendered off screen, coloured by a
+// field through the colour bar. Set QUELMAR_TEST_IMAGE_DIR to keep the pictures as PNG files.
+#include "SoSolutionSetScene.h"
+#include "SolutionSet.h"
+#include "SolutionSetDialog.h"
+
+#include "SoQtGeneralViewer.h"
+
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/SoOffscreenRenderer.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+int const IMAGE_SIZE = 400;
+
+void keep(QImage const& image, QString const& name)
+{
+    if (char const* directory = std::getenv("QUELMAR_TEST_IMAGE_DIR"))
+        image.save(QDir(directory).filePath(name + ".png"));
+}
+
+QImage renderViewer(SoQtGeneralViewer* viewer, QString const& name)
+{
+    SbViewportRegion viewport(IMAGE_SIZE, IMAGE_SIZE);
+    SoOffscreenRenderer renderer(viewport);
+    renderer.setComponents(SoOffscreenRenderer::RGB);
+    renderer.setBackgroundColor(SbColor(0.0f, 0.0f, 0.0f));
+    if (!renderer.render(viewer->getSceneManager()->getSceneGraph()))
+        return QImage();
+    // Coin's buffer starts with the bottom row.
+    QImage const image =
+        QImage(renderer.getBuffer(), IMAGE_SIZE, IMAGE_SIZE, 3 * IMAGE_SIZE, QImage::Format_RGB888).mirrored(false, true);
+    keep(image, name);
+    return image;
+}
+
+struct Census {
+    int covered = 0; // pixels that are not background
+    int bluish = 0;  // low end of the colour bar
+    int reddish = 0; // high end
+};
+
+Census census(QImage const& image)
+{
+    Census counted;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QColor const c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() > 30)
+                ++counted.covered;
+            if (c.blue() > c.red() + 60 && c.blue() > c.green() + 60)
+                ++counted.bluish;
+            if (c.red() > c.blue() + 60 && c.red() > c.green() + 60)
+                ++counted.reddish;
+        }
+    }
+    return counted;
+}
+
+} // namespace
+
+// The surface of the default rod in strain space, coloured by u3 over its data range: it fills a
+// good part of the view, and both ends of the colour bar show on it.
+TEST(SolutionSetViewerImage, DefaultRodColouredByAField)
+{
+    SolutionSet set;
+    SolutionSetDialog dialog(&set, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.findChild<QSplitter*>("mainSplitter")->setSizes({420, 480});
+    dialog.findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
+
+    double lo = 0.0;
+    double hi = 0.0;
+    set.getDataFieldRange(SolutionSet::U3, lo, hi);
+    QLineEdit* minEdit = dialog.findChild<QLineEdit*>("minColorMapLineEdit");
+    QLineEdit* maxEdit = dialog.findChild<QLineEdit*>("maxColorMapLineEdit");
+    minEdit->setText(QString::number(lo, 'g', 6));
+    maxEdit->setText(QString::number(hi, 'g', 6));
+    dialog.findChildren<QRadioButton*>()[SolutionSet::U3]->click();
+    ASSERT_EQ(dialog.getSolutionSetScene()->getMaterialDataField(), SolutionSet::U3);
+
+    QImage const coloured = renderViewer(dialog.getViewer(), "solution-set-u3");
+    ASSERT_FALSE(coloured.isNull()) << "off-screen rendering failed";
+    Census const surface = census(coloured);
+    int const pixels = IMAGE_SIZE * IMAGE_SIZE;
+    EXPECT_GT(surface.covered, pixels / 12);
+    EXPECT_GT(surface.bluish, pixels / 200);
+    EXPECT_GT(surface.reddish, pixels / 200);
+
+    // A fully transparent surface leaves the opaque uHat sphere alone in the view.
+    dialog.findChild<QSlider*>("transparencySlider")->setValue(100);
+    Census const clear = census(renderViewer(dialog.getViewer(), "solution-set-transparent"));
+    EXPECT_LT(clear.covered, surface.covered / 10);
+    EXPECT_GT(clear.covered, 0);
+
+    // The window with each tab as the screen shows it (the 3D view is drawn straight to the screen).
+    dialog.findChild<QSlider*>("transparencySlider")->setValue(0);
+    dialog.resize(700, 900);
+    QTabWidget* tabs = dialog.findChild<QTabWidget*>("tabWidget");
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        QTest::qWait(100);
+        dialog.getViewer()->render();
+        QTest::qWait(100);
+        QRect const frame = dialog.frameGeometry();
+        QPixmap const shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
+                                                                          frame.height());
+        keep(shot.toImage(), "solution-set-viewer-tab-" + QString::number(tab));
+    }
+}

@@ -1,0 +1,7 @@
+#include "PKFmanip.h"
+
+namespace biarc {
+
+PKFmanip::~PKFmanip() = default;
+
+} // namespace biarc
