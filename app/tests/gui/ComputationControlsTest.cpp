@@ -205,6 +205,8 @@ TEST_F(ComputationControlsTest, PortsAtTheEdgesOfTheRangeStartAComputation)
         click("computeRemoteButton");
         ASSERT_NE(window.computeThread, nullptr);
         expectEnabled(runningControls(true));
+        // Whatever may listen on these ports, the stop ends the run within half a second.
+        click("stopRemoteButton");
         ASSERT_TRUE(waitForEnd());
         // Whatever the port leads to, it was not refused as a port.
         for (ModalBoxCatcher::Box const& box : catcher.boxes())
