@@ -1,25 +1,52 @@
 #include "QuelmarWindow.h"
 
+#include "ComputationOptions.h"
+#include "ComputationStatusText.h"
 #include "ComputeThread.h"
 #include "FieldText.h"
+#include "HelixDialog.h"
 #include "ParamStatusText.h"
+#include "SoHelix.h"
+#include "SoHelixScene.h"
 #include "SoQtGeneralViewer.h"
+#include "SoSolutionSetScene.h"
+#include "SolutionSetDialog.h"
+#include "ViewerLayoutFile.h"
 #include "ui_QuelmarWindow.h"
 
 #include <mathora/Matrix3.h>
 #include <mathora/Vector3.h>
 
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSettings>
 
 #include <algorithm>
+#include <fstream>
+#include <iomanip>
 
 namespace
 {
 QString const ERROR_TITLE = QStringLiteral("Error");
 QString const MESH_ERROR_TEXT =
     QStringLiteral("Error during mesh geretarion<br />(some points do not satisfy the original equation)");
+QString const SAVE_CAPTION = QStringLiteral("Choose file to save to");
+QString const OPEN_CAPTION = QStringLiteral("Choose file to read from");
+QString const START_DIRECTORY = QStringLiteral("./");
+int const STATUS_POLL_MS = 700;
+// Width of each option in the first line of a computation file.
+int const OPTION_WIDTH = 16;
+// Digits after the point of the solution set's values in a computation file.
+int const FILE_PRECISION = 8;
+
+std::string localFileName(QString const& fileName)
+{
+    return QFile::encodeName(fileName).toStdString();
+}
 }
 
 QuelmarWindow::QuelmarWindow(QWidget* parent)
@@ -35,9 +62,25 @@ QuelmarWindow::QuelmarWindow(QWidget* parent)
         ui->uHat1LineEdit, ui->uHat2LineEdit, ui->uHat3LineEdit,
         ui->vHat1LineEdit, ui->vHat2LineEdit, ui->vHat3LineEdit};
     std::copy(rodFields, rodFields + NUM_PARAM_LINE_EDITS, paramLineEdits);
+    statusTimer.setSingleShot(true);
+    connect(&statusTimer, &QTimer::timeout, this, &QuelmarWindow::updateComputationStatus);
 }
 
-QuelmarWindow::~QuelmarWindow() = default;
+QuelmarWindow::~QuelmarWindow()
+{
+    // The worker writes into the solution set that dies with the window: it has to end first.
+    if (computeThread != nullptr) {
+        computeThread->finish();
+        computeThread->wait();
+        delete computeThread;
+    }
+    // The viewers borrow the solution set and the viewer set, which go before Qt deletes the
+    // window's children; viewers closed but not yet deleted are among the children too.
+    for (SolutionSetDialog* dialog : findChildren<SolutionSetDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        delete dialog;
+    for (HelixDialog* dialog : findChildren<HelixDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        delete dialog;
+}
 
 void QuelmarWindow::show()
 {
@@ -61,9 +104,14 @@ void QuelmarWindow::setupUi()
 
     connect(ui->paramComboBox, qOverload<int>(&QComboBox::currentIndexChanged),
             this, &QuelmarWindow::updateParametrization);
+    connect(ui->newHelixButton, &QPushButton::clicked, this, &QuelmarWindow::addNewHelix);
+    connect(ui->newSolutionSetButton, &QPushButton::clicked, this, &QuelmarWindow::addNewSolutionSet);
     connect(ui->updateButton, &QPushButton::clicked, this, &QuelmarWindow::update);
+    connect(ui->saveViewButton, &QPushButton::clicked, this, &QuelmarWindow::saveView);
+    connect(ui->readViewButton, &QPushButton::clicked, this, &QuelmarWindow::readView);
 
     showComputationDefaults();
+    connectComputationButtons();
     validateInput(true);
     // The smallest size the layouts allow.
     resize(1, 1);
@@ -111,16 +159,117 @@ void QuelmarWindow::updateParametrization()
     updateDialogs(switched);
 }
 
-void QuelmarWindow::updateDialogs(bool /*solSetRegenerated*/)
+void QuelmarWindow::updateDialogs(bool solSetRegenerated)
 {
-    // No viewer can be opened yet, so there is nothing to rebuild or recolour.
+    for (SolutionSetDialog* dialog : solutionSetDialogs) {
+        dialog->updateTitle();
+        SoSolutionSetScene* scene = dialog->getSolutionSetScene();
+        if (scene == nullptr)
+            continue;
+        if (solSetRegenerated) {
+            scene->update();
+        } else {
+            scene->updateMaterial(static_cast<SolutionSet::DataField>(scene->getMaterialDataField()));
+            scene->updateAdditionals();
+        }
+    }
+    int const numPoints = solutionSet.getNumPoints();
+    for (HelixDialog* dialog : helixDialogs) {
+        if (dialog->getIndex() >= numPoints)
+            dialog->setIndex(numPoints - 1);
+        updateHelix(dialog, -1);
+    }
+    updateMarkers(nullptr, NO_MOVE);
+}
+
+void QuelmarWindow::saveView()
+{
+    QString const fileName = chooseFileToSave(SAVE_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    QSettings settings(fileName, QSettings::IniFormat);
+    ViewerLayoutFile::writeWindow(settings, {x(), y(), width(), height()});
+    ViewerLayoutFile::writeParams(settings, solutionSet);
+    ViewerLayoutFile::writeSolver(settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(),
+                                             ui->maxLengthLineEdit->text(), ui->maxDetLineEdit->text(),
+                                             ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
+                                             ui->serverLineEdit->text()});
+
+    settings.beginWriteArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
+    int i = 0;
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        dialog->saveView(settings, i++);
+    settings.endArray();
+
+    settings.beginWriteArray(ViewerLayoutFile::HELIX_VIEWERS);
+    i = 0;
+    for (HelixDialog* dialog : helixDialogs)
+        dialog->saveView(settings, i++);
+    settings.endArray();
+}
+
+void QuelmarWindow::readView()
+{
+    QString const fileName = chooseFileToOpen(OPEN_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    // Checked first: reading replaces the whole working state, which a bad file must not cost.
+    if (!ViewerLayoutFile::isReadable(fileName)) {
+        showParamError({SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID});
+        return;
+    }
+    closeAllViewers();
+    QSettings settings(fileName, QSettings::IniFormat);
+
+    ViewerLayoutFile::WindowGeometry const geometry = ViewerLayoutFile::readWindow(settings);
+    move(geometry.posX, geometry.posY);
+    resize(geometry.width, geometry.height);
+
+    // The parametrization is chosen before the rod is filled in: choosing it rewrites the form
+    // from the solution set, which would replace the rod just read.
+    ViewerLayoutFile::Params const params = ViewerLayoutFile::readParams(settings);
+    if (params.paramType >= 0 && params.paramType < ui->paramComboBox->count())
+        ui->paramComboBox->setCurrentIndex(params.paramType);
+    std::vector<QLineEdit*> const rodFields = layoutRodFields();
+    for (int k = 0; k < ViewerLayoutFile::NUM_ROD_KEYS; ++k)
+        rodFields[k]->setText(params.rod[k]);
+    QLineEdit* const rangeFields[ViewerLayoutFile::NUM_RANGE_KEYS] = {
+        ui->param1MinLineEdit, ui->param1MaxLineEdit, ui->param2MinLineEdit, ui->param2MaxLineEdit};
+    for (int k = 0; k < ViewerLayoutFile::NUM_RANGE_KEYS; ++k)
+        rangeFields[k]->setText(params.ranges[k]);
+    ui->meshHDivSpinBox->setValue(params.hDiv);
+    ui->meshVDivSpinBox->setValue(params.vDiv);
+
+    ViewerLayoutFile::Solver const solver = ViewerLayoutFile::readSolver(settings);
+    ui->ivpAccuracyLineEdit->setText(solver.ivpAccuracy);
+    ui->zeroMarginLineEdit->setText(solver.zeroMargin);
+    ui->maxLengthLineEdit->setText(solver.maxLength);
+    ui->maxDetLineEdit->setText(solver.maxDet);
+    ui->compTimeLineEdit->setText(solver.elapsedTime);
+    ui->portLineEdit->setText(solver.port);
+    ui->serverLineEdit->setText(solver.server);
+
+    update();
+
+    int const numSolutionSetViewers = settings.beginReadArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
+    for (int i = 0; i < numSolutionSetViewers; ++i)
+        createSolutionSet()->readView(settings, i);
+    settings.endArray();
+
+    int const numHelixViewers = settings.beginReadArray(ViewerLayoutFile::HELIX_VIEWERS);
+    for (int i = 0; i < numHelixViewers; ++i) {
+        settings.setArrayIndex(i);
+        int const index = ViewerLayoutFile::validPointIndex(settings.value("index").toInt(), solutionSet.getNumPoints());
+        createHelix(index)->readView(settings, i);
+    }
+    settings.endArray();
 }
 
 void QuelmarWindow::showParamError(SolutionSet::ParamUpdateStatus paramUpdateStatus)
 {
     QString const text = ParamStatusText::message(paramUpdateStatus);
     if (!text.isEmpty())
-        QMessageBox::critical(this, ERROR_TITLE, text, QMessageBox::Ok);
+        showError(text);
 }
 
 void QuelmarWindow::validateInput(bool conn)
@@ -151,6 +300,265 @@ void QuelmarWindow::validateInput(bool conn)
 void QuelmarWindow::validateInput()
 {
     validateInput(false);
+}
+
+void QuelmarWindow::addNewSolutionSet()
+{
+    createSolutionSet();
+}
+
+void QuelmarWindow::solutionSetClosed(SolutionSetDialog* dialog)
+{
+    solutionSetDialogs.erase(dialog);
+}
+
+void QuelmarWindow::markerMoved(SolutionSet::MoveDirection direction)
+{
+    updateMarkers(nullptr, direction);
+}
+
+void QuelmarWindow::pickedPoint(int index)
+{
+    if (HelixDialog* selected = firstSelectedHelix())
+        updateHelix(selected, index);
+    updateMarkers(nullptr, NO_MOVE);
+}
+
+SolutionSetDialog* QuelmarWindow::createSolutionSet()
+{
+    // The level reaches only GL widgets created after it is set, so it is set before the viewer.
+    SoQtGeneralViewer::setDefaultAntialiasingLevel(ui->aaSpinBox->value());
+    auto* dialog = new SolutionSetDialog(&solutionSet, this);
+    if (SoSolutionSetScene* scene = dialog->getSolutionSetScene())
+        scene->setHelixVievers(&helixDialogs);
+    dialog->show();
+    connect(dialog, &SolutionSetDialog::closed, this, &QuelmarWindow::solutionSetClosed);
+    connect(dialog, &SolutionSetDialog::markerMoved, this, &QuelmarWindow::markerMoved);
+    connect(dialog, &SolutionSetDialog::pickedPoint, this, &QuelmarWindow::pickedPoint);
+    solutionSetDialogs.insert(dialog);
+    return dialog;
+}
+
+void QuelmarWindow::addNewHelix()
+{
+    createHelix(0);
+}
+
+void QuelmarWindow::helixClosed(HelixDialog* dialog)
+{
+    helixDialogs.erase(dialog);
+    updateMarkers(nullptr, NO_MOVE);
+}
+
+void QuelmarWindow::helixSelected(HelixDialog* dialog)
+{
+    updateMarkers(dialog, NO_MOVE);
+}
+
+HelixDialog* QuelmarWindow::createHelix(int index)
+{
+    SoQtGeneralViewer::setDefaultAntialiasingLevel(ui->aaSpinBox->value());
+    auto* dialog = new HelixDialog(index, this, &solutionSet);
+    updateHelix(dialog, index);
+    dialog->show();
+    connect(dialog, &HelixDialog::closed, this, &QuelmarWindow::helixClosed);
+    connect(dialog, &HelixDialog::selected, this, &QuelmarWindow::helixSelected);
+    helixDialogs.insert(dialog);
+    updateMarkers(dialog, NO_MOVE);
+    return dialog;
+}
+
+HelixDialog* QuelmarWindow::createHelix()
+{
+    return createHelix(0);
+}
+
+void QuelmarWindow::closeEvent(QCloseEvent* event)
+{
+    // done() hides and releases a viewer without a close event, so no viewer reports its end:
+    // the window forgets them itself.
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        dialog->done(0);
+    solutionSetDialogs.clear();
+    for (HelixDialog* dialog : helixDialogs)
+        dialog->done(0);
+    helixDialogs.clear();
+    event->accept();
+}
+
+void QuelmarWindow::updateHelix(HelixDialog* dialog, int index)
+{
+    if (index < 0)
+        index = dialog->getIndex();
+    mathora::Vector3<double> const u(solutionSet.getData(SolutionSet::U1)[index],
+                                     solutionSet.getData(SolutionSet::U2)[index],
+                                     solutionSet.getData(SolutionSet::U3)[index]);
+    dialog->getHelixScene()->getHelix()->setU(u);
+    dialog->setIndex(index);
+    dialog->getViewer()->update();
+}
+
+void QuelmarWindow::updateMarkers(HelixDialog* selected, SolutionSet::MoveDirection direction)
+{
+    if (selected != nullptr || direction != NO_MOVE) {
+        for (HelixDialog* dialog : helixDialogs) {
+            if (dialog == selected)
+                dialog->setSelected(true);
+            else if (direction == NO_MOVE)
+                dialog->setSelected(false);
+            if (direction != NO_MOVE && dialog->isSelected())
+                updateHelix(dialog, solutionSet.moveIndex(dialog->getIndex(), direction));
+        }
+    }
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        if (SoSolutionSetScene* scene = dialog->getSolutionSetScene())
+            scene->updateMarkers();
+}
+
+void QuelmarWindow::computeLocally()
+{
+    double ivpAccuracy, zeroMargin, maxLength, maxDet;
+    readAndPrepareOptions(ivpAccuracy, zeroMargin, maxLength, maxDet);
+    HelixDialog const* selected = firstSelectedHelix();
+    int const startPoint = selected != nullptr ? selected->getIndex() : 0;
+    setComputationRunning(true, false);
+    computeThread = new ComputeThread(&solutionSet, startPoint, ui->overwriteBox->isChecked(),
+                                      ivpAccuracy, zeroMargin, maxLength, maxDet);
+    startCompiutation();
+}
+
+void QuelmarWindow::computeRemotely()
+{
+    int port = 0;
+    if (!ComputationOptions::readPort(ui->portLineEdit->text(), port)) {
+        showError(ComputationStatusText::PORT_ERROR);
+        return;
+    }
+    std::string const server = ui->serverLineEdit->text().toUtf8().toStdString();
+    double ivpAccuracy, zeroMargin, maxLength, maxDet;
+    readAndPrepareOptions(ivpAccuracy, zeroMargin, maxLength, maxDet);
+    setComputationRunning(true, true);
+    computeThread = new ComputeThread(&solutionSet, server, port, ivpAccuracy, zeroMargin, maxLength, maxDet);
+    startCompiutation();
+}
+
+void QuelmarWindow::prepareCompiutation(double& ivpAccuracy, double& zeroMargin, double& maxLength, double& maxDet)
+{
+    ComputationOptions options{ivpAccuracy, zeroMargin, maxLength, maxDet};
+    ComputationOptions::Corrections const corrected = options.correct();
+    if (corrected.ivpAccuracy)
+        ui->ivpAccuracyLineEdit->setText(FieldText::formatGeneral(options.ivpAccuracy));
+    if (corrected.zeroMargin)
+        ui->zeroMarginLineEdit->setText(FieldText::formatGeneral(options.zeroMargin));
+    if (corrected.maxLength)
+        ui->maxLengthLineEdit->setText(FieldText::formatGeneral(options.maxLength));
+    if (corrected.maxDet)
+        ui->maxDetLineEdit->setText(FieldText::formatGeneral(options.maxDet));
+    ivpAccuracy = options.ivpAccuracy;
+    zeroMargin = options.zeroMargin;
+    maxLength = options.maxLength;
+    maxDet = options.maxDet;
+}
+
+void QuelmarWindow::startCompiutation()
+{
+    // finished() is emitted on the worker's thread; the connection queues it to this one.
+    connect(computeThread, &QThread::finished, this, &QuelmarWindow::computationStopped);
+    computeThread->start(QThread::InheritPriority);
+    statusInterval = STATUS_POLL_MS;
+    statusTimer.start(STATUS_POLL_MS);
+}
+
+void QuelmarWindow::updateComputationStatus()
+{
+    for (SolutionSetDialog* dialog : solutionSetDialogs) {
+        SoSolutionSetScene* scene = dialog->getSolutionSetScene();
+        if (scene != nullptr && scene->getMaterialDataField() == SolutionSet::CRITICAL_LENGTH)
+            scene->updateMaterial(SolutionSet::CRITICAL_LENGTH);
+    }
+    if (computeThread != nullptr) {
+        ui->compTimeLineEdit->setText(ComputationStatusText::elapsedTimeText(
+            computeThread->getComputationTime(), computeThread->getFullTime()));
+        QString const stateText = ComputationStatusText::stateText(computeThread->getState());
+        if (!stateText.isEmpty())
+            ui->statusbar->showMessage(stateText);
+    }
+    if (statusInterval > 0)
+        statusTimer.start(statusInterval);
+}
+
+void QuelmarWindow::stopComputation()
+{
+    if (computeThread == nullptr)
+        return;
+    computeThread->finish();
+    computeThread->wait();
+}
+
+void QuelmarWindow::computationStopped()
+{
+    if (computeThread == nullptr)
+        return;
+    ui->compTimeLineEdit->setText(FieldText::formatGeneral(computeThread->getFullTime()));
+    statusInterval = 0;
+    QString const failure = ComputationStatusText::resultText(computeThread->getResult());
+    if (!failure.isEmpty())
+        showError(failure);
+    updateComputationStatus();
+
+    computeThread->wait();
+    delete computeThread;
+    computeThread = nullptr;
+
+    setComputationRunning(false, false);
+    updateDialogs(false);
+}
+
+void QuelmarWindow::saveComputationParameters()
+{
+    QString const fileName = chooseFileToSave(SAVE_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    std::ofstream file(localFileName(fileName), std::ios::out | std::ios::trunc);
+    validateInput(false);
+    // The options as the fields show them; they are not corrected for a file.
+    for (QLineEdit const* option : {ui->ivpAccuracyLineEdit, ui->zeroMarginLineEdit,
+                                    ui->maxLengthLineEdit, ui->maxDetLineEdit})
+        file << std::setw(OPTION_WIDTH) << valueOf(option);
+    file << "\n" << std::endl;
+    solutionSet.saveComputationParameters(file, FILE_PRECISION);
+}
+
+void QuelmarWindow::readCriticalLengthData()
+{
+    QString const fileName = chooseFileToOpen(OPEN_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    std::ifstream file(localFileName(fileName));
+    for (QLineEdit* option : {ui->ivpAccuracyLineEdit, ui->zeroMarginLineEdit,
+                              ui->maxLengthLineEdit, ui->maxDetLineEdit}) {
+        if (!file.good()) {
+            showParamError({SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID});
+            return;
+        }
+        double value = 0.0;
+        // A value that is no number leaves the field as it was; the next check reports it.
+        if (file >> value)
+            option->setText(FieldText::formatGeneral(value));
+    }
+    showParamError(solutionSet.readCriticalLengthData(file));
+    setUiFromSolutionSet();
+    updateDialogs(true);
+}
+
+QString QuelmarWindow::chooseFileToSave(QString const& caption)
+{
+    return QFileDialog::getSaveFileName(this, caption, START_DIRECTORY);
+}
+
+QString QuelmarWindow::chooseFileToOpen(QString const& caption)
+{
+    return QFileDialog::getOpenFileName(this, caption, START_DIRECTORY);
 }
 
 void QuelmarWindow::setUiFromSolutionSet()
@@ -207,7 +615,7 @@ void QuelmarWindow::regenerate()
         ui->statusbar->showMessage(QStringLiteral("Mesh regenerated"), 1000);
     } else {
         ui->statusbar->showMessage(QStringLiteral("Incorrect mesh"));
-        QMessageBox::critical(this, ERROR_TITLE, MESH_ERROR_TEXT, QMessageBox::Ok);
+        showError(MESH_ERROR_TEXT);
     }
 }
 
@@ -219,4 +627,70 @@ void QuelmarWindow::connectEditingFinished(QLineEdit* field)
 double QuelmarWindow::valueOf(QLineEdit const* field) const
 {
     return FieldText::parseNumber(field->text());
+}
+
+void QuelmarWindow::connectComputationButtons()
+{
+    connect(ui->saveButton, &QPushButton::clicked, this, &QuelmarWindow::saveComputationParameters);
+    connect(ui->readButton, &QPushButton::clicked, this, &QuelmarWindow::readCriticalLengthData);
+    connect(ui->computeButton, &QPushButton::clicked, this, &QuelmarWindow::computeLocally);
+    connect(ui->computeRemoteButton, &QPushButton::clicked, this, &QuelmarWindow::computeRemotely);
+    connect(ui->stopButton, &QPushButton::clicked, this, &QuelmarWindow::stopComputation);
+    connect(ui->stopRemoteButton, &QPushButton::clicked, this, &QuelmarWindow::stopComputation);
+}
+
+void QuelmarWindow::readAndPrepareOptions(double& ivpAccuracy, double& zeroMargin, double& maxLength, double& maxDet)
+{
+    ivpAccuracy = valueOf(ui->ivpAccuracyLineEdit);
+    zeroMargin = valueOf(ui->zeroMarginLineEdit);
+    maxLength = valueOf(ui->maxLengthLineEdit);
+    maxDet = valueOf(ui->maxDetLineEdit);
+    prepareCompiutation(ivpAccuracy, zeroMargin, maxLength, maxDet);
+}
+
+void QuelmarWindow::setComputationRunning(bool running, bool remote)
+{
+    QWidget* const changesSolutionSet[] = {
+        ui->computeButton, ui->computeRemoteButton, ui->updateButton, ui->saveViewButton,
+        ui->readViewButton, ui->readButton, ui->paramComboBox};
+    for (QWidget* control : changesSolutionSet)
+        control->setEnabled(!running);
+    ui->stopButton->setEnabled(running && !remote);
+    ui->stopRemoteButton->setEnabled(running && remote);
+}
+
+void QuelmarWindow::showError(QString const& text)
+{
+    QMessageBox::critical(this, ERROR_TITLE, text, QMessageBox::Ok);
+}
+
+HelixDialog* QuelmarWindow::firstSelectedHelix() const
+{
+    for (HelixDialog* dialog : helixDialogs)
+        if (dialog->isSelected())
+            return dialog;
+    return nullptr;
+}
+
+void QuelmarWindow::closeAllViewers()
+{
+    // A viewer's close() normally takes it out of its set through its closed signal; the erase
+    // makes sure the loop ends even for one that refused to close.
+    while (!solutionSetDialogs.empty()) {
+        SolutionSetDialog* dialog = *solutionSetDialogs.begin();
+        dialog->close();
+        solutionSetDialogs.erase(dialog);
+    }
+    while (!helixDialogs.empty()) {
+        HelixDialog* dialog = *helixDialogs.begin();
+        dialog->close();
+        helixDialogs.erase(dialog);
+    }
+}
+
+std::vector<QLineEdit*> QuelmarWindow::layoutRodFields() const
+{
+    return {ui->k1LineEdit, ui->k2LineEdit, ui->k3LineEdit, ui->k13LineEdit, ui->k23LineEdit,
+            ui->uHat1LineEdit, ui->uHat2LineEdit, ui->uHat3LineEdit,
+            ui->vHat1LineEdit, ui->vHat2LineEdit, ui->vHat3LineEdit};
 }

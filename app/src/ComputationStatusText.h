@@ -1,0 +1,24 @@
+#ifndef QUELMAR_COMPUTATIONSTATUSTEXT_H
+#define QUELMAR_COMPUTATIONSTATUSTEXT_H
+
+#include <QString>
+
+// Texts the main window shows about a stability computation: its progress in the status bar, its
+// failures in "Error" boxes and its elapsed time.
+namespace ComputationStatusText
+{
+// The refusal of a port outside the range the server may listen on.
+extern QString const PORT_ERROR;
+
+// The status-bar text of a compute-thread state; empty for a state that shows nothing new.
+QString stateText(int state);
+
+// The "Error" box text of a compute-thread result; empty for no error and unknown codes.
+QString resultText(int result);
+
+// "c + (f - c)" while a computation time c is known (above 1e-12 s), otherwise the full time f
+// alone; numbers with 6 significant digits as a default stream writes them.
+QString elapsedTimeText(double computationTime, double fullTime);
+}
+
+#endif

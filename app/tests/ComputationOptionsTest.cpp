@@ -1,0 +1,68 @@
+// The corrections applied to the options before a computation starts, and the port check.
+#include "ComputationOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+TEST(ComputationOptionsTest, OutOfRangeOptionsAreReplaced)
+{
+    struct Row
+    {
+        char const* what;
+        ComputationOptions given;
+        ComputationOptions expected;
+        bool ivp, zero, length, det; // which corrections are reported
+    };
+    ComputationOptions const valid{1e-8, 1e-9, 50.0, 1e20};
+    Row const rows[] = {
+        {"all in range", valid, valid, false, false, false, false},
+        {"IVP accuracy 0.5", {0.5, 1e-9, 50.0, 1e20}, {1e-10, 1e-9, 50.0, 1e20}, true, false, false, false},
+        {"IVP accuracy 0.1 is the limit", {0.1, 1e-9, 50.0, 1e20}, {0.1, 1e-9, 50.0, 1e20}, false, false, false, false},
+        {"IVP accuracy 0.05", {0.05, 1e-9, 50.0, 1e20}, {0.05, 1e-9, 50.0, 1e20}, false, false, false, false},
+        {"zero margin 0 stays", {1e-8, 0.0, 50.0, 1e20}, {1e-8, 0.0, 50.0, 1e20}, false, false, false, false},
+        {"zero margin 0.01 is the limit", {1e-8, 0.01, 50.0, 1e20}, {1e-8, 0.01, 50.0, 1e20}, false, false, false, false},
+        {"zero margin 0.02", {1e-8, 0.02, 50.0, 1e20}, {1e-8, 1e-10, 50.0, 1e20}, false, true, false, false},
+        {"zero margin -1", {1e-8, -1.0, 50.0, 1e20}, {1e-8, 1e-10, 50.0, 1e20}, false, true, false, false},
+        {"maximal length 0.5", {1e-8, 1e-9, 0.5, 1e20}, {1e-8, 1e-9, 200.0, 1e20}, false, false, true, false},
+        {"maximal length 1 is the limit", {1e-8, 1e-9, 1.0, 1e20}, {1e-8, 1e-9, 1.0, 1e20}, false, false, false, false},
+        {"maximal determinant 5", {1e-8, 1e-9, 50.0, 5.0}, {1e-8, 1e-9, 50.0, 10.0}, false, false, false, true},
+        {"all four at once", {1.0, 1.0, 0.0, 0.0}, {1e-10, 1e-10, 200.0, 10.0}, true, true, true, true}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        ComputationOptions options = row.given;
+        ComputationOptions::Corrections const corrected = options.correct();
+        // The replacements are exact constants, so the comparison is exact.
+        EXPECT_EQ(options.ivpAccuracy, row.expected.ivpAccuracy);
+        EXPECT_EQ(options.zeroMargin, row.expected.zeroMargin);
+        EXPECT_EQ(options.maxLength, row.expected.maxLength);
+        EXPECT_EQ(options.maxDet, row.expected.maxDet);
+        EXPECT_EQ(corrected.ivpAccuracy, row.ivp);
+        EXPECT_EQ(corrected.zeroMargin, row.zero);
+        EXPECT_EQ(corrected.maxLength, row.length);
+        EXPECT_EQ(corrected.maxDet, row.det);
+    }
+}
+
+TEST(ComputationOptionsTest, PortMustBeADecimalNumberWithinTheServerRange)
+{
+    struct Row
+    {
+        char const* text;
+        bool accepted;
+        int port; // when accepted
+    };
+    Row const rows[] = {{"1234", true, 1234}, {"1024", true, 1024}, {"65535", true, 65535},
+                        {"1023", false, 0}, {"80", false, 0}, {"65536", false, 0},
+                        {"99999999999", false, 0}, {"-1234", false, 0}, {"abc", false, 0},
+                        {"", false, 0}, {"0x500", false, 0}, {"1234.5", false, 0}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.text);
+        int port = -7;
+        EXPECT_EQ(ComputationOptions::readPort(row.text, port), row.accepted);
+        EXPECT_EQ(port, row.accepted ? row.port : -7);
+    }
+}
+}

@@ -1,0 +1,73 @@
+// What the main window shows about a computation: state texts, failure texts, elapsed time.
+#include "ComputationStatusText.h"
+#include "ComputeThread.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(ComputationStatusTextTest, EveryStateHasItsStatusBarText)
+{
+    struct Row
+    {
+        int state;
+        char const* text; // empty: nothing new is shown
+    };
+    Row const rows[] = {{ComputeThread::NOT_STARTED, ""},
+                        {ComputeThread::COMPUTING_LOCALLY, "Computing..."},
+                        {ComputeThread::CONNECTING, "Connecting to server..."},
+                        {ComputeThread::SENDING_REQUEST, "Sending request to server..."},
+                        {ComputeThread::WAITING_FOR_ACKNOWLEDGMENT, "Waiting for acknowledgment from server..."},
+                        {ComputeThread::WAITING_FOR_RESULTS, "Waiting for results..."},
+                        {ComputeThread::WAITING_FOR_FINAL_ACKNOWLEDGMENT, "Waiting for final acknowledgment..."},
+                        {ComputeThread::FINISHED, "Computations finished"},
+                        {ComputeThread::TERMINATED, "Computations terminated"},
+                        {9, ""},
+                        {-1, ""}};
+    for (Row const& row : rows)
+        EXPECT_EQ(ComputationStatusText::stateText(row.state), row.text) << "state " << row.state;
+}
+
+TEST(ComputationStatusTextTest, EveryFailureHasItsErrorText)
+{
+    struct Row
+    {
+        int result;
+        char const* text; // empty: no box
+    };
+    Row const rows[] = {
+        {ComputeThread::NO_ERROR, ""},
+        {ComputeThread::WRONG_PORT, "Wrong port number<br />(value within 1024 - 65535 needed)"},
+        {ComputeThread::UNKNOWN_HOST, "Server not found"},
+        {ComputeThread::SOCKET_NOT_CREATED, "Couldn't create socket"},
+        {ComputeThread::NON_BLOCKING_MODE_FAILED, "Couldn't set non-blocking mode for the socket"},
+        {ComputeThread::CONNECTION_ERROR, "Connection error"},
+        {ComputeThread::CONNECTION_REFUSED, "Connection refused<br />(nothing listening on the provided server/port)"},
+        {ComputeThread::REQUEST_REJECTED, "Request rejected by server"},
+        {ComputeThread::SEND_FAILED, "Error sending message<br />(connection lost)"},
+        {ComputeThread::RECEIVE_FAILED, "Error waiting for message<br />(connection lost)"},
+        {10, ""},
+        {-3, ""}};
+    for (Row const& row : rows)
+        EXPECT_EQ(ComputationStatusText::resultText(row.result), row.text) << "result " << row.result;
+}
+
+TEST(ComputationStatusTextTest, ElapsedTimeSplitsOffTheComputationTimeOnceKnown)
+{
+    struct Row
+    {
+        char const* what;
+        double computationTime;
+        double fullTime;
+        char const* text;
+    };
+    Row const rows[] = {
+        {"computation time not yet known", -1.0, 3.25, "3.25"},
+        {"computation time of zero", 0.0, 0.5, "0.5"},
+        {"computation time at the threshold", 1e-12, 0.5, "0.5"},
+        {"computation and other time", 12.5, 12.81, "12.5 + 0.31"},
+        {"six significant digits", 1234.56789, 1300.0, "1234.57 + 65.4321"}};
+    for (Row const& row : rows)
+        EXPECT_EQ(ComputationStatusText::elapsedTimeText(row.computationTime, row.fullTime), row.text) << row.what;
+}
+}

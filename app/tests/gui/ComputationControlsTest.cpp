@@ -1,0 +1,420 @@
+// The "Critical length computations" tab: local and remote computations started, polled, stopped and
+// finished through the buttons, the controls locked while one runs, every error box, and the
+// computation files written and read.
+#include "ModalBoxCatcher.h"
+#include "WindowProbe.h"
+
+#include "../LoopbackServer.h"
+#include "ComputationFiles.h"
+#include "ComputeThread.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Bounds a computation that should end in well under a second; only a broken run gets near them.
+int const RUN_LIMIT_MS = 60000;
+
+class ComputationControlsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QPushButton* button(char const* name) { return window.widget<QPushButton>(name); }
+    QLineEdit* field(std::string const& name) { return window.widget<QLineEdit>((name + "LineEdit").c_str()); }
+    void click(char const* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+    QString statusText() { return window.statusBar()->currentMessage(); }
+
+    // The mesh size through the form, as a user sets it.
+    void useMesh(int hDiv, int vDiv)
+    {
+        window.widget<QSpinBox>("meshHDivSpinBox")->setValue(hDiv);
+        window.widget<QSpinBox>("meshVDivSpinBox")->setValue(vDiv);
+        click("updateButton");
+        ASSERT_EQ(window.model().getNumPoints(), (hDiv + 1) * (vDiv + 1));
+    }
+
+    bool waitForEnd() { return waitUntil([this] { return window.computeThread == nullptr; }, RUN_LIMIT_MS); }
+
+    int countComputed()
+    {
+        int computed = 0;
+        for (int index = 0; index < window.model().getNumPoints(); ++index)
+            computed += std::isnan(window.model().getCriticalLength(index)) ? 0 : 1;
+        return computed;
+    }
+
+    // Which of the tab's controls are enabled, by name.
+    struct Enabled
+    {
+        char const* name;
+        bool enabled;
+    };
+    void expectEnabled(std::vector<Enabled> const& expected)
+    {
+        for (Enabled const& control : expected)
+            EXPECT_EQ(window.widget<QWidget>(control.name)->isEnabled(), control.enabled) << control.name;
+    }
+    static std::vector<Enabled> idleControls()
+    {
+        return {{"computeButton", true}, {"computeRemoteButton", true}, {"updateButton", true},
+                {"saveViewButton", true}, {"readViewButton", true}, {"readButton", true},
+                {"paramComboBox", true}, {"saveButton", true}, {"stopButton", false},
+                {"stopRemoteButton", false}};
+    }
+    static std::vector<Enabled> runningControls(bool remote)
+    {
+        return {{"computeButton", false}, {"computeRemoteButton", false}, {"updateButton", false},
+                {"saveViewButton", false}, {"readViewButton", false}, {"readButton", false},
+                {"paramComboBox", false}, {"saveButton", true}, {"stopButton", !remote},
+                {"stopRemoteButton", remote}};
+    }
+
+    WindowProbe window;
+};
+
+TEST_F(ComputationControlsTest, LocalComputationLocksControlsAndGivesThemBackWhenFinished)
+{
+    useMesh(8, 8);
+    ModalBoxCatcher catcher;
+    click("computeButton");
+    ASSERT_NE(window.computeThread, nullptr);
+    EXPECT_EQ(window.statusInterval, 700);
+    expectEnabled(runningControls(false));
+
+    ASSERT_TRUE(waitForEnd());
+    expectEnabled(idleControls());
+    EXPECT_EQ(window.statusInterval, 0);
+    EXPECT_TRUE(catcher.boxes().empty());
+    EXPECT_EQ(statusText(), "Computations finished");
+    // The final poll shows the computation time plus the time spent ordering the points.
+    EXPECT_TRUE(field("compTime")->text().contains(" + ")) << field("compTime")->text().toStdString();
+    EXPECT_GT(countComputed(), 0);
+}
+
+TEST_F(ComputationControlsTest, PollsShowProgressAndStopEndsTheRunAtACheckpoint)
+{
+    // The default 101 x 101 mesh at 0.1 ms or more per point lasts past the first poll and past
+    // the 500-point checkpoint.
+    field("maxLength")->setText("1000");
+    ModalBoxCatcher catcher;
+    click("computeButton");
+    ASSERT_TRUE(waitUntil([this] { return statusText() == "Computing..."; }, 5000));
+    EXPECT_FALSE(field("compTime")->text().isEmpty());
+
+    click("stopButton");
+    // The stop blocks until the worker has ended; computationStopped() follows from the event loop.
+    ASSERT_NE(window.computeThread, nullptr);
+    EXPECT_TRUE(window.computeThread->isFinished());
+    ASSERT_TRUE(waitForEnd());
+
+    EXPECT_EQ(statusText(), "Computations terminated");
+    EXPECT_TRUE(catcher.boxes().empty());
+    expectEnabled(idleControls());
+    int const computed = countComputed();
+    EXPECT_GT(computed, 0);
+    EXPECT_LT(computed, window.model().getNumPoints());
+}
+
+// The worker writes into the window's solution set, so a window going away ends it first.
+TEST_F(ComputationControlsTest, WindowDestroyedDuringAComputationEndsTheWorkerFirst)
+{
+    auto* doomed = new WindowProbe;
+    doomed->show();
+    doomed->widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
+    QTest::mouseClick(doomed->widget<QPushButton>("computeButton"), Qt::LeftButton);
+    ComputeThread* worker = doomed->computeThread;
+    ASSERT_NE(worker, nullptr);
+    ASSERT_TRUE(waitUntil([worker] { return worker->getState() == ComputeThread::COMPUTING_LOCALLY; }, 5000));
+    delete doomed;
+    QTest::qWait(50); // a late finished() must find nobody to call
+}
+
+TEST_F(ComputationControlsTest, OutOfRangeOptionsAreCorrectedAndShown)
+{
+    struct Row
+    {
+        char const* what;
+        char const* field;
+        char const* typed;
+        char const* shown;
+    };
+    Row const rows[] = {
+        {"IVP accuracy above 0.1", "ivpAccuracy", "0.5", "1e-10"},
+        {"IVP accuracy of 0.05 is kept", "ivpAccuracy", "0.05", "0.05"},
+        {"zero margin of 0 is kept", "zeroMargin", "0", "0"},
+        {"zero margin above 0.01", "zeroMargin", "0.02", "1e-10"},
+        {"negative zero margin", "zeroMargin", "-1", "1e-10"},
+        {"maximal length below 1", "maxLength", "0.5", "200"},
+        {"maximal determinant below 10", "maxDet", "5", "10"}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        field(row.field)->setText(row.typed);
+        double options[4] = {window.widget<QLineEdit>("ivpAccuracyLineEdit")->text().toDouble(),
+                             window.widget<QLineEdit>("zeroMarginLineEdit")->text().toDouble(),
+                             window.widget<QLineEdit>("maxLengthLineEdit")->text().toDouble(),
+                             window.widget<QLineEdit>("maxDetLineEdit")->text().toDouble()};
+        window.prepareCompiutation(options[0], options[1], options[2], options[3]);
+        EXPECT_EQ(field(row.field)->text(), row.shown);
+    }
+}
+
+TEST_F(ComputationControlsTest, PortOutsideItsRangeIsRefusedBeforeAnyThreadExists)
+{
+    for (char const* port : {"80", "1023", "65536", "99999999999", "abc", ""}) {
+        SCOPED_TRACE(port);
+        field("port")->setText(port);
+        ModalBoxCatcher catcher;
+        click("computeRemoteButton");
+        EXPECT_EQ(window.computeThread, nullptr);
+        ASSERT_EQ(catcher.boxes().size(), 1u);
+        EXPECT_EQ(catcher.boxes()[0].title, "Error");
+        EXPECT_EQ(catcher.boxes()[0].text, "Port number has to be within [1024, 65535]");
+        EXPECT_EQ(catcher.boxes()[0].icon, QMessageBox::Critical);
+        expectEnabled(idleControls());
+    }
+}
+
+TEST_F(ComputationControlsTest, PortsAtTheEdgesOfTheRangeStartAComputation)
+{
+    field("server")->setText("127.0.0.1");
+    for (char const* port : {"1024", "65535"}) {
+        SCOPED_TRACE(port);
+        field("port")->setText(port);
+        ModalBoxCatcher catcher;
+        click("computeRemoteButton");
+        ASSERT_NE(window.computeThread, nullptr);
+        expectEnabled(runningControls(true));
+        // Whatever may listen on these ports, the stop ends the run within half a second.
+        click("stopRemoteButton");
+        ASSERT_TRUE(waitForEnd());
+        // Whatever the port leads to, it was not refused as a port.
+        for (ModalBoxCatcher::Box const& box : catcher.boxes())
+            EXPECT_NE(box.text, "Port number has to be within [1024, 65535]");
+    }
+}
+
+// Every remote failure that can be provoked on this machine, reported once the worker has ended,
+// with the status bar keeping the text of the last state reached.
+TEST_F(ComputationControlsTest, RemoteFailuresAreReportedInErrorBoxes)
+{
+    useMesh(10, 10);
+    struct Row
+    {
+        char const* what;
+        char const* server;
+        LoopbackServer::Behaviour behaviour;
+        bool serverListens;
+        char const* report;
+        char const* lastState;
+    };
+    Row const rows[] = {
+        {"unknown host", "quelmar-test.invalid", LoopbackServer::FULL_REPLY, false, "Server not found",
+         "Connecting to server..."},
+        {"nothing listening", "127.0.0.1", LoopbackServer::FULL_REPLY, false,
+         "Connection refused<br />(nothing listening on the provided server/port)", "Connecting to server..."},
+        {"request rejected", "127.0.0.1", LoopbackServer::REJECT, true, "Request rejected by server",
+         "Waiting for acknowledgment from server..."},
+        {"connection lost while results arrive", "127.0.0.1", LoopbackServer::CLOSE_DURING_RESULTS, true,
+         "Error waiting for message<br />(connection lost)", "Waiting for results..."}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<double> const results(window.model().getNumPoints(), 2.5);
+        std::unique_ptr<LoopbackServer> server;
+        int port = LoopbackServer::unusedPort();
+        if (row.serverListens) {
+            server.reset(new LoopbackServer(row.behaviour, results, 1.0));
+            port = server->getPort();
+        }
+        field("server")->setText(row.server);
+        field("port")->setText(QString::number(port));
+        window.statusBar()->clearMessage();
+
+        ModalBoxCatcher catcher;
+        click("computeRemoteButton");
+        ASSERT_TRUE(waitForEnd());
+        ASSERT_EQ(catcher.boxes().size(), 1u);
+        EXPECT_EQ(catcher.boxes()[0].title, "Error");
+        EXPECT_EQ(catcher.boxes()[0].text, row.report);
+        EXPECT_EQ(catcher.boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        EXPECT_EQ(statusText(), row.lastState);
+        EXPECT_EQ(countComputed(), 0);
+        expectEnabled(idleControls());
+    }
+}
+
+TEST_F(ComputationControlsTest, RemoteResultsAreStoredWithoutABox)
+{
+    useMesh(10, 10);
+    std::vector<double> results(window.model().getNumPoints());
+    for (size_t index = 0; index < results.size(); ++index)
+        results[index] = index % 5 == 0 ? -1.0 : 1.0 + index;
+    LoopbackServer server(LoopbackServer::FULL_REPLY, results, 12.5);
+    field("server")->setText("127.0.0.1");
+    field("port")->setText(QString::number(server.getPort()));
+
+    ModalBoxCatcher catcher;
+    click("computeRemoteButton");
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(catcher.boxes().empty());
+    EXPECT_EQ(statusText(), "Computations finished");
+    // The server's time and the transfer's share of the full time.
+    EXPECT_TRUE(field("compTime")->text().startsWith("12.5 + ")) << field("compTime")->text().toStdString();
+    for (size_t index = 0; index < results.size(); ++index) {
+        double const stored = window.model().getCriticalLength(static_cast<int>(index));
+        if (results[index] == -1.0)
+            EXPECT_TRUE(std::isnan(stored)) << index;
+        else
+            EXPECT_EQ(stored, results[index]) << index;
+    }
+}
+
+TEST_F(ComputationControlsTest, StoppingARemoteComputationEndsItQuietly)
+{
+    LoopbackServer server(LoopbackServer::SILENT_AFTER_ACKNOWLEDGMENT, {}, 0.0);
+    field("server")->setText("127.0.0.1");
+    field("port")->setText(QString::number(server.getPort()));
+    ModalBoxCatcher catcher;
+    click("computeRemoteButton");
+    ASSERT_TRUE(waitUntil([this] { return statusText() == "Waiting for results..."; }, 10000));
+
+    click("stopRemoteButton");
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(catcher.boxes().empty());
+    EXPECT_EQ(statusText(), "Computations terminated");
+    expectEnabled(idleControls());
+}
+
+class ComputationFilesInWindowTest : public ComputationControlsTest
+{
+protected:
+    QString path(char const* name) { return directory.filePath(name); }
+
+    static std::string contents(QString const& fileName)
+    {
+        std::ifstream file(fileName.toStdString());
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    QTemporaryDir directory;
+};
+
+TEST_F(ComputationFilesInWindowTest, SavedFileHoldsTheShownOptionsAndTheSolutionSet)
+{
+    // Typed text is normalised before it is written; options are not corrected for a file.
+    field("ivpAccuracy")->setText("0.5");
+    field("zeroMargin")->setText("2e-8");
+    field("maxLength")->setText("abc");
+    window.fileAnswers << path("computation.txt");
+    click("saveButton");
+
+    EXPECT_EQ(window.askedCaptions, QStringList{"Choose file to save to"});
+    std::ostringstream expected;
+    expected << "             0.5           2e-08               0           1e+60\n\n";
+    window.model().saveComputationParameters(expected, 8);
+    EXPECT_EQ(contents(path("computation.txt")), expected.str());
+    EXPECT_EQ(field("ivpAccuracy")->text(), "5.0e-01");
+}
+
+TEST_F(ComputationFilesInWindowTest, CancelledDialogsDoNothing)
+{
+    ModalBoxCatcher catcher;
+    field("maxLength")->setText("abc");
+    click("saveButton");
+    click("readButton");
+    EXPECT_EQ(window.askedCaptions, (QStringList{"Choose file to save to", "Choose file to read from"}));
+    EXPECT_TRUE(directory.isValid());
+    EXPECT_TRUE(QDir(directory.path()).isEmpty());
+    EXPECT_EQ(field("maxLength")->text(), "abc");
+    EXPECT_TRUE(catcher.boxes().empty());
+}
+
+TEST_F(ComputationFilesInWindowTest, ReadingCriticalLengthsShowsOptionsMeshAndLengths)
+{
+    // A file from a stand-alone run on another mesh.
+    SolutionSet other;
+    other.setMeshParameters(5, 7);
+    other.computeData();
+    std::vector<double> lengths(other.getNumPoints());
+    for (size_t index = 0; index < lengths.size(); ++index)
+        lengths[index] = index % 4 == 0 ? -1.0 : 0.125 * index;
+    double const options[4] = {1e-9, 2e-11, 150.0, 1e40};
+    ASSERT_TRUE(writeCriticalLengthData(path("lengths.txt").toStdString(), options, other, lengths.data()));
+
+    ModalBoxCatcher catcher;
+    window.fileAnswers << path("lengths.txt");
+    click("readButton");
+
+    EXPECT_EQ(window.askedCaptions, QStringList{"Choose file to read from"});
+    EXPECT_TRUE(catcher.boxes().empty());
+    EXPECT_EQ(field("ivpAccuracy")->text(), "1e-09");
+    EXPECT_EQ(field("zeroMargin")->text(), "2e-11");
+    EXPECT_EQ(field("maxLength")->text(), "150");
+    EXPECT_EQ(field("maxDet")->text(), "1e+40");
+    EXPECT_EQ(window.widget<QSpinBox>("meshHDivSpinBox")->value(), 5);
+    EXPECT_EQ(window.widget<QSpinBox>("meshVDivSpinBox")->value(), 7);
+    ASSERT_EQ(window.model().getNumPoints(), static_cast<int>(lengths.size()));
+    for (size_t index = 0; index < lengths.size(); ++index) {
+        double const stored = window.model().getCriticalLength(static_cast<int>(index));
+        if (lengths[index] == -1.0)
+            EXPECT_TRUE(std::isnan(stored)) << index;
+        else
+            EXPECT_DOUBLE_EQ(stored, lengths[index]) << index; // written with 9 significant digits
+    }
+}
+
+TEST_F(ComputationFilesInWindowTest, MissingOrShortFilesAreReportedAndLeaveTheWindowAsItWas)
+{
+    struct Row
+    {
+        char const* what;
+        char const* contents; // nullptr: no file
+        bool allOptionsRead;   // the options are shown as read before the rest fails
+    };
+    Row const rows[] = {
+        {"missing file", nullptr, false},
+        {"empty file", "", false},
+        {"options cut short", "1e-9 2e-11\n", false},
+        {"options but no mesh", "1e-9 2e-11 150 1e40\n\n", true},
+        {"garbled option", "1e-9 abc 150 1e40\n\n 3 3\n", false}};
+    int const numPoints = window.model().getNumPoints();
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        QString const fileName = path("bad.txt");
+        QFile::remove(fileName);
+        if (row.contents != nullptr)
+            std::ofstream(fileName.toStdString()) << row.contents;
+        field("maxDet")->setText("1.0e+60");
+
+        ModalBoxCatcher catcher;
+        window.fileAnswers << fileName;
+        click("readButton");
+        ASSERT_EQ(catcher.boxes().size(), 1u);
+        EXPECT_EQ(catcher.boxes()[0].text, "Not all (if any) of the expected data read!");
+        EXPECT_EQ(window.model().getNumPoints(), numPoints);
+        EXPECT_EQ(field("maxDet")->text(), row.allOptionsRead ? "1e+40" : "1.0e+60");
+    }
+}
+}

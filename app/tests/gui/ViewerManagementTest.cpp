@@ -1,0 +1,430 @@
+// The main window's viewers: opened by the buttons, the selected helix viewer following picks and
+// marker moves made in a solution-set viewer, markers rebuilt after every change, viewers moved
+// onto a smaller mesh, forgotten when closed and closed with the window.
+#include "ModalBoxCatcher.h"
+#include "WindowProbe.h"
+
+#include "ComputeThread.h"
+#include "HelixDialog.h"
+#include "SoHelix.h"
+#include "SoHelixScene.h"
+#include "SoQtGeneralViewer.h"
+#include "SoSolutionSet.h"
+#include "SoSolutionSetScene.h"
+#include "SolutionSetDialog.h"
+#include "SolutionSetMesh.h"
+
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoTranslation.h>
+
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// Marker positions are single-precision translations of double mesh points.
+float const MARKER_TOLERANCE = 1e-5f;
+
+// How a solution-set viewer shows the marker of one helix viewer.
+struct MarkerView
+{
+    int count = 0;       // markers of this helix viewer in the scene
+    SbVec3f position;    // where the (last) one stands
+    bool enlarged = false; // drawn larger, as for the selected viewer
+};
+
+class ViewerManagementTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void click(char const* name) { QTest::mouseClick(window.widget<QPushButton>(name), Qt::LeftButton); }
+
+    // The newest viewer of a set: the one the click just added.
+    template <class Dialog>
+    Dialog* added(std::set<Dialog*> const& before, std::set<Dialog*> const& after)
+    {
+        for (Dialog* dialog : after)
+            if (before.count(dialog) == 0)
+                return dialog;
+        return nullptr;
+    }
+
+    HelixDialog* newHelixViewer()
+    {
+        std::set<HelixDialog*> const before = window.helixDialogs;
+        click("newHelixButton");
+        return added(before, window.helixDialogs);
+    }
+
+    SolutionSetDialog* newSolutionSetViewer()
+    {
+        std::set<SolutionSetDialog*> const before = window.solutionSetDialogs;
+        click("newSolutionSetButton");
+        return added(before, window.solutionSetDialogs);
+    }
+
+    MarkerView markerOf(SolutionSetDialog* viewer, HelixDialog* helix)
+    {
+        MarkerView view;
+        SoSearchAction search;
+        search.setNode(helix->getHelixScene()->getMarker());
+        search.setInterest(SoSearchAction::ALL);
+        search.setSearchingAll(true);
+        search.apply(viewer->getSolutionSetScene());
+        SoPathList const& paths = search.getPaths();
+        view.count = paths.getLength();
+        if (view.count > 0) {
+            auto* marker = static_cast<SoSeparator*>(paths[view.count - 1]->getNodeFromTail(1));
+            view.position = static_cast<SoTranslation*>(marker->getChild(0))->translation.getValue();
+            // translation, (selected scale,) marker scale, marker
+            view.enlarged = marker->getNumChildren() == 4;
+        }
+        return view;
+    }
+
+    SbVec3f meshPoint(SolutionSetDialog* viewer, int index)
+    {
+        mathora::Vector3<double> const point =
+            viewer->getSolutionSetScene()->getSolutionSet()->getSolutionSetMesh()->getPoint(index);
+        return SbVec3f(float(point[0]), float(point[1]), float(point[2]));
+    }
+
+    void expectMarkerAt(SolutionSetDialog* viewer, HelixDialog* helix, int index, bool enlarged)
+    {
+        MarkerView const view = markerOf(viewer, helix);
+        ASSERT_EQ(view.count, 1);
+        EXPECT_TRUE(view.position.equals(meshPoint(viewer, index), MARKER_TOLERANCE)) << "index " << index;
+        EXPECT_EQ(view.enlarged, enlarged);
+    }
+
+    // The helix shown is the one of the point's strain u.
+    void expectShowsPoint(HelixDialog* helix, int index)
+    {
+        EXPECT_EQ(helix->getIndex(), index);
+        mathora::Vector3<double> const u = helix->getHelixScene()->getHelix()->getU();
+        SolutionSet& model = window.model();
+        EXPECT_EQ(u[0], model.getData(SolutionSet::U1)[index]);
+        EXPECT_EQ(u[1], model.getData(SolutionSet::U2)[index]);
+        EXPECT_EQ(u[2], model.getData(SolutionSet::U3)[index]);
+    }
+
+    WindowProbe window;
+};
+
+TEST_F(ViewerManagementTest, NewHelixViewerShowsPointZeroAndBecomesTheOnlySelectedOne)
+{
+    SolutionSetDialog* surface = newSolutionSetViewer();
+    HelixDialog* first = newHelixViewer();
+    ASSERT_NE(first, nullptr);
+    expectShowsPoint(first, 0);
+    EXPECT_TRUE(first->isSelected());
+    EXPECT_TRUE(first->isVisible());
+
+    HelixDialog* second = newHelixViewer();
+    ASSERT_NE(second, nullptr);
+    expectShowsPoint(second, 0);
+    EXPECT_TRUE(second->isSelected());
+    EXPECT_FALSE(first->isSelected());
+    EXPECT_EQ(window.helixDialogs.size(), 2u);
+    expectMarkerAt(surface, first, 0, false);
+    expectMarkerAt(surface, second, 0, true);
+}
+
+TEST_F(ViewerManagementTest, NewViewersGetTheChosenAntiAliasingLevel)
+{
+    int const startUpLevel = SoQtGeneralViewer::getDefaultAntialiasingLevel();
+    window.widget<QSpinBox>("aaSpinBox")->setValue(2);
+    newSolutionSetViewer();
+    EXPECT_EQ(SoQtGeneralViewer::getDefaultAntialiasingLevel(), 2);
+    SoQtGeneralViewer::setDefaultAntialiasingLevel(startUpLevel);
+}
+
+TEST_F(ViewerManagementTest, PicksGoToTheSelectedHelixViewerAndMoveItsMarker)
+{
+    SolutionSetDialog* surface = newSolutionSetViewer();
+    SolutionSetDialog* other = newSolutionSetViewer();
+    HelixDialog* idle = newHelixViewer();
+    HelixDialog* chosen = newHelixViewer();
+
+    surface->pickPoint(1234);
+    expectShowsPoint(chosen, 1234);
+    expectShowsPoint(idle, 0);
+    for (SolutionSetDialog* viewer : {surface, other}) {
+        expectMarkerAt(viewer, chosen, 1234, true);
+        expectMarkerAt(viewer, idle, 0, false);
+    }
+
+    // A mouse release over a helix viewer makes it the selected one.
+    QTest::mouseRelease(idle, Qt::LeftButton);
+    EXPECT_TRUE(idle->isSelected());
+    EXPECT_FALSE(chosen->isSelected());
+    other->pickPoint(77);
+    expectShowsPoint(idle, 77);
+    expectShowsPoint(chosen, 1234);
+    expectMarkerAt(surface, idle, 77, true);
+}
+
+TEST_F(ViewerManagementTest, PickWithoutSelectedViewerChangesNoHelixButRefreshesMarkers)
+{
+    SolutionSetDialog* surface = newSolutionSetViewer();
+    HelixDialog* remaining = newHelixViewer();
+    HelixDialog* closing = newHelixViewer();
+    closing->close(); // the selected one goes; the other one stays unselected
+    QTest::qWait(0);
+    ASSERT_EQ(window.helixDialogs.size(), 1u);
+    ASSERT_FALSE(remaining->isSelected());
+
+    surface->pickPoint(500);
+    expectShowsPoint(remaining, 0);
+    expectMarkerAt(surface, remaining, 0, false);
+}
+
+TEST_F(ViewerManagementTest, MarkerMovesStepTheSelectedViewerAcrossTheMesh)
+{
+    SolutionSetDialog* surface = newSolutionSetViewer();
+    HelixDialog* idle = newHelixViewer();
+    HelixDialog* moving = newHelixViewer();
+    int const start = window.model().getDataIndex(40, 30);
+    surface->pickPoint(start);
+
+    struct Step
+    {
+        SolutionSet::MoveDirection direction;
+        int i, j; // mesh indices after the step
+    };
+    Step const steps[] = {{SolutionSet::MOVE_H_FORWARD, 41, 30},
+                          {SolutionSet::MOVE_V_FORWARD, 41, 31},
+                          {SolutionSet::MOVE_H_BACK_V_BACK, 40, 30},
+                          {SolutionSet::MOVE_V_BACK, 40, 29}};
+    for (Step const& step : steps) {
+        surface->moveMarker(step.direction);
+        int const expected = window.model().getDataIndex(step.i, step.j);
+        expectShowsPoint(moving, expected);
+        EXPECT_TRUE(moving->isSelected());
+        expectMarkerAt(surface, moving, expected, true);
+    }
+    expectShowsPoint(idle, 0);
+    EXPECT_FALSE(idle->isSelected());
+}
+
+TEST_F(ViewerManagementTest, MarkerMoveWithoutSelectedViewerMovesNothing)
+{
+    SolutionSetDialog* surface = newSolutionSetViewer();
+    HelixDialog* remaining = newHelixViewer();
+    newHelixViewer()->close();
+    QTest::qWait(0);
+    surface->moveMarker(SolutionSet::MOVE_H_FORWARD);
+    expectShowsPoint(remaining, 0);
+}
+
+TEST_F(ViewerManagementTest, SmallerMeshMovesHelixViewersBeyondItToItsLastPoint)
+{
+    ModalBoxCatcher catcher;
+    SolutionSetDialog* surface = newSolutionSetViewer();
+    HelixDialog* inside = newHelixViewer();
+    surface->pickPoint(50);
+    HelixDialog* beyond = newHelixViewer();
+    surface->pickPoint(window.model().getNumPoints() - 1);
+
+    window.widget<QSpinBox>("meshHDivSpinBox")->setValue(10);
+    window.widget<QSpinBox>("meshVDivSpinBox")->setValue(10);
+    click("updateButton");
+    ASSERT_EQ(window.model().getNumPoints(), 121);
+    expectShowsPoint(beyond, 120);
+    expectShowsPoint(inside, 50);
+    // The surface was rebuilt on the new mesh, with the markers on it.
+    expectMarkerAt(surface, beyond, 120, true);
+    expectMarkerAt(surface, inside, 50, false);
+    EXPECT_TRUE(catcher.boxes().empty());
+}
+
+TEST_F(ViewerManagementTest, ClosedHelixViewerLeavesItsSetAndEveryScene)
+{
+    SolutionSetDialog* surface = newSolutionSetViewer();
+    HelixDialog* closing = newHelixViewer();
+    ASSERT_EQ(markerOf(surface, closing).count, 1);
+    closing->close();
+    // Forgotten at once, before the window is deleted.
+    EXPECT_EQ(window.helixDialogs.count(closing), 0u);
+    EXPECT_EQ(markerOf(surface, closing).count, 0);
+
+    SolutionSetDialog* closingSurface = newSolutionSetViewer();
+    closingSurface->close();
+    EXPECT_EQ(window.solutionSetDialogs.count(closingSurface), 0u);
+    EXPECT_EQ(window.solutionSetDialogs.size(), 1u);
+}
+
+TEST_F(ViewerManagementTest, ClosingTheWindowClosesEveryViewerSolutionSetViewersFirst)
+{
+    std::vector<QDialog*> closedInOrder;
+    std::vector<QPointer<QDialog>> viewers;
+    auto track = [&](QDialog* dialog) {
+        viewers.emplace_back(dialog);
+        QObject::connect(dialog, &QDialog::finished, [&closedInOrder, dialog] { closedInOrder.push_back(dialog); });
+    };
+    track(newHelixViewer());
+    track(newSolutionSetViewer());
+    track(newHelixViewer());
+    track(newSolutionSetViewer());
+
+    window.close();
+    EXPECT_TRUE(window.helixDialogs.empty());
+    EXPECT_TRUE(window.solutionSetDialogs.empty());
+    ASSERT_EQ(closedInOrder.size(), 4u);
+    EXPECT_NE(qobject_cast<SolutionSetDialog*>(closedInOrder[0]), nullptr);
+    EXPECT_NE(qobject_cast<SolutionSetDialog*>(closedInOrder[1]), nullptr);
+    EXPECT_NE(qobject_cast<HelixDialog*>(closedInOrder[2]), nullptr);
+    EXPECT_NE(qobject_cast<HelixDialog*>(closedInOrder[3]), nullptr);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QPointer<QDialog> const& viewer : viewers)
+        EXPECT_TRUE(viewer.isNull());
+}
+
+TEST_F(ViewerManagementTest, WindowDestroyedWithOpenViewersTakesThemAlong)
+{
+    auto* doomed = new WindowProbe;
+    doomed->show();
+    QTest::mouseClick(doomed->widget<QPushButton>("newHelixButton"), Qt::LeftButton);
+    QTest::mouseClick(doomed->widget<QPushButton>("newSolutionSetButton"), Qt::LeftButton);
+    QPointer<HelixDialog> helix = *doomed->helixDialogs.begin();
+    QPointer<SolutionSetDialog> surface = *doomed->solutionSetDialogs.begin();
+    delete doomed;
+    EXPECT_TRUE(helix.isNull());
+    EXPECT_TRUE(surface.isNull());
+}
+
+class ComputationWithViewersTest : public ViewerManagementTest
+{
+protected:
+    bool runToEnd()
+    {
+        return waitUntil([this] { return window.computeThread == nullptr; }, 60000);
+    }
+};
+
+TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewersPoint)
+{
+    // Stopped before its first checkpoint, a run computes the 500 points nearest to its start
+    // (breadth-first over the mesh): within 11 steps of a point in the middle of the 101 x 101 mesh,
+    // within 16 steps of point 0, where the mesh ends along H; 20 allows for both. Points whose
+    // helix has no critical length stay NaN, so the test looks at where the computed ones lie.
+    struct Row
+    {
+        char const* what;
+        bool withViewer;
+        int startI; // the selected viewer's point (50, 50), or point 0 without one
+    };
+    Row const rows[] = {{"selected helix viewer in the middle", true, 50}, {"no selected helix viewer", false, 0}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        WindowProbe fresh;
+        fresh.show();
+        if (row.withViewer) {
+            QTest::mouseClick(fresh.widget<QPushButton>("newHelixButton"), Qt::LeftButton);
+            QTest::mouseClick(fresh.widget<QPushButton>("newSolutionSetButton"), Qt::LeftButton);
+            (*fresh.solutionSetDialogs.begin())->pickPoint(fresh.model().getDataIndex(row.startI, 50));
+        }
+        QTest::mouseClick(fresh.widget<QPushButton>("computeButton"), Qt::LeftButton);
+        QTest::mouseClick(fresh.widget<QPushButton>("stopButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&fresh] { return fresh.computeThread == nullptr; }, 60000));
+
+        int computed = 0;
+        for (int index = 0; index < fresh.model().getNumPoints(); ++index) {
+            if (std::isnan(fresh.model().getCriticalLength(index)))
+                continue;
+            ++computed;
+            int i = 0, j = 0;
+            fresh.model().getMeshIndices(index, i, j);
+            EXPECT_LE(std::abs(i - row.startI), 20) << "point (" << i << ", " << j << ")";
+        }
+        EXPECT_GT(computed, 0);
+    }
+}
+
+TEST_F(ComputationWithViewersTest, FinishedComputationRedrawsHelixViewersWithTheirCriticalLength)
+{
+    ModalBoxCatcher catcher;
+    window.widget<QSpinBox>("meshHDivSpinBox")->setValue(10);
+    window.widget<QSpinBox>("meshVDivSpinBox")->setValue(10);
+    click("updateButton");
+    newSolutionSetViewer();
+    HelixDialog* helix = newHelixViewer();
+    // A point in the middle, whose helix has a critical length of about 1.8.
+    int const index = window.model().getDataIndex(5, 5);
+    (*window.solutionSetDialogs.begin())->pickPoint(index);
+    auto* arcLength = helix->findChild<QDoubleSpinBox*>("arclengthSpinBox");
+    ASSERT_NE(arcLength, nullptr);
+    double const before = arcLength->value();
+
+    click("computeButton");
+    ASSERT_TRUE(runToEnd());
+    double const critical = window.model().getCriticalLength(index);
+    ASSERT_FALSE(std::isnan(critical));
+    ASSERT_GT(critical, arcLength->minimum());
+    ASSERT_LT(critical, arcLength->maximum());
+    // The box keeps three decimals.
+    EXPECT_NEAR(arcLength->value(), critical, 0.0005);
+    EXPECT_NE(arcLength->value(), before);
+    EXPECT_TRUE(catcher.boxes().empty());
+}
+
+// The surface's per-vertex colours: the material with one diffuse colour per mesh node.
+std::vector<SbColor> surfaceColours(SolutionSetDialog* viewer, int numPoints)
+{
+    SoSearchAction search;
+    search.setType(SoMaterial::getClassTypeId());
+    search.setInterest(SoSearchAction::ALL);
+    search.apply(viewer->getSolutionSetScene());
+    for (int p = 0; p < search.getPaths().getLength(); ++p) {
+        auto* material = static_cast<SoMaterial*>(search.getPaths()[p]->getTail());
+        if (material->diffuseColor.getNum() == numPoints)
+            return std::vector<SbColor>(material->diffuseColor.getValues(0), material->diffuseColor.getValues(0) + numPoints);
+    }
+    return {};
+}
+
+TEST_F(ComputationWithViewersTest, StatusPollsRecolourViewersShowingCriticalLengths)
+{
+    int const numPoints = window.model().getNumPoints();
+    SolutionSetDialog* byLength = newSolutionSetViewer();
+    SolutionSetDialog* byEnergy = newSolutionSetViewer();
+    QString const fieldName = QString::fromStdString(SolutionSet::DATA_FIELD_NAMES[SolutionSet::CRITICAL_LENGTH]);
+    for (QRadioButton* button : byLength->findChildren<QRadioButton*>())
+        if (button->text() == fieldName)
+            button->click();
+    ASSERT_EQ(byLength->getSolutionSetScene()->getMaterialDataField(), int{SolutionSet::CRITICAL_LENGTH});
+    std::vector<SbColor> const lengthsBefore = surfaceColours(byLength, numPoints);
+    std::vector<SbColor> const energyBefore = surfaceColours(byEnergy, numPoints);
+    ASSERT_EQ(lengthsBefore.size(), size_t(numPoints));
+
+    // The 101 x 101 mesh takes more than a second; the first poll comes after 700 ms.
+    window.widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
+    click("computeButton");
+    ASSERT_TRUE(waitUntil([this] { return window.statusBar()->currentMessage() == "Computing..."; }, 5000));
+    bool const stillRunning = !window.computeThread->isFinished();
+    EXPECT_NE(surfaceColours(byLength, numPoints), lengthsBefore);
+    EXPECT_EQ(surfaceColours(byEnergy, numPoints), energyBefore);
+    click("stopButton");
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(stillRunning) << "the run ended before the first poll; the recolouring seen may be its final one";
+}
+}

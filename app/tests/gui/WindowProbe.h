@@ -1,0 +1,62 @@
+#ifndef QUELMAR_TESTS_WINDOWPROBE_H
+#define QUELMAR_TESTS_WINDOWPROBE_H
+
+#include "QuelmarWindow.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+
+// The main window with its file dialogs answered by the test and its protected parts opened.
+class WindowProbe : public QuelmarWindow
+{
+public:
+    using QuelmarWindow::computeThread;
+    using QuelmarWindow::helixDialogs;
+    using QuelmarWindow::solutionSetDialogs;
+    using QuelmarWindow::prepareCompiutation;
+    using QuelmarWindow::statusInterval;
+
+    SolutionSet& model() { return solutionSet; }
+
+    // Answers for the next file dialogs, in order; an empty text is a cancel.
+    QStringList fileAnswers;
+    // Captions of the dialogs asked for so far.
+    QStringList askedCaptions;
+
+    template <class W>
+    W* widget(char const* name)
+    {
+        return findChild<W*>(name);
+    }
+
+protected:
+    QString chooseFileToSave(QString const& caption) override { return answer(caption); }
+    QString chooseFileToOpen(QString const& caption) override { return answer(caption); }
+
+private:
+    QString answer(QString const& caption)
+    {
+        askedCaptions.append(caption);
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+};
+
+// Processes events until the condition holds or limitMs have passed; true if it holds.
+inline bool waitUntil(std::function<bool()> const& condition, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+#endif
