@@ -299,6 +299,9 @@ Vector Biarc<Vector>::pointOnBiarc(double s) const
     Biarc const* next = successor();
     if (!next)
         return Vector();
+    // Each arc is evaluated on its own, straight or circular. Interpolating the whole biarc between
+    // p0 and p1 as soon as one arc is straight would put every point of a biarc that turns on its
+    // other arc on the chord, off the curve; when both arcs are straight the two agree.
     if (s <= length0)
         return pointOnPart(s, radius0, length0, point, midPoint, true);
     return pointOnPart(s - length0, radius1, length1, midPoint, next->point, false);

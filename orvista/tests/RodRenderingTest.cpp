@@ -123,27 +123,34 @@ TEST(RodRendering, BirodPartsTakeMaterialsInTheirOrder)
     // Average line at y = 0, strand 1 at y = 1, strand 2 at y = -1; tubes of radius 0.2 (average) and
     // 0.1; ribbons 0.5 wide towards +y. Material order: average tube, average ribbon, tube 1,
     // ribbon 1, tube 2, ribbon 2.
-    std::vector<Probe> const probes = {{"average tube", -0.1, 0}, {"average ribbon", 0.35, 1},
-                                       {"tube 1", 1.0, 2},        {"ribbon 1", 1.35, 3},
-                                       {"tube 2", -1.0, 4},       {"ribbon 2", -0.65, 5}};
+    std::vector<Probe> const ribbonProbes = {
+        {"average ribbon", 0.35, 1}, {"ribbon 1", 1.35, 3}, {"ribbon 2", -0.65, 5}};
+    std::vector<Probe> allProbes = {{"average tube", -0.1, 0}, {"tube 1", 1.0, 2}, {"tube 2", -1.0, 4}};
+    allProbes.insert(allProbes.end(), ribbonProbes.begin(), ribbonProbes.end());
     std::vector<QColor> perRow(6 * ROWS);
     for (int slot = 0; slot < 6; ++slot)
         paintRows(perRow, slot * ROWS, SLOT_COLOURS[slot]);
+    std::vector<QColor> const overall(SLOT_COLOURS, SLOT_COLOURS + 6);
     struct Case {
         char const* what;
         SoMaterialBinding::Binding binding;
         std::vector<QColor> materials;
+        bool tubesShown;
+        std::vector<Probe> probes;
     } const cases[] = {
-        {"overall", SoMaterialBinding::OVERALL, std::vector<QColor>(SLOT_COLOURS, SLOT_COLOURS + 6)},
-        {"per-vertex", SoMaterialBinding::PER_VERTEX, perRow},
+        {"overall", SoMaterialBinding::OVERALL, overall, true, allProbes},
+        {"per-vertex", SoMaterialBinding::PER_VERTEX, perRow, true, allProbes},
+        // Hidden parts keep their blocks: each ribbon starts after the rows of every mesh before it.
+        {"per-vertex, tubes hidden", SoMaterialBinding::PER_VERTEX, perRow, false, ribbonProbes},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        TestBirod* birod = new TestBirod(0.2, 0.1, 0.5, 0.5, 0.0, 1.0, 12, SUBSEGMENTS);
+        TestBirod* birod = new TestBirod(0.2, 0.1, 0.5, 0.5, 0.0, 1.0, 12, SUBSEGMENTS, c.tubesShown, c.tubesShown);
         SoSeparator* root = flatScene(birod, c.materials, c.binding);
         root->ref();
         ASSERT_TRUE(birod->setData(LINE, ALONG_X, LINE, ALONG_X, LINE, ALONG_X));
-        expectProbes(renderOffscreen(root, IMAGE_SIZE, QString("birod-materials-") + c.what), probes);
+        QString const name = QString("birod-materials-") + QString(c.what).remove(',').replace(' ', '-');
+        expectProbes(renderOffscreen(root, IMAGE_SIZE, name), c.probes);
         root->unref();
     }
 }
