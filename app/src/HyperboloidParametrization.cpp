@@ -1,5 +1,7 @@
 #include "HyperboloidParametrization.h"
 
+#include <mathora/Tolerance.h>
+
 #include <cmath>
 
 // Matrix3 is stored column by column: M[c][r] is the entry in row r, column c.
@@ -21,20 +23,9 @@ const double HyperboloidParametrization::DEF_PAR2_MAX = 1;
 
 namespace {
 
-const double EPS = 1e-12;
 const double TWO_PI = 6.283185307179586;
 // Added to the smallest k3 that is not positive definite when k3 has to be raised.
 const double K3_MARGIN = 0.0001;
-
-bool isZero(double x)
-{
-    return !(x > EPS) && !(-x > EPS) && !std::isnan(x);
-}
-
-bool isEqual(double x, double y)
-{
-    return !(x - y > EPS) && !(y - x > EPS) && !std::isnan(x) && !std::isnan(y);
-}
 
 }  // namespace
 
@@ -68,11 +59,11 @@ SolutionSet::USurfaceType HyperboloidParametrization::findUsType(
     double k13 = K[0][2];
     double k23 = K[1][2];
     double delta = k2 * k13 * uHat[1] - k1 * k23 * uHat[0];
-    bool equalK = isEqual(k1, k2);
-    bool zeroK13 = isZero(k13);
-    bool zeroK23 = isZero(k23);
+    bool equalK = mathora::isEpsilonEqual(k1, k2, mathora::Tolerance<double>::EPSILON);
+    bool zeroK13 = mathora::isEpsilonZero(k13);
+    bool zeroK23 = mathora::isEpsilonZero(k23);
 
-    if (!isZero(delta)) {
+    if (!mathora::isEpsilonZero(delta)) {
         if (equalK || zeroK13 || zeroK23)
             return SolutionSet::HYPERBOLIC_PARABOLOID;
         return SolutionSet::HYPERBOLOID;
@@ -84,7 +75,8 @@ SolutionSet::USurfaceType HyperboloidParametrization::findUsType(
     }
     if (!zeroK13 && !zeroK23)
         return SolutionSet::ELLIPTIC_CONE;
-    if (!zeroK13 || !zeroK23 || !isZero(k1 * uHat[0]) || !isZero(k2 * uHat[1]))
+    if (!zeroK13 || !zeroK23 || !mathora::isEpsilonZero(k1 * uHat[0]) ||
+        !mathora::isEpsilonZero(k2 * uHat[1]))
         return SolutionSet::INTERSECTING_PLANES;
     return SolutionSet::HYPERBOLIC_CYLINDER;
 }
@@ -257,7 +249,7 @@ mathora::Vector3<double> HyperboloidParametrization::computeUPoint(int i, double
     mathora::Vector3<double> u =
         transformXtoU(computeXSpacePoint(h, angle, isRightHanded(), true));
     if (meshCorrect)
-        meshCorrect = isZero(equationResidual(u));
+        meshCorrect = mathora::isEpsilonZero(equationResidual(u));
     return u;
 }
 

@@ -47,7 +47,8 @@ public:
     // Stores the rod without validation and recomputes every derived quantity.
     void updateParameters(double k1, double k2, double k3, double k13, double k23,
                           mathora::Vector3<double>& uHat);
-    // The smallest k3 for which K (with K(0,1) = 0) is not positive definite.
+    // k13^2/k1 + k23^2/k2: with K(0,1) = 0 and k1, k2 > 0, K is positive definite exactly when k3
+    // exceeds it.
     double getMinK3(double k1, double k2, double k13, double k23) const;
     void computeHyperboloidParams();
     void computeShift();

@@ -3,6 +3,8 @@
 #include "HyperboloidParametrization.h"
 #include "Mu1Mu2Parametrization.h"
 
+#include <mathora/Tolerance.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
@@ -23,7 +25,6 @@ const std::string SolutionSet::DATA_FIELD_NAMES[NUM_DATA_FIELDS] = {
 
 namespace {
 
-const double EPS = 1e-12;
 const double NOT_AVAILABLE = std::numeric_limits<double>::quiet_NaN();
 // Two mesh nodes closer than this in every strain component are the same point.
 const double CLOSURE_TOLERANCE = 1e-8;
@@ -31,10 +32,6 @@ const double CLOSURE_TOLERANCE = 1e-8;
 const double NO_CRITICAL_LENGTH = -1;
 const int NUM_COMPUTATION_PARAMETERS = 19;
 
-bool isZero(double x)
-{
-    return !(x > EPS) && !(-x > EPS) && !std::isnan(x);
-}
 
 double dot(double const* a, double const* b)
 {
@@ -346,7 +343,8 @@ void SolutionSet::updateData(double* values, mathora::Vector3<double> const& uVe
     // undefined when u is parallel to vHat (u = 0 included).
     double w[3], mv[3], mu[3], vu[3];
     cross(u, v, w);
-    if (isZero(w[0]) && isZero(w[1]) && isZero(w[2]))
+    if (mathora::isEpsilonZero(w[0]) && mathora::isEpsilonZero(w[1]) &&
+        mathora::isEpsilonZero(w[2]))
         return;
     cross(m, v, mv);
     cross(m, u, mu);
@@ -362,7 +360,7 @@ void SolutionSet::updateData(double* values, mathora::Vector3<double> const& uVe
     values[MU2] = mu2;
     values[AXIAL_FORCE] = axialForce;
     values[LAGRANGIAN] = -0.5 * mu1 * norm * norm + W - mu2 * dot(u, v);
-    if (isZero(mu2))
+    if (mathora::isEpsilonZero(mu2))
         return;
     double r = 1 / mu2;
     values[LAMBDA1] = -mu1 * r * r;

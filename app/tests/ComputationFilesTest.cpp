@@ -82,6 +82,17 @@ void configureSample(SolutionSet& set)
     set.setCriticalLength(47, 1e-3);
 }
 
+// Reads a critical-length file into set the way the main window does: the four solver options
+// first, then the rest by the solution set.
+SolutionSet::ParamUpdateStatus readLengthFile(std::string const& path, SolutionSet& set)
+{
+    std::ifstream file(path);
+    double options[4];
+    for (double& option : options)
+        file >> option;
+    return set.readCriticalLengthData(file);
+}
+
 // Lines 3-15 of a computation file for the given mesh, type and rod (whitespace is free).
 std::string parameterText(std::string const& mesh, std::string const& type,
                           std::string const& rod)
@@ -148,11 +159,7 @@ TEST(ComputationFiles, CriticalLengthFileRoundTrip)
     ASSERT_TRUE(writeCriticalLengthData(path, SOLVER_OPTIONS, written, nullptr));
 
     SolutionSet read;
-    std::ifstream file(path);
-    double options[4];
-    for (double& option : options)
-        file >> option;
-    SolutionSet::ParamUpdateStatus result = read.readCriticalLengthData(file);
+    SolutionSet::ParamUpdateStatus result = readLengthFile(path, read);
     EXPECT_EQ(result.first, SolutionSet::PS_CORRECT_CHANGED);
     EXPECT_EQ(result.second, 0);
 
@@ -194,11 +201,7 @@ TEST(ComputationFiles, InfiniteCriticalLengthReadsBack)
     ASSERT_TRUE(writeCriticalLengthData(path, SOLVER_OPTIONS, written, nullptr));
 
     SolutionSet read;
-    std::ifstream file(path);
-    double options[4];
-    for (double& option : options)
-        file >> option;
-    EXPECT_EQ(read.readCriticalLengthData(file).first, SolutionSet::PS_CORRECT_CHANGED);
+    EXPECT_EQ(readLengthFile(path, read).first, SolutionSet::PS_CORRECT_CHANGED);
     EXPECT_EQ(read.getCriticalLength(5), std::numeric_limits<double>::infinity());
     // The nodes after it are read too (to the nine significant digits written).
     EXPECT_NEAR(read.getCriticalLength(47), written.getCriticalLength(47), 1e-11);
