@@ -201,6 +201,9 @@ void Mesh::generate(SoMeshShape* shape, SoAction* action)
 
 int Mesh::getPrimitiveCount()
 {
+    // An empty mesh (height 0) draws nothing; the formula alone would count -2 triangles.
+    if (!isValid())
+        return 0;
     return (width - 1) * (2 * height - 2);
 }
 

@@ -41,7 +41,7 @@ public:
     virtual void render(SoGLRenderAction* action, int materialOffset);
     // Emits the triangles of render() as Coin primitives of the shape (for picking and callbacks).
     virtual void generate(SoMeshShape* shape, SoAction* action);
-    // The number of triangles.
+    // The number of triangles; 0 for an invalid mesh.
     virtual int getPrimitiveCount();
     // Averaged face normals, welding the seam of a closed direction (rows first).
     virtual void computeNormals();

@@ -131,6 +131,12 @@ TEST_F(MeshTest, MaterialIndexAndPrimitiveCount)
     EXPECT_EQ(mesh.getPrimitiveCount(), 3 * 8);
     GridMesh smallest(2, 2, flatPoint);
     EXPECT_EQ(smallest.getPrimitiveCount(), 2);
+    GridMesh oneRow(1, 4, flatPoint);
+    EXPECT_EQ(oneRow.getPrimitiveCount(), 0);
+    // An empty mesh (height 0, width 2) draws nothing; the plain formula would give -2 triangles and
+    // take them off the total of a primitive-count action.
+    smallest.clear();
+    EXPECT_EQ(smallest.getPrimitiveCount(), 0);
 }
 
 TEST_F(MeshTest, ShapeGeneratesOneStripPerPairOfRows)
