@@ -52,9 +52,11 @@ public:
     void setWidth(int newWidth);
     // Creates zeroed point and normal rows for the current size; nothing when height < 1.
     void allocateMemory();
-    // Releases the storage: height 0, width 2, empty bounding box.
+    // Releases the storage: height 0, width 2, empty bounding box (minimum FLT_MAX,
+    // maximum -FLT_MAX, as when new).
     void clear();
-    // Empties the bounding box so that updateBB rebuilds it exactly.
+    // Empties the bounding box (minimum +infinity, maximum -infinity) so that updateBB rebuilds it
+    // exactly.
     void resetBB();
     void updateBB(mathora::Vector3<double> const& point);
     // Sends one OpenGL vertex: texture coordinates, its material unless one material serves the whole
@@ -78,6 +80,8 @@ protected:
     float bbox[6];
 
 private:
+    // Minimum corner at limit, maximum corner at -limit on every axis.
+    void setBBLimits(float limit);
     void weldRowSeam();
     void weldColumnSeam();
 };
