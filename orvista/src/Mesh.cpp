@@ -10,6 +10,7 @@
 #include <Inventor/system/gl.h>
 
 #include <cfloat>
+#include <limits>
 
 using mathora::Vector3;
 
@@ -36,7 +37,7 @@ Vector3<double>** allocateRows(int count, int rowLength)
 
 Mesh::Mesh(bool closedColumns, bool closedRows) : closedColumns(closedColumns), closedRows(closedRows)
 {
-    resetBB();
+    setBBLimits(FLT_MAX);
 }
 
 bool Mesh::hasPerVertexMaterials(SoState* state)
@@ -116,14 +117,19 @@ void Mesh::clear()
     normals = nullptr;
     height = 0;
     width = 2;
-    resetBB();
+    setBBLimits(FLT_MAX);
 }
 
 void Mesh::resetBB()
 {
+    setBBLimits(std::numeric_limits<float>::infinity());
+}
+
+void Mesh::setBBLimits(float limit)
+{
     for (int axis = 0; axis < 3; ++axis) {
-        bbox[axis] = FLT_MAX;
-        bbox[axis + 3] = -FLT_MAX;
+        bbox[axis] = limit;
+        bbox[axis + 3] = -limit;
     }
 }
 
@@ -201,6 +207,9 @@ void Mesh::generate(SoMeshShape* shape, SoAction* action)
 
 int Mesh::getPrimitiveCount()
 {
+    // An empty mesh (height 0) draws nothing; the formula alone would count -2 triangles.
+    if (!isValid())
+        return 0;
     return (width - 1) * (2 * height - 2);
 }
 

@@ -41,7 +41,7 @@ public:
     virtual void render(SoGLRenderAction* action, int materialOffset);
     // Emits the triangles of render() as Coin primitives of the shape (for picking and callbacks).
     virtual void generate(SoMeshShape* shape, SoAction* action);
-    // The number of triangles.
+    // The number of triangles; 0 for an invalid mesh.
     virtual int getPrimitiveCount();
     // Averaged face normals, welding the seam of a closed direction (rows first).
     virtual void computeNormals();
@@ -52,9 +52,11 @@ public:
     void setWidth(int newWidth);
     // Creates zeroed point and normal rows for the current size; nothing when height < 1.
     void allocateMemory();
-    // Releases the storage: height 0, width 2, empty bounding box.
+    // Releases the storage: height 0, width 2, empty bounding box (minimum FLT_MAX,
+    // maximum -FLT_MAX, as when new).
     void clear();
-    // Empties the bounding box so that updateBB rebuilds it exactly.
+    // Empties the bounding box (minimum +infinity, maximum -infinity) so that updateBB rebuilds it
+    // exactly.
     void resetBB();
     void updateBB(mathora::Vector3<double> const& point);
     // Sends one OpenGL vertex: texture coordinates, its material unless one material serves the whole
@@ -78,6 +80,8 @@ protected:
     float bbox[6];
 
 private:
+    // Minimum corner at limit, maximum corner at -limit on every axis.
+    void setBBLimits(float limit);
     void weldRowSeam();
     void weldColumnSeam();
 };

@@ -112,10 +112,12 @@ SoQtGeneralViewer::~SoQtGeneralViewer()
     resizeCallbacks.clear();
     preEventCallbacks.clear();
     postEventCallbacks.clear();
-    // Dialogs with a parent widget go with it; without one nobody else would delete them.
-    if (!getParentWidget()) {
-        delete lightingDialog;
-        delete screenshotDialog;
+    // Dialogs go with their parent widget. A viewer made without a parent has its dialogs on no
+    // widget or on the shell SoQt made for it, which SoQt never deletes: nobody else would free them.
+    QWidget* const ownShell = isTopLevelShell() ? getParentWidget() : nullptr;
+    for (QDialog* dialog : {static_cast<QDialog*>(lightingDialog), static_cast<QDialog*>(screenshotDialog)}) {
+        if (dialog && (!dialog->parentWidget() || dialog->parentWidget() == ownShell))
+            delete dialog;
     }
 }
 

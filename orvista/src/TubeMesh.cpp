@@ -94,6 +94,9 @@ bool TubeMesh::isValid()
 
 int TubeMesh::getPrimitiveCount()
 {
+    // Without two rings there is neither surface nor caps to count.
+    if (!isValid())
+        return 0;
     return Mesh::getPrimitiveCount() + 2 * width - 4;
 }
 

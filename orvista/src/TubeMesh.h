@@ -29,7 +29,7 @@ public:
     int getMaterialIndex(int i, int j) const override;
     void render(SoGLRenderAction* action, int materialOffset) override;
     void generate(SoMeshShape* shape, SoAction* action) override;
-    // The surface's triangles and those of the caps.
+    // The surface's triangles and those of the caps; 0 for an invalid tube.
     int getPrimitiveCount() override;
 
     using Mesh::isValid;

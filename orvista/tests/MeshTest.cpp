@@ -14,6 +14,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using mathora::Vector3;
@@ -115,13 +116,19 @@ TEST_F(MeshTest, BoxOfPointsWithNegativeCoordinatesAfterClear)
 {
     GridMesh mesh(2, 2, flatPoint);
     mesh.clear();
+    // Cleared as at construction: the extreme floats.
+    EXPECT_EQ(mesh.getBBox().getMin(), SbVec3f(FLT_MAX, FLT_MAX, FLT_MAX));
+    EXPECT_EQ(mesh.getBBox().getMax(), SbVec3f(-FLT_MAX, -FLT_MAX, -FLT_MAX));
     mesh.updateBB(Vector3<double>(-3, -1, -2));
     mesh.updateBB(Vector3<double>(-5, -4, -0.5));
     EXPECT_EQ(mesh.getBBox().getMin(), SbVec3f(-5, -4, -2));
     EXPECT_EQ(mesh.getBBox().getMax(), SbVec3f(-3, -1, -0.5));
+    // Reset for a rebuild: infinities, so that any finite point replaces both corners.
+    float const inf = std::numeric_limits<float>::infinity();
     mesh.resetBB();
-    EXPECT_EQ(mesh.getBBox().getMin(), SbVec3f(FLT_MAX, FLT_MAX, FLT_MAX));
-    EXPECT_EQ(mesh.getBBox().getMax(), SbVec3f(-FLT_MAX, -FLT_MAX, -FLT_MAX));
+    EXPECT_EQ(mesh.getBBox().getMin(), SbVec3f(inf, inf, inf));
+    EXPECT_EQ(mesh.getBBox().getMax(), SbVec3f(-inf, -inf, -inf));
+    EXPECT_TRUE(mesh.getBBox().isEmpty());
 }
 
 TEST_F(MeshTest, MaterialIndexAndPrimitiveCount)
@@ -131,6 +138,12 @@ TEST_F(MeshTest, MaterialIndexAndPrimitiveCount)
     EXPECT_EQ(mesh.getPrimitiveCount(), 3 * 8);
     GridMesh smallest(2, 2, flatPoint);
     EXPECT_EQ(smallest.getPrimitiveCount(), 2);
+    GridMesh oneRow(1, 4, flatPoint);
+    EXPECT_EQ(oneRow.getPrimitiveCount(), 0);
+    // An empty mesh (height 0, width 2) draws nothing; the plain formula would give -2 triangles and
+    // take them off the total of a primitive-count action.
+    smallest.clear();
+    EXPECT_EQ(smallest.getPrimitiveCount(), 0);
 }
 
 TEST_F(MeshTest, ShapeGeneratesOneStripPerPairOfRows)

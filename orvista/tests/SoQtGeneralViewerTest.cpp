@@ -3,6 +3,7 @@
 #include "ViewerTestWindow.h"
 
 #include "LightingDialog.h"
+#include "ScreenshotDialog.h"
 
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
@@ -454,4 +455,28 @@ TEST(SoQtGeneralViewerTest, AntialiasingLevelIsClampedAndProcessWide)
         EXPECT_EQ(format.samples(), 4);
     }
     QGLFormat::setDefaultFormat(original);
+}
+
+TEST(SoQtGeneralViewerTest, ViewerWithoutParentLeavesNoDialogsBehind)
+{
+    // SoQt gives a viewer without a parent a shell widget of its own; the screenshot dialog, made on
+    // the missing parent, would otherwise outlive the viewer.
+    if (SoQtGeneralViewer::getClassTypeId() == SoType::badType())
+        SoQtGeneralViewer::initClass();
+    auto countDialogs = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            count += qobject_cast<ScreenshotDialog*>(widget) || qobject_cast<LightingDialog*>(widget);
+        return count;
+    };
+    int const before = countDialogs();
+    SoQtGeneralViewer* viewer = static_cast<SoQtGeneralViewer*>(SoQtGeneralViewer::createInstance());
+    ViewerTestScene* scene = new ViewerTestScene;
+    scene->ref();
+    viewer->setSceneGraph(scene);
+    EXPECT_EQ(countDialogs(), before + 2);
+    delete viewer;
+    QApplication::processEvents();
+    EXPECT_EQ(countDialogs(), before);
+    scene->unref();
 }

@@ -176,6 +176,21 @@ TEST(TubeMesh, PrimitiveCountIncludesTheCaps)
         points.push_back(Vector3<double>(0, 0, i));
     TubeMesh tube(points, std::vector<Quaternion<double>>(10), 1.0, 8, false, false);
     EXPECT_EQ(tube.getPrimitiveCount(), 158); // 8 * 18 + 2 * 9 - 4
+
+    // Tubes that draw nothing count no triangles (the formula alone would give -2 for width 2,
+    // height 0).
+    struct Case {
+        char const* what;
+        std::size_t points;
+    };
+    Case const empty[] = {{"one point", 1}, {"no point", 0}};
+    for (Case const& c : empty) {
+        TubeMesh emptyTube(std::vector<Vector3<double>>(points.begin(), points.begin() + c.points),
+                                 std::vector<Quaternion<double>>(10), 1.0, 8, false, false);
+        EXPECT_EQ(emptyTube.getPrimitiveCount(), 0) << c.what;
+    }
+    InspectableTube sizeOnly(1.0, 8, false, false);
+    EXPECT_EQ(sizeOnly.getPrimitiveCount(), 0) << "a tube without a grid";
 }
 
 TEST(TubeMesh, GeneratedCapsAreFansWithTheCapNormalsAndEndRingMaterials)
