@@ -242,6 +242,10 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndLeaveNothingBehind)
          BatchComputation::OUTPUT_ERROR, missingDirectory},
         {"fields file in a missing directory", SMALL_MESH, missingDirectory, path("out.txt"),
          BatchComputation::OUTPUT_ERROR, missingDirectory},
+        {"critical-length file is a directory", SMALL_MESH, "", directory, BatchComputation::OUTPUT_ERROR,
+         directory},
+        {"fields file is a directory", SMALL_MESH, directory, path("out.txt"), BatchComputation::OUTPUT_ERROR,
+         directory},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,6 +255,8 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndLeaveNothingBehind)
         EXPECT_EQ(run(arguments), c.status);
         EXPECT_NE(errorText.find("'" + c.named + "'"), std::string::npos) << errorText;
         EXPECT_EQ(std::count(errorText.begin(), errorText.end(), '\n'), 1) << errorText;
+        // Refused before the computation starts: not even the summary of the input is printed.
+        EXPECT_EQ(output, "");
         EXPECT_TRUE(listDirectory().empty()) << "left behind: " << listDirectory().front();
     }
 }
