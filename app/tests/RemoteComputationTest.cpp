@@ -156,6 +156,8 @@ TEST_F(RemoteComputationTest, ConnectionFailures)
         {"host under the reserved .invalid domain", "quelmar-test.invalid", 4321, ComputeThread::UNKNOWN_HOST},
         {"nothing listening on the port", "127.0.0.1", LoopbackServer::unusedPort(),
          ComputeThread::CONNECTION_REFUSED},
+        // The kernel refuses a TCP connection to the broadcast address at once (no packet is sent).
+        {"connect itself fails at once", "255.255.255.255", 4321, ComputeThread::CONNECTION_ERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
