@@ -7,7 +7,9 @@
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -23,6 +25,48 @@ const char* const PROGRAM = "quelmar-compute: ";
 std::string quoted(std::string const& fileName)
 {
     return "'" + fileName + "'";
+}
+
+// Why readDataForComputation refused a computation-parameter file. The file is read again in the
+// same way and its checks are repeated in their order: the values, the parametrization type, the mesh
+// size, the rod (tried on a small mesh, so that a refused mesh is never allocated).
+std::string refusalReason(std::string const& fileName)
+{
+    std::ifstream file(fileName);
+    double value = 0.0;
+    for (int k = 0; k < 4; ++k)
+        if (!(file >> value))
+            return "the four solver options are missing or not numbers";
+    int hDiv = 0;
+    int vDiv = 0;
+    int type = 0;
+    if (!(file >> hDiv >> vDiv >> type))
+        return "the mesh size or the parametrization type is missing or not a whole number";
+    double params[19];
+    for (double& param : params)
+        if (!(file >> param))
+            return "the parameter ranges, K, uHat or vHat are missing or not numbers";
+
+    SolutionSet scratch;
+    const SolutionSet::ParamStatus status =
+        scratch.setupFromComputationParameters(3, 3, static_cast<SolutionSet::ParametrizType>(type), params).first;
+    if (status == SolutionSet::PS_WRONG_PARAMETRIZ_TYPE)
+        return "parametrization type " + std::to_string(type) + " is neither 0 nor 1";
+    const std::string meshSize = std::to_string(hDiv) + " x " + std::to_string(vDiv) + " mesh";
+    const int64_t numPoints = static_cast<int64_t>(std::max(hDiv, 3) + 1) * (std::max(vDiv, 3) + 1);
+    if (numPoints > SolutionSet::MAX_NUM_POINTS)
+        return "its " + meshSize + " has " + std::to_string(numPoints) + " points, more than "
+               + std::to_string(SolutionSet::MAX_NUM_POINTS);
+    switch (status) {
+    case SolutionSet::PS_K_NOT_SPD:
+        return "K is not symmetric positive definite";
+    case SolutionSet::PS_WRONG_U_SURFACE_TYPE:
+        return "the solution set of its rod is a surface the parametrization does not cover";
+    case SolutionSet::PS_FIXED:
+        return "its rod had to be corrected for the parametrization";
+    default:
+        return "its " + meshSize + " cannot be allocated";
+    }
 }
 
 } // namespace
@@ -43,10 +87,8 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
     double options[4];
     if (!readDataForComputation(parameterFile, options, SolutionSet::MAX_NUM_POINTS, *solutionSet))
-        return fail(INPUT_ERROR, quoted(parameterFile)
-                                     + " is not a usable computation-parameter file (values missing or garbled, "
-                                       "an invalid parametrization type, a rod that needs correction, or more than "
-                                     + std::to_string(SolutionSet::MAX_NUM_POINTS) + " mesh points)");
+        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: "
+                                     + refusalReason(parameterFile));
 
     // The outputs are created before the long computation so that an unwritable place fails at once.
     SafeOutputFile lengthsFile(commandLine.getCriticalLengthFile());

@@ -1,6 +1,7 @@
 #include "SafeOutputFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +27,13 @@ SafeOutputFile::~SafeOutputFile()
 bool SafeOutputFile::create()
 {
     discard();
+    // The rename in commit() cannot replace a directory: refuse it now rather than after the content
+    // has been produced.
+    struct stat targetStatus;
+    if (stat(target.c_str(), &targetStatus) == 0 && S_ISDIR(targetStatus.st_mode)) {
+        error = std::strerror(EISDIR);
+        return false;
+    }
     static std::atomic<int> counter{0};
     for (int attempt = 0; attempt < MAX_NAME_ATTEMPTS; ++attempt) {
         const std::string name = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);

@@ -218,7 +218,7 @@ TEST_F(BatchComputationTest, OutputDoesNotDependOnTheNumberOfThreads)
     EXPECT_FALSE(readFile(path("l1.txt")).empty());
 }
 
-TEST_F(BatchComputationTest, FailuresNameTheFileAndLeaveNothingBehind)
+TEST_F(BatchComputationTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehind)
 {
     const std::string missingDirectory = path("missing") + "/out.txt";
     struct Case {
@@ -228,20 +228,30 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndLeaveNothingBehind)
         std::string lengthsFile;
         int status;
         std::string named;
+        const char* reason;
     };
     const Case cases[] = {
         {"input missing", path("nothing-here.txt"), "", path("out.txt"), BatchComputation::INPUT_ERROR,
-         path("nothing-here.txt")},
-        {"input truncated", DATA_DIR + "/truncated.txt", "", path("out.txt"), BatchComputation::INPUT_ERROR,
-         DATA_DIR + "/truncated.txt"},
+         path("nothing-here.txt"), "No such file or directory"},
+        {"input truncated after the ranges", DATA_DIR + "/truncated.txt", "", path("out.txt"),
+         BatchComputation::INPUT_ERROR, DATA_DIR + "/truncated.txt",
+         "the parameter ranges, K, uHat or vHat are missing or not numbers"},
         {"invalid parametrization type", DATA_DIR + "/wrong-type.txt", "", path("out.txt"),
-         BatchComputation::INPUT_ERROR, DATA_DIR + "/wrong-type.txt"},
+         BatchComputation::INPUT_ERROR, DATA_DIR + "/wrong-type.txt", "parametrization type 2 is neither 0 nor 1"},
         {"mesh too large", DATA_DIR + "/huge-mesh.txt", "", path("out.txt"), BatchComputation::INPUT_ERROR,
-         DATA_DIR + "/huge-mesh.txt"},
+         DATA_DIR + "/huge-mesh.txt", "its 100000 x 100000 mesh has 10000200001 points, more than 4000000"},
+        {"rod refused by the parametrization", DATA_DIR + "/refused-rod.txt", "", path("out.txt"),
+         BatchComputation::INPUT_ERROR, DATA_DIR + "/refused-rod.txt", "K is not symmetric positive definite"},
+        {"rod that needs correction (k3 below its bound)", DATA_DIR + "/corrected-rod.txt", "", path("out.txt"),
+         BatchComputation::INPUT_ERROR, DATA_DIR + "/corrected-rod.txt", "rod had to be corrected"},
         {"critical-length file in a missing directory", SMALL_MESH, "", missingDirectory,
-         BatchComputation::OUTPUT_ERROR, missingDirectory},
+         BatchComputation::OUTPUT_ERROR, missingDirectory, "No such file or directory"},
         {"fields file in a missing directory", SMALL_MESH, missingDirectory, path("out.txt"),
-         BatchComputation::OUTPUT_ERROR, missingDirectory},
+         BatchComputation::OUTPUT_ERROR, missingDirectory, "No such file or directory"},
+        {"critical-length file is a directory", SMALL_MESH, "", directory, BatchComputation::OUTPUT_ERROR,
+         directory, "Is a directory"},
+        {"fields file is a directory", SMALL_MESH, directory, path("out.txt"), BatchComputation::OUTPUT_ERROR,
+         directory, "Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,7 +260,10 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndLeaveNothingBehind)
             arguments.insert(arguments.begin(), {"--fields", c.fieldsFile});
         EXPECT_EQ(run(arguments), c.status);
         EXPECT_NE(errorText.find("'" + c.named + "'"), std::string::npos) << errorText;
+        EXPECT_NE(errorText.find(c.reason), std::string::npos) << errorText;
         EXPECT_EQ(std::count(errorText.begin(), errorText.end(), '\n'), 1) << errorText;
+        // Refused before the computation starts: not even the summary of the input is printed.
+        EXPECT_EQ(output, "");
         EXPECT_TRUE(listDirectory().empty()) << "left behind: " << listDirectory().front();
     }
 }

@@ -5,12 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 #include <vector>
+
+// Read by ThreadSanitizer (when the tests are built with it) at start-up. QThread wakes the callers of
+// wait() through a wait condition under Qt's own futex-based mutex, which ThreadSanitizer cannot see;
+// when wait() is called after the thread has ended, destroying the thread object then looks like a race
+// with that last wake-up. Everything the thread did before is ordered by runToEnd() below.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
+{
+    return "race:QWaitCondition::~QWaitCondition\n";
+}
 
 namespace {
 
@@ -59,10 +69,18 @@ protected:
         return std::max(std::abs(i1 - i0), std::min(dj, n - dj));
     }
 
+    // Runs the thread and waits for its end. The flag set by the finished() signal, on the worker thread,
+    // orders the worker's writes before the reads that follow in a way ThreadSanitizer can see (Qt's own
+    // waiting is invisible to it: Qt is not instrumented).
     void runToEnd(ComputeThread& thread)
     {
+        std::atomic<bool> ended{false};
+        QMetaObject::Connection connection =
+            QObject::connect(&thread, &QThread::finished, [&ended] { ended.store(true, std::memory_order_release); });
         thread.start();
         ASSERT_TRUE(thread.wait(120000));
+        EXPECT_TRUE(ended.load(std::memory_order_acquire));
+        QObject::disconnect(connection);
     }
 
     SolutionSet solutionSet;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -33,10 +34,17 @@ protected:
             new ComputeThread(&solutionSet, server, port, OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]));
     }
 
+    // Runs the thread and waits for its end; the flag set by finished() on the worker thread orders its
+    // writes before the checks in a way ThreadSanitizer can see (Qt's own waiting is invisible to it).
     void runToEnd(ComputeThread& thread)
     {
+        std::atomic<bool> ended{false};
+        QMetaObject::Connection connection =
+            QObject::connect(&thread, &QThread::finished, [&ended] { ended.store(true, std::memory_order_release); });
         thread.start();
         ASSERT_TRUE(thread.wait(RUN_LIMIT_MS));
+        EXPECT_TRUE(ended.load(std::memory_order_acquire));
+        QObject::disconnect(connection);
     }
 
     // The three request messages as the protocol lays them out, built independently of the client.
@@ -156,6 +164,8 @@ TEST_F(RemoteComputationTest, ConnectionFailures)
         {"host under the reserved .invalid domain", "quelmar-test.invalid", 4321, ComputeThread::UNKNOWN_HOST},
         {"nothing listening on the port", "127.0.0.1", LoopbackServer::unusedPort(),
          ComputeThread::CONNECTION_REFUSED},
+        // The kernel refuses a TCP connection to the broadcast address at once (no packet is sent).
+        {"connect itself fails at once", "255.255.255.255", 4321, ComputeThread::CONNECTION_ERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
