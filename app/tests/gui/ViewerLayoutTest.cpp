@@ -219,11 +219,13 @@ TEST_F(ViewerLayoutTest, ReadingBackRestoresTheSameViewersAndSettings)
     for (SolutionSetDialog* viewer : window.solutionSetDialogs)
         positions.insert({viewer->x(), viewer->y()});
     EXPECT_EQ(positions, (std::set<std::pair<int, int>>{{500, 40}, {520, 460}}));
+    // The viewer created last, from the file's third entry, is the selected one. The window writes
+    // its viewers in pointer order, so that entry need not be the viewer opened last before saving.
+    int const lastEntryIndex = QSettings(path("layout.ini"), QSettings::IniFormat).value("helixViewers/3/index").toInt();
     std::set<int> shown;
     for (HelixDialog* helix : window.helixDialogs) {
         shown.insert(helix->getIndex());
-        // The viewer created last, from the file's last entry, is the selected one.
-        EXPECT_EQ(helix->isSelected(), helix->getIndex() == points.back()) << helix->getIndex();
+        EXPECT_EQ(helix->isSelected(), helix->getIndex() == lastEntryIndex) << helix->getIndex();
     }
     EXPECT_EQ(shown, std::set<int>(points.begin(), points.end()));
 
