@@ -263,6 +263,23 @@ TEST_F(QuelmarWindowTest, UpdateWithoutChangeRegeneratesNothing)
     EXPECT_TRUE(catcher.boxes().empty());
 }
 
+// The ranges are read after the fields are normalised: the solution set takes the value the form
+// shows, so a second "Update" finds nothing changed.
+TEST_F(QuelmarWindowTest, RangesAreTakenAsTheFormShowsThem)
+{
+    ModalBoxCatcher catcher;
+    field("param1Max")->setText("3.14159265");
+    clickUpdate();
+    EXPECT_EQ(statusText(), MESH_REGENERATED);
+    EXPECT_EQ(text("param1Max"), "3.14159");
+    EXPECT_EQ(window.model().getPar1Max(), 3.14159);
+
+    window.statusBar()->clearMessage();
+    clickUpdate();
+    EXPECT_NE(statusText(), MESH_REGENERATED);
+    EXPECT_TRUE(catcher.boxes().empty());
+}
+
 TEST_F(QuelmarWindowTest, ChangingOnlyTheMeshRegenerates)
 {
     window.model().setCriticalLength(5, 42.0);
