@@ -1,6 +1,7 @@
 // The main window under a virtual X server: its form, the normalisation of the numeric fields, and
 // how "Update", the parametrization choice and the status reports reach the solution set and back.
 #include "ModalBoxCatcher.h"
+#include "WindowProbe.h"
 
 #include "ComputeThread.h"
 #include "QuelmarWindow.h"
@@ -28,14 +29,6 @@
 namespace
 {
 QString const MESH_REGENERATED = "Mesh regenerated";
-
-// Opens the protected parts that the tests drive directly.
-class WindowProbe : public QuelmarWindow
-{
-public:
-    using QuelmarWindow::showParamError;
-    SolutionSet& model() { return solutionSet; }
-};
 
 class QuelmarWindowTest : public testing::Test
 {
