@@ -20,6 +20,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTranslation.h>
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -230,6 +233,48 @@ TEST_F(ViewerManagementTest, SmallerMeshMovesHelixViewersBeyondItToItsLastPoint)
     expectMarkerAt(surface, beyond, 120, true);
     expectMarkerAt(surface, inside, 50, false);
     EXPECT_TRUE(catcher.boxes().empty());
+}
+
+// What the form changes reaches every open solution-set viewer: a viewer opened afterwards shows
+// the same surface as the ones that were open before.
+TEST_F(ViewerManagementTest, SolutionSetViewersAreRebuiltWhenTheSolutionSetIsRegenerated)
+{
+    struct Row
+    {
+        char const* what;
+        std::function<void(WindowProbe&)> change;
+    };
+    Row const rows[] = {
+        {"the other parametrization chosen",
+         [](WindowProbe& w) { w.widget<QComboBox>("paramComboBox")->setCurrentIndex(SolutionSet::MU1MU2_PARAMETRIZ); }},
+        {"another rod and Update", [](WindowProbe& w) {
+             w.widget<QLineEdit>("k2LineEdit")->setText("2.5");
+             QTest::mouseClick(w.widget<QPushButton>("updateButton"), Qt::LeftButton);
+         }}};
+    int const probed[] = {0, 777, 5050, 10200};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModalBoxCatcher catcher;
+        WindowProbe fresh;
+        fresh.show();
+        std::vector<SolutionSetDialog*> const open = {fresh.openSolutionSetViewer(), fresh.openSolutionSetViewer()};
+        std::vector<SbVec3f> before;
+        for (int index : probed)
+            before.push_back(meshPoint(open[0], index));
+
+        row.change(fresh);
+        ASSERT_EQ(fresh.statusBar()->currentMessage(), "Mesh regenerated");
+        SolutionSetDialog* reference = fresh.openSolutionSetViewer();
+        bool moved = false;
+        for (size_t p = 0; p < std::size(probed); ++p) {
+            moved = moved || !before[p].equals(meshPoint(reference, probed[p]), MARKER_TOLERANCE);
+            // Built from the same data in the same way, the meshes agree exactly.
+            for (SolutionSetDialog* viewer : open)
+                EXPECT_EQ(meshPoint(viewer, probed[p]), meshPoint(reference, probed[p])) << "point " << probed[p];
+        }
+        EXPECT_TRUE(moved) << "the change left the surface where it was";
+        EXPECT_TRUE(catcher.boxes().empty());
+    }
 }
 
 TEST_F(ViewerManagementTest, ClosedHelixViewerLeavesItsSetAndEveryScene)
