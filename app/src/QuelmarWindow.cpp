@@ -119,7 +119,8 @@ void QuelmarWindow::setupUi()
 
 void QuelmarWindow::update()
 {
-    // Everything is read before the fields are normalised, at full precision.
+    // The rod is read at full precision, before the fields are normalised; the ranges are read
+    // afterwards, as the form shows them.
     mathora::Vector3<double> uHat(valueOf(ui->uHat1LineEdit), valueOf(ui->uHat2LineEdit), valueOf(ui->uHat3LineEdit));
     mathora::Vector3<double> vHat(valueOf(ui->vHat1LineEdit), valueOf(ui->vHat2LineEdit), valueOf(ui->vHat3LineEdit));
     double const k13 = valueOf(ui->k13LineEdit);
@@ -127,17 +128,14 @@ void QuelmarWindow::update()
     mathora::Matrix3<double> K(valueOf(ui->k1LineEdit), 0.0, k13,
                                0.0, valueOf(ui->k2LineEdit), k23,
                                k13, k23, valueOf(ui->k3LineEdit));
-    double const par1Min = valueOf(ui->param1MinLineEdit);
-    double const par1Max = valueOf(ui->param1MaxLineEdit);
-    double const par2Min = valueOf(ui->param2MinLineEdit);
-    double const par2Max = valueOf(ui->param2MaxLineEdit);
 
     validateInput(false);
 
     SolutionSet::ParamUpdateStatus const status = solutionSet.updateParameters(K, uHat, vHat);
     showParamError(status);
     bool const rodChanged = SolutionSet::isCorrectAndChanged(status.first);
-    bool const rangesChanged = solutionSet.setParamRanges(par1Min, par1Max, par2Min, par2Max);
+    bool const rangesChanged = solutionSet.setParamRanges(valueOf(ui->param1MinLineEdit), valueOf(ui->param1MaxLineEdit),
+                                                          valueOf(ui->param2MinLineEdit), valueOf(ui->param2MaxLineEdit));
     bool const meshChanged = solutionSet.setMeshParameters(ui->meshHDivSpinBox->value(), ui->meshVDivSpinBox->value());
 
     bool const regenerated = rodChanged || rangesChanged || meshChanged;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -287,6 +288,30 @@ TEST_F(ComputationControlsTest, RemoteResultsAreStoredWithoutABox)
         else
             EXPECT_EQ(stored, results[index]) << index;
     }
+}
+
+// The options are corrected before the worker gets them: the server receives the corrected values.
+TEST_F(ComputationControlsTest, RemoteComputationSendsTheCorrectedOptions)
+{
+    useMesh(4, 4);
+    LoopbackServer server(LoopbackServer::FULL_REPLY, std::vector<double>(window.model().getNumPoints(), 2.5), 1.0);
+    field("server")->setText("127.0.0.1");
+    field("port")->setText(QString::number(server.getPort()));
+    char const* const typed[][2] = {{"ivpAccuracy", "0.5"}, {"zeroMargin", "-1"}, {"maxLength", "0.5"}, {"maxDet", "5"}};
+    for (auto const& option : typed)
+        field(option[0])->setText(option[1]);
+
+    ModalBoxCatcher catcher;
+    click("computeRemoteButton");
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(catcher.boxes().empty());
+    std::vector<unsigned char> const request = server.finishAndGetRequest();
+    ASSERT_EQ(request.size(), size_t{LoopbackServer::REQUEST_SIZE});
+    std::vector<unsigned char> expected;
+    for (double value : {ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
+                         ComputeThread::DEFAULT_MAX_LENGTH, 10.0})
+        LoopbackServer::appendLittleEndian(expected, value);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), request.begin()));
 }
 
 TEST_F(ComputationControlsTest, StoppingARemoteComputationEndsItQuietly)

@@ -1,6 +1,7 @@
 // The main window under a virtual X server: its form, the normalisation of the numeric fields, and
 // how "Update", the parametrization choice and the status reports reach the solution set and back.
 #include "ModalBoxCatcher.h"
+#include "WindowProbe.h"
 
 #include "ComputeThread.h"
 #include "QuelmarWindow.h"
@@ -28,14 +29,6 @@
 namespace
 {
 QString const MESH_REGENERATED = "Mesh regenerated";
-
-// Opens the protected parts that the tests drive directly.
-class WindowProbe : public QuelmarWindow
-{
-public:
-    using QuelmarWindow::showParamError;
-    SolutionSet& model() { return solutionSet; }
-};
 
 class QuelmarWindowTest : public testing::Test
 {
@@ -260,6 +253,23 @@ TEST_F(QuelmarWindowTest, UpdateWithoutChangeRegeneratesNothing)
     clickUpdate();
     EXPECT_NE(statusText(), MESH_REGENERATED);
     EXPECT_EQ(window.model().getCriticalLength(5), 42.0);
+    EXPECT_TRUE(catcher.boxes().empty());
+}
+
+// The ranges are read after the fields are normalised: the solution set takes the value the form
+// shows, so a second "Update" finds nothing changed.
+TEST_F(QuelmarWindowTest, RangesAreTakenAsTheFormShowsThem)
+{
+    ModalBoxCatcher catcher;
+    field("param1Max")->setText("3.14159265");
+    clickUpdate();
+    EXPECT_EQ(statusText(), MESH_REGENERATED);
+    EXPECT_EQ(text("param1Max"), "3.14159");
+    EXPECT_EQ(window.model().getPar1Max(), 3.14159);
+
+    window.statusBar()->clearMessage();
+    clickUpdate();
+    EXPECT_NE(statusText(), MESH_REGENERATED);
     EXPECT_TRUE(catcher.boxes().empty());
 }
 

@@ -20,6 +20,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTranslation.h>
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -56,30 +59,6 @@ protected:
     }
 
     void click(char const* name) { QTest::mouseClick(window.widget<QPushButton>(name), Qt::LeftButton); }
-
-    // The newest viewer of a set: the one the click just added.
-    template <class Dialog>
-    Dialog* added(std::set<Dialog*> const& before, std::set<Dialog*> const& after)
-    {
-        for (Dialog* dialog : after)
-            if (before.count(dialog) == 0)
-                return dialog;
-        return nullptr;
-    }
-
-    HelixDialog* newHelixViewer()
-    {
-        std::set<HelixDialog*> const before = window.helixDialogs;
-        click("newHelixButton");
-        return added(before, window.helixDialogs);
-    }
-
-    SolutionSetDialog* newSolutionSetViewer()
-    {
-        std::set<SolutionSetDialog*> const before = window.solutionSetDialogs;
-        click("newSolutionSetButton");
-        return added(before, window.solutionSetDialogs);
-    }
 
     MarkerView markerOf(SolutionSetDialog* viewer, HelixDialog* helix)
     {
@@ -131,14 +110,14 @@ protected:
 
 TEST_F(ViewerManagementTest, NewHelixViewerShowsPointZeroAndBecomesTheOnlySelectedOne)
 {
-    SolutionSetDialog* surface = newSolutionSetViewer();
-    HelixDialog* first = newHelixViewer();
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    HelixDialog* first = window.openHelixViewer();
     ASSERT_NE(first, nullptr);
     expectShowsPoint(first, 0);
     EXPECT_TRUE(first->isSelected());
     EXPECT_TRUE(first->isVisible());
 
-    HelixDialog* second = newHelixViewer();
+    HelixDialog* second = window.openHelixViewer();
     ASSERT_NE(second, nullptr);
     expectShowsPoint(second, 0);
     EXPECT_TRUE(second->isSelected());
@@ -152,17 +131,17 @@ TEST_F(ViewerManagementTest, NewViewersGetTheChosenAntiAliasingLevel)
 {
     int const startUpLevel = SoQtGeneralViewer::getDefaultAntialiasingLevel();
     window.widget<QSpinBox>("aaSpinBox")->setValue(2);
-    newSolutionSetViewer();
+    window.openSolutionSetViewer();
     EXPECT_EQ(SoQtGeneralViewer::getDefaultAntialiasingLevel(), 2);
     SoQtGeneralViewer::setDefaultAntialiasingLevel(startUpLevel);
 }
 
 TEST_F(ViewerManagementTest, PicksGoToTheSelectedHelixViewerAndMoveItsMarker)
 {
-    SolutionSetDialog* surface = newSolutionSetViewer();
-    SolutionSetDialog* other = newSolutionSetViewer();
-    HelixDialog* idle = newHelixViewer();
-    HelixDialog* chosen = newHelixViewer();
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    SolutionSetDialog* other = window.openSolutionSetViewer();
+    HelixDialog* idle = window.openHelixViewer();
+    HelixDialog* chosen = window.openHelixViewer();
 
     surface->pickPoint(1234);
     expectShowsPoint(chosen, 1234);
@@ -184,9 +163,9 @@ TEST_F(ViewerManagementTest, PicksGoToTheSelectedHelixViewerAndMoveItsMarker)
 
 TEST_F(ViewerManagementTest, PickWithoutSelectedViewerChangesNoHelixButRefreshesMarkers)
 {
-    SolutionSetDialog* surface = newSolutionSetViewer();
-    HelixDialog* remaining = newHelixViewer();
-    HelixDialog* closing = newHelixViewer();
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    HelixDialog* remaining = window.openHelixViewer();
+    HelixDialog* closing = window.openHelixViewer();
     closing->close(); // the selected one goes; the other one stays unselected
     QTest::qWait(0);
     ASSERT_EQ(window.helixDialogs.size(), 1u);
@@ -199,9 +178,9 @@ TEST_F(ViewerManagementTest, PickWithoutSelectedViewerChangesNoHelixButRefreshes
 
 TEST_F(ViewerManagementTest, MarkerMovesStepTheSelectedViewerAcrossTheMesh)
 {
-    SolutionSetDialog* surface = newSolutionSetViewer();
-    HelixDialog* idle = newHelixViewer();
-    HelixDialog* moving = newHelixViewer();
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    HelixDialog* idle = window.openHelixViewer();
+    HelixDialog* moving = window.openHelixViewer();
     int const start = window.model().getDataIndex(40, 30);
     surface->pickPoint(start);
 
@@ -227,9 +206,9 @@ TEST_F(ViewerManagementTest, MarkerMovesStepTheSelectedViewerAcrossTheMesh)
 
 TEST_F(ViewerManagementTest, MarkerMoveWithoutSelectedViewerMovesNothing)
 {
-    SolutionSetDialog* surface = newSolutionSetViewer();
-    HelixDialog* remaining = newHelixViewer();
-    newHelixViewer()->close();
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    HelixDialog* remaining = window.openHelixViewer();
+    window.openHelixViewer()->close();
     QTest::qWait(0);
     surface->moveMarker(SolutionSet::MOVE_H_FORWARD);
     expectShowsPoint(remaining, 0);
@@ -238,10 +217,10 @@ TEST_F(ViewerManagementTest, MarkerMoveWithoutSelectedViewerMovesNothing)
 TEST_F(ViewerManagementTest, SmallerMeshMovesHelixViewersBeyondItToItsLastPoint)
 {
     ModalBoxCatcher catcher;
-    SolutionSetDialog* surface = newSolutionSetViewer();
-    HelixDialog* inside = newHelixViewer();
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    HelixDialog* inside = window.openHelixViewer();
     surface->pickPoint(50);
-    HelixDialog* beyond = newHelixViewer();
+    HelixDialog* beyond = window.openHelixViewer();
     surface->pickPoint(window.model().getNumPoints() - 1);
 
     window.widget<QSpinBox>("meshHDivSpinBox")->setValue(10);
@@ -256,17 +235,59 @@ TEST_F(ViewerManagementTest, SmallerMeshMovesHelixViewersBeyondItToItsLastPoint)
     EXPECT_TRUE(catcher.boxes().empty());
 }
 
+// What the form changes reaches every open solution-set viewer: a viewer opened afterwards shows
+// the same surface as the ones that were open before.
+TEST_F(ViewerManagementTest, SolutionSetViewersAreRebuiltWhenTheSolutionSetIsRegenerated)
+{
+    struct Row
+    {
+        char const* what;
+        std::function<void(WindowProbe&)> change;
+    };
+    Row const rows[] = {
+        {"the other parametrization chosen",
+         [](WindowProbe& w) { w.widget<QComboBox>("paramComboBox")->setCurrentIndex(SolutionSet::MU1MU2_PARAMETRIZ); }},
+        {"another rod and Update", [](WindowProbe& w) {
+             w.widget<QLineEdit>("k2LineEdit")->setText("2.5");
+             QTest::mouseClick(w.widget<QPushButton>("updateButton"), Qt::LeftButton);
+         }}};
+    int const probed[] = {0, 777, 5050, 10200};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModalBoxCatcher catcher;
+        WindowProbe fresh;
+        fresh.show();
+        std::vector<SolutionSetDialog*> const open = {fresh.openSolutionSetViewer(), fresh.openSolutionSetViewer()};
+        std::vector<SbVec3f> before;
+        for (int index : probed)
+            before.push_back(meshPoint(open[0], index));
+
+        row.change(fresh);
+        ASSERT_EQ(fresh.statusBar()->currentMessage(), "Mesh regenerated");
+        SolutionSetDialog* reference = fresh.openSolutionSetViewer();
+        bool moved = false;
+        for (size_t p = 0; p < std::size(probed); ++p) {
+            moved = moved || !before[p].equals(meshPoint(reference, probed[p]), MARKER_TOLERANCE);
+            // Built from the same data in the same way, the meshes agree exactly.
+            for (SolutionSetDialog* viewer : open)
+                EXPECT_EQ(meshPoint(viewer, probed[p]), meshPoint(reference, probed[p])) << "point " << probed[p];
+        }
+        EXPECT_TRUE(moved) << "the change left the surface where it was";
+        EXPECT_TRUE(catcher.boxes().empty());
+    }
+}
+
 TEST_F(ViewerManagementTest, ClosedHelixViewerLeavesItsSetAndEveryScene)
 {
-    SolutionSetDialog* surface = newSolutionSetViewer();
-    HelixDialog* closing = newHelixViewer();
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    HelixDialog* closing = window.openHelixViewer();
     ASSERT_EQ(markerOf(surface, closing).count, 1);
     closing->close();
     // Forgotten at once, before the window is deleted.
     EXPECT_EQ(window.helixDialogs.count(closing), 0u);
     EXPECT_EQ(markerOf(surface, closing).count, 0);
 
-    SolutionSetDialog* closingSurface = newSolutionSetViewer();
+    SolutionSetDialog* closingSurface = window.openSolutionSetViewer();
     closingSurface->close();
     EXPECT_EQ(window.solutionSetDialogs.count(closingSurface), 0u);
     EXPECT_EQ(window.solutionSetDialogs.size(), 1u);
@@ -280,10 +301,10 @@ TEST_F(ViewerManagementTest, ClosingTheWindowClosesEveryViewerSolutionSetViewers
         viewers.emplace_back(dialog);
         QObject::connect(dialog, &QDialog::finished, [&closedInOrder, dialog] { closedInOrder.push_back(dialog); });
     };
-    track(newHelixViewer());
-    track(newSolutionSetViewer());
-    track(newHelixViewer());
-    track(newSolutionSetViewer());
+    track(window.openHelixViewer());
+    track(window.openSolutionSetViewer());
+    track(window.openHelixViewer());
+    track(window.openSolutionSetViewer());
 
     window.close();
     EXPECT_TRUE(window.helixDialogs.empty());
@@ -366,8 +387,8 @@ TEST_F(ComputationWithViewersTest, FinishedComputationRedrawsHelixViewersWithThe
     window.widget<QSpinBox>("meshHDivSpinBox")->setValue(10);
     window.widget<QSpinBox>("meshVDivSpinBox")->setValue(10);
     click("updateButton");
-    newSolutionSetViewer();
-    HelixDialog* helix = newHelixViewer();
+    window.openSolutionSetViewer();
+    HelixDialog* helix = window.openHelixViewer();
     // A point in the middle, whose helix has a critical length of about 1.8.
     int const index = window.model().getDataIndex(5, 5);
     (*window.solutionSetDialogs.begin())->pickPoint(index);
@@ -405,8 +426,8 @@ std::vector<SbColor> surfaceColours(SolutionSetDialog* viewer, int numPoints)
 TEST_F(ComputationWithViewersTest, StatusPollsRecolourViewersShowingCriticalLengths)
 {
     int const numPoints = window.model().getNumPoints();
-    SolutionSetDialog* byLength = newSolutionSetViewer();
-    SolutionSetDialog* byEnergy = newSolutionSetViewer();
+    SolutionSetDialog* byLength = window.openSolutionSetViewer();
+    SolutionSetDialog* byEnergy = window.openSolutionSetViewer();
     QString const fieldName = QString::fromStdString(SolutionSet::DATA_FIELD_NAMES[SolutionSet::CRITICAL_LENGTH]);
     for (QRadioButton* button : byLength->findChildren<QRadioButton*>())
         if (button->text() == fieldName)

@@ -5,11 +5,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 
 #include <functional>
+#include <set>
 
 // The main window with its file dialogs answered by the test and its protected parts opened.
 class WindowProbe : public QuelmarWindow
@@ -19,6 +21,7 @@ public:
     using QuelmarWindow::helixDialogs;
     using QuelmarWindow::solutionSetDialogs;
     using QuelmarWindow::prepareCompiutation;
+    using QuelmarWindow::showParamError;
     using QuelmarWindow::statusInterval;
 
     SolutionSet& model() { return solutionSet; }
@@ -34,11 +37,26 @@ public:
         return findChild<W*>(name);
     }
 
+    // The viewer that a click on "New helix viewer" or "New solution set viewer" opens.
+    HelixDialog* openHelixViewer() { return clickAndFindNew("newHelixButton", helixDialogs); }
+    SolutionSetDialog* openSolutionSetViewer() { return clickAndFindNew("newSolutionSetButton", solutionSetDialogs); }
+
 protected:
     QString chooseFileToSave(QString const& caption) override { return answer(caption); }
     QString chooseFileToOpen(QString const& caption) override { return answer(caption); }
 
 private:
+    template <class Dialog>
+    Dialog* clickAndFindNew(char const* button, std::set<Dialog*> const& open)
+    {
+        std::set<Dialog*> const before = open;
+        QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton);
+        for (Dialog* dialog : open)
+            if (before.count(dialog) == 0)
+                return dialog;
+        return nullptr;
+    }
+
     QString answer(QString const& caption)
     {
         askedCaptions.append(caption);
