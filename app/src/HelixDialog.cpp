@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using mathora::Vector3;
@@ -51,6 +52,13 @@ QColor foregroundFor(QColor const& background)
 QString textNumber(double value)
 {
     return QString::number(value, 'g', 6);
+}
+
+// The number truncated to a whole number inside lo ... hi (NaN gives lo). A view file may hold any
+// number, and converting a double outside the int range is undefined.
+int truncatedInRange(double value, int lo, int hi)
+{
+    return std::isnan(value) ? lo : static_cast<int>(std::clamp(value, double(lo), double(hi)));
 }
 
 float readFloat(QSettings const& settings, QString const& key)
@@ -267,7 +275,8 @@ void HelixDialog::readView(QSettings& settings, int i)
     ui->arclengthSpinBox->setValue(settings.value("arcLength").toDouble());
     ui->setCriticalCheckBox->setChecked(settings.value("arcLengthToCritical").toBool());
     ui->arclengthDivSpinBox->setValue(settings.value("arcLengthDiv").toInt());
-    ui->angleSlicesSpinBox->setValue(static_cast<int>(settings.value("angleSlices").toDouble()));
+    QSpinBox* slices = ui->angleSlicesSpinBox;
+    slices->setValue(truncatedInRange(settings.value("angleSlices").toDouble(), slices->minimum(), slices->maximum()));
     ui->tubeRadiusSpinBox->setValue(settings.value("tubeRadius").toDouble());
     ui->ribbonWidthSpinBox->setValue(settings.value("ribbonWidth").toDouble());
     update(QString());

@@ -39,7 +39,8 @@ HelixPointData readHelixPointData(SolutionSet const& solutionSet, int index)
     data.u = vectorField(solutionSet, SolutionSet::U1, index);
     data.m = vectorField(solutionSet, SolutionSet::M1, index);
     data.n = vectorField(solutionSet, SolutionSet::N1, index);
-    data.criticalLength = field(solutionSet, SolutionSet::CRITICAL_LENGTH, index);
+    // The compute thread may be writing critical lengths meanwhile: read through the shared access.
+    data.criticalLength = solutionSet.getCriticalLength(index);
     data.mu1 = field(solutionSet, SolutionSet::MU1, index);
     data.mu2 = field(solutionSet, SolutionSet::MU2, index);
     data.theta = field(solutionSet, SolutionSet::THETA, index);

@@ -67,6 +67,15 @@ KeyMove const KEY_MOVES[] = {
     {SoKeyboardEvent::PAD_3, SolutionSet::MOVE_H_FORWARD_V_FORWARD},
 };
 
+// The value of the colouring field at point k. The compute thread may be writing critical lengths
+// while a viewer is recoloured by them, so those are read through the solution set's shared access.
+double fieldValue(SolutionSet const& set, SolutionSet::DataField field, double const* values, int k)
+{
+    if (field == SolutionSet::CRITICAL_LENGTH)
+        return set.getCriticalLength(k);
+    return values ? values[k] : NAN;
+}
+
 // The marker move of a key press; false for any other event.
 bool findKeyMove(SoEvent const* event, SolutionSet::MoveDirection& direction)
 {
@@ -200,7 +209,7 @@ void SoSolutionSetScene::updateMaterial(SolutionSet::DataField field)
     std::vector<SbColor> colours(count);
     Vector3<double> colour;
     for (int k = 0; k < count; ++k) {
-        colourMapper->getColour(values ? values[k] : NAN, colour);
+        colourMapper->getColour(fieldValue(*set, materialDataField, values, k), colour);
         colours[k] = toSbColor(colour);
     }
     material->ambientColor.setValues(0, count, colours.data());

@@ -68,6 +68,13 @@ int toSliderPosition(double t, int M)
     return static_cast<int>(position);
 }
 
+// The number truncated to a whole number inside lo ... hi (NaN gives lo). A view file may hold any
+// number, and converting a double outside the int range is undefined.
+int truncatedInRange(double value, int lo, int hi)
+{
+    return std::isnan(value) ? lo : static_cast<int>(std::clamp(value, double(lo), double(hi)));
+}
+
 QString readTextResource(char const* path)
 {
     QFile file(path);
@@ -518,7 +525,9 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
         updateGradient(-static_cast<int>(k));
     }
 
-    ui->transparencySlider->setValue(static_cast<int>(settings.value("transparency").toDouble()));
+    QSlider* transparency = ui->transparencySlider;
+    transparency->setValue(truncatedInRange(settings.value("transparency").toDouble(), transparency->minimum(),
+                                            transparency->maximum()));
     ui->markerRadiusSpinBox->setValue(settings.value("markerRadius").toDouble());
     ui->lineRadiusSpinBox->setValue(settings.value("lineRadius").toDouble());
     ui->uHatCheckBox->setChecked(settings.value("uHatVisible").toBool());

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using mathora::Vector3;
 
@@ -77,6 +78,29 @@ TEST(HelixPointData, ReadsTheNodesFieldsFromTheSolutionSet)
     for (FieldCheck const& check : checks)
         EXPECT_EQ(check.read, solutionSet.getData(check.field)[index]) << check.what;
     EXPECT_EQ(data.criticalLength, 7.25);
+}
+
+// A helix viewer may show a point while the compute thread writes its critical length: every read
+// gives one of the values written (the ThreadSanitizer build also checks that the accesses are shared
+// ones and do not race).
+TEST(HelixPointData, ReadsTheCriticalLengthWhileTheComputationWritesIt)
+{
+    SolutionSet solutionSet;
+    int const index = 5;
+    int const rounds = 20000;
+    std::thread writer([&solutionSet] {
+        for (int k = 0; k < rounds; ++k)
+            solutionSet.setCriticalLength(index, k % 2 ? 1.5 : 2.5);
+    });
+    int unexpected = 0;
+    for (int k = 0; k < rounds; ++k) {
+        double const read = readHelixPointData(solutionSet, index).criticalLength;
+        if (!std::isnan(read) && read != 1.5 && read != 2.5)
+            ++unexpected;
+    }
+    writer.join();
+    EXPECT_EQ(unexpected, 0);
+    EXPECT_EQ(readHelixPointData(solutionSet, index).criticalLength, 1.5);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "SolutionSetDialog.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +102,16 @@ TEST_F(GradientEditorTest, NewWindowSpreadsTheStopsOverZeroTo200)
     EXPECT_EQ(stopTexts(), (Texts{"50", "100", "150"}));
     EXPECT_EQ(minEdit->text(), "0");
     EXPECT_EQ(maxEdit->text(), "200");
+    // Only the handles show over the bar: the sliders take the application's slider style sheet.
+    QFile css(":/ui/colourSlider.css");
+    ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+    QString const sliderStyle = QString::fromUtf8(css.readAll());
+    EXPECT_TRUE(sliderStyle.contains("QSlider::handle:horizontal"));
+    for (QSlider* slider : sliders) {
+        EXPECT_EQ(slider->styleSheet(), sliderStyle);
+        EXPECT_EQ(slider->maximum(), 1000);
+        EXPECT_GE(slider->minimumWidth(), 100);
+    }
     for (char const* stop : {"stop:0.25 ", "stop:0.5 ", "stop:0.75 "})
         EXPECT_TRUE(barStyle().contains(stop)) << stop << " in " << barStyle().toStdString();
     double lo = 0.0;

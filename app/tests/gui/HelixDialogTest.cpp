@@ -528,6 +528,32 @@ TEST_F(HelixDialogTest, GarbledColourInAViewFileKeepsTheColour)
     EXPECT_DOUBLE_EQ(arcLengthBox()->value(), 3.0);
 }
 
+// A view file may hold any number where a whole number is expected; the box limits it to its range.
+TEST_F(HelixDialogTest, AngleSlicesFromAViewFileAreLimitedToTheBox)
+{
+    struct Case
+    {
+        char const* written;
+        int expected;
+    };
+    Case const cases[] = {{"12.7", 12}, {"1e20", 1000}, {"-1e20", 4}, {"nan", 4}, {"inf", 1000}};
+    QTemporaryDir directory;
+    open();
+    for (Case const& c : cases) {
+        QString const file = directory.filePath("slices.ini");
+        {
+            QSettings settings(file, QSettings::IniFormat);
+            settings.setValue("helixViewers/1/angleSlices", c.written);
+            settings.setValue("helixViewers/size", 1);
+        }
+        QSettings settings(file, QSettings::IniFormat);
+        settings.beginReadArray("helixViewers");
+        dialog->readView(settings, 0);
+        settings.endArray();
+        EXPECT_EQ(widget<QSpinBox>("angleSlicesSpinBox")->value(), c.expected) << c.written;
+    }
+}
+
 TEST_F(HelixDialogTest, ViewerShowsTheHelixFramedInTheMarkerColour)
 {
     open(solutionSet.getNumPoints() / 2);

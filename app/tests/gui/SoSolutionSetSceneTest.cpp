@@ -31,6 +31,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <thread>
 
 using mathora::Vector3;
 
@@ -131,6 +132,25 @@ TEST_F(SoSolutionSetSceneTest, UpdateMaterialStoresAFieldAndMinusOneReusesIt)
     // A value that names no field cannot become the colouring field.
     scene->updateMaterial(static_cast<SolutionSet::DataField>(22));
     EXPECT_EQ(scene->getMaterialDataField(), SolutionSet::U3);
+}
+
+// While the compute thread writes critical lengths, the main window recolours the viewers that show
+// them (the ThreadSanitizer build also checks that the reads are shared ones and do not race).
+TEST_F(SoSolutionSetSceneTest, ColoursByCriticalLengthWhileTheComputationWritesThem)
+{
+    ColourMapper mapper(0.0, 10.0);
+    Held<SceneProbe> scene(new SceneProbe(&set, &mapper, nullptr));
+    int const count = set.getNumPoints();
+    std::thread writer([this, count] {
+        for (int k = 0; k < count; ++k)
+            set.setCriticalLength(k, 7.0);
+    });
+    for (int round = 0; round < 5; ++round)
+        scene->updateMaterial(SolutionSet::CRITICAL_LENGTH);
+    writer.join();
+    scene->updateMaterial(SolutionSet::CRITICAL_LENGTH);
+    for (int index = 0; index < count; index += 97)
+        expectColourOf(scene->surfaceMaterial(), index, mapper, 7.0);
 }
 
 TEST_F(SoSolutionSetSceneTest, TransparencyInPercent)

@@ -302,3 +302,27 @@ TEST_F(SolutionSetDialogTest, ViewFileRoundTrip)
                 1e-4 * dialog->getViewer()->getCameraZoom());
     delete copy;
 }
+
+// A view file may hold any number where a whole number is expected; the slider limits it to its range.
+TEST_F(SolutionSetDialogTest, TransparencyFromAViewFileIsLimitedToTheSlider)
+{
+    struct Case {
+        char const* written;
+        int expected;
+    };
+    Case const cases[] = {{"40.6", 40}, {"1e12", 100}, {"-1e12", 0}, {"nan", 0}};
+    QTemporaryDir directory;
+    QString const path = directory.filePath("transparency.ini");
+    for (Case const& c : cases) {
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.setValue("solutionSetViewers/1/transparency", c.written);
+            settings.setValue("solutionSetViewers/size", 1);
+        }
+        QSettings settings(path, QSettings::IniFormat);
+        settings.beginReadArray("solutionSetViewers");
+        dialog->readView(settings, 0);
+        settings.endArray();
+        EXPECT_EQ(widget<QSlider>("transparencySlider")->value(), c.expected) << c.written;
+    }
+}

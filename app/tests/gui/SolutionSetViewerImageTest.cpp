@@ -120,18 +120,9 @@ TEST(SolutionSetViewerImage, DefaultRodColouredByAField)
 
     dialog.findChild<QSlider*>("transparencySlider")->setValue(0);
 
-    // A helix viewer's marker, drawn in its colour at its node; the window's check box hides it.
-    HelixDialog helixViewer(set.getDataIndex(60, 30), nullptr, &set);
-    helixViewer.getHelixScene()->setMarkerColour(mathora::Vector3<double>(1.0, 0.0, 1.0));
-    std::set<HelixDialog*> helixViewers = {&helixViewer};
-    dialog.getSolutionSetScene()->setHelixVievers(&helixViewers);
-    dialog.findChild<QDoubleSpinBox*>("markerRadiusSpinBox")->setValue(0.4);
-    EXPECT_GT(census(renderViewer(dialog.getViewer(), "solution-set-marker")).magenta, 100);
-    dialog.findChild<QCheckBox*>("markersCheckBox")->click();
-    EXPECT_EQ(census(renderViewer(dialog.getViewer(), "solution-set-no-marker")).magenta, 0);
-    dialog.findChild<QCheckBox*>("markersCheckBox")->click();
-
-    // The window with each tab as the screen shows it (the 3D view is drawn straight to the screen).
+    // The window with each tab as the screen shows it (the 3D view is drawn straight to the screen),
+    // taken before a helix viewer opens over it. The whole window has to fit on the 1024 pixels high screen.
+    dialog.move(0, 0);
     dialog.resize(700, 900);
     QTabWidget* tabs = dialog.findChild<QTabWidget*>("tabWidget");
     for (int tab = 0; tab < tabs->count(); ++tab) {
@@ -144,4 +135,15 @@ TEST(SolutionSetViewerImage, DefaultRodColouredByAField)
                                                                           frame.height());
         keep(shot.toImage(), "solution-set-viewer-tab-" + QString::number(tab));
     }
+
+    // A helix viewer's marker, drawn in its colour at its node; the window's check box hides it.
+    HelixDialog helixViewer(set.getDataIndex(60, 30), nullptr, &set);
+    helixViewer.getHelixScene()->setMarkerColour(mathora::Vector3<double>(1.0, 0.0, 1.0));
+    std::set<HelixDialog*> helixViewers = {&helixViewer};
+    dialog.getSolutionSetScene()->setHelixVievers(&helixViewers);
+    dialog.findChild<QDoubleSpinBox*>("markerRadiusSpinBox")->setValue(0.4);
+    EXPECT_GT(census(renderViewer(dialog.getViewer(), "solution-set-marker")).magenta, 100);
+    dialog.findChild<QCheckBox*>("markersCheckBox")->click();
+    EXPECT_EQ(census(renderViewer(dialog.getViewer(), "solution-set-no-marker")).magenta, 0);
+    dialog.findChild<QCheckBox*>("markersCheckBox")->click();
 }
