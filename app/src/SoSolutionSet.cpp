@@ -49,7 +49,7 @@ void SoSolutionSet::GLRender(SoGLRenderAction* action)
 void SoSolutionSet::getPrimitiveCount(SoGetPrimitiveCountAction* action)
 {
     if (mesh && shouldPrimitiveCount(action))
-        action->addNumTriangles((mesh->getWidth() - 1) * (2 * mesh->getHeight() - 2));
+        action->addNumTriangles(mesh->getPrimitiveCount());
 }
 
 void SoSolutionSet::computeBBox(SoAction*, SbBox3f& box, SbVec3f& center)

@@ -53,6 +53,15 @@ bool SolutionSetMesh::update()
     return true;
 }
 
+// Critical lengths are written by the compute thread while a viewer may show them on an axis:
+// they are read through the solution set's atomic accessor, the other fields directly.
+double SolutionSetMesh::fieldValue(int coord, double const* field, int index) const
+{
+    if (coords[coord] == SolutionSet::CRITICAL_LENGTH)
+        return solutionSet->getCriticalLength(index);
+    return field[index];
+}
+
 void SolutionSetMesh::fillPoints()
 {
     double const* fields[3];
@@ -63,7 +72,7 @@ void SolutionSetMesh::fillPoints()
             int const index = solutionSet->getDataIndex(i, j);
             Vector3<double>& point = points[i][j];
             for (int k = 0; k < 3; ++k) {
-                double const value = fields[k] ? fields[k][index] * scales[k] : NOT_AVAILABLE;
+                double const value = fields[k] ? fieldValue(k, fields[k], index) * scales[k] : NOT_AVAILABLE;
                 point[k] = std::isnan(value) ? 0.0 : value;
             }
             updateBB(point);

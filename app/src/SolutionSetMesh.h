@@ -44,6 +44,7 @@ public:
 private:
     void setCoordData(int k, SolutionSet::DataField field, double scale, bool force);
     void fillPoints();
+    double fieldValue(int coord, double const* field, int index) const;
 
     SolutionSet* solutionSet;
     SolutionSet::DataField coords[3];

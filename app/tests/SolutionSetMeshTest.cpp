@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using mathora::Vector3;
 
@@ -96,6 +97,31 @@ TEST(SolutionSetMesh, UnknownCriticalLengthsLieAtZero)
     mesh.update();
     EXPECT_EQ(mesh.getPoint(17)[2], 20.0);
     EXPECT_EQ(mesh.getPoint(18)[2], 0.0);
+}
+
+// A viewer may show critical lengths on an axis while the compute thread writes them: every point
+// is one of the values written (the ThreadSanitizer build also checks that the reads do not race).
+TEST(SolutionSetMesh, ReadsCriticalLengthsWhileTheComputationWritesThem)
+{
+    SolutionSet set;
+    ASSERT_TRUE(set.setMeshParameters(10, 10));
+    set.computeData();
+    SolutionSetMesh mesh(&set);
+    mesh.setCoordsData(SolutionSet::U1, 1.0, SolutionSet::U2, 1.0, SolutionSet::CRITICAL_LENGTH, 1.0, false);
+    int const index = 7;
+    std::thread writer([&set] {
+        for (int k = 0; k < 2000; ++k)
+            set.setCriticalLength(index, k % 2 ? 1.5 : 2.5);
+    });
+    int unexpected = 0;
+    for (int k = 0; k < 200; ++k) {
+        mesh.update();
+        double const z = mesh.getPoint(index)[2];
+        if (z != 0.0 && z != 1.5 && z != 2.5)
+            ++unexpected;
+    }
+    writer.join();
+    EXPECT_EQ(unexpected, 0);
 }
 
 TEST(SolutionSetMesh, CoordinateChoices)
