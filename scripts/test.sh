@@ -25,8 +25,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export COIN_OFFSCREENRENDERER_TILEWIDTH=${COIN_OFFSCREENRENDERER_TILEWIDTH:-1024}
 export COIN_OFFSCREENRENDERER_TILEHEIGHT=${COIN_OFFSCREENRENDERER_TILEHEIGHT:-1024}
 export COIN_DONT_INFORM_INDIRECT_RENDERING=1
-# Coin sizes its off-screen buffers through a throw-away indirect GLX context; under Xvfb that
-# context very rarely fails to set up (Coin: "Error when setting up the GL context") and the
-# process crashes, about once in a few thousand rendering processes. A failed test is therefore run
-# once more; a real fault fails both times.
+# Coin sizes its off-screen buffers through a throw-away indirect GLX context, and Mesa's indirect
+# GLX reads past the end of a heap buffer while making it current (AddressSanitizer shows it). Now
+# and then that garbage makes the context fail to set up (Coin: "Error when setting up the GL
+# context") and the process crashes, about once in a few thousand rendering processes. A failed
+# test is therefore run once more; a real fault fails both times.
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@"
