@@ -10,6 +10,10 @@
 #include "LoopbackServer.h"
 #include "SolutionSet.h"
 #include "TextMutator.h"
+#include "ViewerLayoutFile.h"
+
+#include <QSettings>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,20 @@ void prepare(SolutionSet& solutionSet, int hDiv, int vDiv)
         solutionSet.setCriticalLength(index, STORED_LENGTH + index);
 }
 
+// How many mutated inputs were taken and how many refused: a test whose mutations are all refused
+// (or all harmless) would not exercise the reader.
+struct Outcomes
+{
+    int taken = 0;
+    int refused = 0;
+    void count(bool wasTaken) { ++(wasTaken ? taken : refused); }
+    void expectBoth() const
+    {
+        EXPECT_GT(taken, 0) << "no mutated input was taken";
+        EXPECT_GT(refused, 0) << "no mutated input was refused";
+    }
+};
+
 class TemporaryDirectory
 {
 public:
@@ -198,6 +216,7 @@ TEST(InputRobustnessTest, MutatedCriticalLengthFilesAreReadOrRefused)
     SolutionSet solutionSet;
     TextMutator mutator(20261216);
     int const iterations = TextMutator::iterations(300);
+    Outcomes outcomes;
     for (int n = 0; n < iterations; ++n) {
         std::string const text = mutator.mutate(originals[static_cast<size_t>(n) % originals.size()]);
         prepare(solutionSet, 4 + n % 3, 4);
@@ -205,9 +224,11 @@ TEST(InputRobustnessTest, MutatedCriticalLengthFilesAreReadOrRefused)
         SolutionSet::ParamUpdateStatus const status = readAfterOptions(solutionSet, text);
         SCOPED_TRACE("iteration " + std::to_string(n));
         expectStatusRule(status.first, before, solutionSet);
+        outcomes.count(status.first == SolutionSet::PS_CORRECT_CHANGED);
         if (HasFailure())
             FAIL() << "input:\n" << text.substr(0, 2000);
     }
+    outcomes.expectBoth();
 }
 
 TEST(InputRobustnessTest, MutatedComputationParameterFilesAreReadOrRefused)
@@ -223,6 +244,7 @@ TEST(InputRobustnessTest, MutatedComputationParameterFilesAreReadOrRefused)
     SolutionSet solutionSet;
     TextMutator mutator(4242);
     int const iterations = TextMutator::iterations(300);
+    Outcomes outcomes;
     for (int n = 0; n < iterations; ++n) {
         std::string const text = mutator.mutate(originals[static_cast<size_t>(n) % originals.size()]);
         writeFile(name, text);
@@ -231,6 +253,7 @@ TEST(InputRobustnessTest, MutatedComputationParameterFilesAreReadOrRefused)
         bool const read = readDataForComputation(name, options, maxPoints, solutionSet);
         SCOPED_TRACE("iteration " + std::to_string(n));
         expectConsistent(solutionSet);
+        outcomes.count(read);
         if (read) {
             EXPECT_LE(solutionSet.getNumPoints(), maxPoints);
             // Every node was computed afresh: no stored length survives a successful read.
@@ -239,6 +262,7 @@ TEST(InputRobustnessTest, MutatedComputationParameterFilesAreReadOrRefused)
         if (HasFailure())
             FAIL() << "input:\n" << text.substr(0, 2000);
     }
+    outcomes.expectBoth();
 }
 
 // Headers whose mesh size is far out of range: refused with the error status, nothing changed.
@@ -284,6 +308,7 @@ TEST(InputRobustnessTest, BatchProgramSurvivesMutatedParameterFiles)
 
     TextMutator mutator(777);
     int const iterations = TextMutator::iterations(60);
+    Outcomes outcomes;
     for (int n = 0; n < iterations; ++n) {
         std::string const text = original.substr(0, optionsEnd) + mutator.mutate(original.substr(optionsEnd));
         writeFile(input, text);
@@ -293,6 +318,7 @@ TEST(InputRobustnessTest, BatchProgramSurvivesMutatedParameterFiles)
         std::ostringstream errors;
         int const status = BatchComputation(errors, false).run(commandLine);
         SCOPED_TRACE("iteration " + std::to_string(n));
+        outcomes.count(status == BatchComputation::SUCCESS);
         if (status == BatchComputation::SUCCESS) {
             // What the program wrote reads back as a complete critical-length file.
             SolutionSet readBack;
@@ -306,6 +332,7 @@ TEST(InputRobustnessTest, BatchProgramSurvivesMutatedParameterFiles)
         if (HasFailure())
             FAIL() << "input:\n" << text.substr(0, 2000);
     }
+    outcomes.expectBoth();
 }
 
 // The refusal message of a mesh at the int limit counts its nodes without overflowing.
@@ -366,6 +393,40 @@ double littleEndianDouble(unsigned char const* bytes)
     return value;
 }
 
+// A layout with every key but a broken section header is refused, and refused again when opened a
+// second time (Qt's settings cache remembers the parsed file but not its format error).
+TEST(InputRobustnessTest, GarbledLayoutIsRefusedEveryTime)
+{
+    TemporaryDirectory directory;
+    ASSERT_TRUE(directory.exists());
+    std::string const name = directory.file("layout.ini");
+    {
+        SolutionSet solutionSet;
+        QSettings settings(QString::fromStdString(name), QSettings::IniFormat);
+        ViewerLayoutFile::writeWindow(settings, {10, 20, 300, 400});
+        ViewerLayoutFile::writeParams(settings, solutionSet);
+        ViewerLayoutFile::writeSolver(settings, {"1e-10", "1e-10", "200", "1e+60", "0", "1234", "localhost"});
+    }
+    std::string const valid = readFile(name);
+    struct Case
+    {
+        char const* what;
+        std::string text;
+        bool readable;
+    };
+    Case const cases[] = {
+        {"the layout as written", valid, true},
+        {"an unclosed section header after it", valid + "\n[helixViewers\n", false},
+        {"an unclosed section header before it", "[window\n" + valid, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(name, c.text);
+        for (int attempt = 1; attempt <= 3; ++attempt)
+            EXPECT_EQ(ViewerLayoutFile::isReadable(QString::fromStdString(name)), c.readable) << "attempt " << attempt;
+    }
+}
+
 // A loopback exchange takes milliseconds; this only bounds a broken run.
 const unsigned long RUN_LIMIT_MS = 20000;
 
@@ -382,6 +443,7 @@ TEST(InputRobustnessTest, MutatedServerRepliesAreTakenOrRefused)
 
     TextMutator mutator(31337);
     int const iterations = TextMutator::iterations(40);
+    Outcomes outcomes;
     for (int n = 0; n < iterations; ++n) {
         std::vector<unsigned char> reply = mutator.mutateBytes(valid);
         prepare(solutionSet, 5, 4);
@@ -394,6 +456,7 @@ TEST(InputRobustnessTest, MutatedServerRepliesAreTakenOrRefused)
         ASSERT_TRUE(thread.wait(RUN_LIMIT_MS));
         int const result = thread.getResult();
         bool const complete = reply.size() >= valid.size();
+        outcomes.count(result == ComputeThread::NO_ERROR);
         if (result == ComputeThread::NO_ERROR) {
             ASSERT_TRUE(complete) << "a truncated reply was taken";
             EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
@@ -410,6 +473,7 @@ TEST(InputRobustnessTest, MutatedServerRepliesAreTakenOrRefused)
             EXPECT_TRUE(Snapshot(solutionSet) == before) << "a refused reply changed the solution set";
         }
     }
+    outcomes.expectBoth();
 }
 
 } // namespace

@@ -1,0 +1,146 @@
+// Damaged files opened in the window: viewer layouts ("Open viewers from file", read by the window and
+// each viewer) and critical-length files ("Read computed critical lengths"), with viewers open. Every
+// mutation of a valid file must be read or refused without a crash; a refused layout leaves the
+// working state alone, and whatever is read leaves viewers that point at nodes of the mesh.
+// QUELMAR_FUZZ_ITERATIONS raises the number of mutations.
+#include "../TextMutator.h"
+#include "ModalBoxCatcher.h"
+#include "WindowProbe.h"
+
+#include "ComputationFiles.h"
+#include "HelixDialog.h"
+#include "SolutionSetDialog.h"
+#include "ViewerLayoutFile.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace
+{
+class LayoutRobustnessTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(directory.isValid());
+    }
+
+    QString path(char const* name) const { return directory.filePath(name); }
+    void click(char const* name) { QTest::mouseClick(window.widget<QPushButton>(name), Qt::LeftButton); }
+
+    void openFile(char const* button, QString const& fileName)
+    {
+        window.fileAnswers << fileName;
+        click(button);
+    }
+
+    static std::string readAll(QString const& fileName)
+    {
+        QFile file(fileName);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll().toStdString();
+    }
+
+    static void writeAll(QString const& fileName, std::string const& content)
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content.data(), static_cast<qint64>(content.size()));
+    }
+
+    // Every open helix viewer shows a node of the current mesh.
+    void expectViewersOnMesh()
+    {
+        int const numPoints = window.model().getNumPoints();
+        EXPECT_EQ(numPoints, (window.model().getHDiv() + 1) * (window.model().getVDiv() + 1));
+        for (HelixDialog* dialog : window.helixDialogs) {
+            EXPECT_GE(dialog->getIndex(), 0);
+            EXPECT_LT(dialog->getIndex(), numPoints);
+        }
+    }
+
+    WindowProbe window;
+    QTemporaryDir directory;
+};
+
+TEST_F(LayoutRobustnessTest, MutatedLayoutsAreOpenedOrRefusedUntouched)
+{
+    window.openSolutionSetViewer();
+    window.openHelixViewer();
+    openFile("saveViewButton", path("valid.ini"));
+    std::string const original = readAll(path("valid.ini"));
+    ASSERT_FALSE(original.empty());
+
+    TextMutator mutator(1603);
+    int const iterations = TextMutator::iterations(25);
+    int opened = 0;
+    for (int n = 0; n < iterations; ++n) {
+        std::string const text = mutator.mutate(original);
+        writeAll(path("mutated.ini"), text);
+        bool const readable = ViewerLayoutFile::isReadable(path("mutated.ini"));
+        std::set<HelixDialog*> const helixBefore = window.helixDialogs;
+        std::set<SolutionSetDialog*> const solutionSetBefore = window.solutionSetDialogs;
+        int const numPointsBefore = window.model().getNumPoints();
+
+        ModalBoxCatcher catcher;
+        openFile("readViewButton", path("mutated.ini"));
+        SCOPED_TRACE("iteration " + std::to_string(n));
+        opened += readable;
+        if (!readable) {
+            EXPECT_EQ(window.helixDialogs, helixBefore);
+            EXPECT_EQ(window.solutionSetDialogs, solutionSetBefore);
+            EXPECT_EQ(window.model().getNumPoints(), numPointsBefore);
+            EXPECT_EQ(catcher.boxes().size(), 1u);
+        }
+        expectViewersOnMesh();
+        QTest::qWait(1);
+        if (HasFailure())
+            FAIL() << "layout:\n" << text.substr(0, 4000);
+        // The next mutation starts from the same viewers.
+        if (window.helixDialogs.empty())
+            window.openHelixViewer();
+        if (window.solutionSetDialogs.empty())
+            window.openSolutionSetViewer();
+    }
+    // Both paths were taken: some damaged layouts are still layouts, others are refused.
+    EXPECT_GT(opened, 0);
+    EXPECT_LT(opened, iterations);
+}
+
+TEST_F(LayoutRobustnessTest, MutatedCriticalLengthFilesLeaveViewersOnTheMesh)
+{
+    SolutionSet source;
+    source.setMeshParameters(6, 5);
+    source.computeData();
+    for (int index = 0; index < source.getNumPoints(); ++index)
+        source.setCriticalLength(index, 0.5 + index);
+    double options[4] = {1e-9, 1e-11, 150.0, 1e50};
+    ASSERT_TRUE(writeCriticalLengthData(path("valid.txt").toStdString(), options, source, nullptr));
+    std::string const original = readAll(path("valid.txt"));
+
+    window.openSolutionSetViewer();
+    window.openHelixViewer();
+    TextMutator mutator(2718);
+    int const iterations = TextMutator::iterations(40);
+    for (int n = 0; n < iterations; ++n) {
+        std::string const text = mutator.mutate(original);
+        writeAll(path("mutated.txt"), text);
+        ModalBoxCatcher catcher;
+        openFile("readButton", path("mutated.txt"));
+        SCOPED_TRACE("iteration " + std::to_string(n));
+        EXPECT_LE(catcher.boxes().size(), 1u);
+        expectViewersOnMesh();
+        QTest::qWait(1);
+        if (HasFailure())
+            FAIL() << "file:\n" << text.substr(0, 4000);
+    }
+}
+} // namespace
