@@ -7,6 +7,7 @@
 #include "SoHelixScene.h"
 #include "SoQtGeneralViewer.h"
 #include "SolutionSet.h"
+#include "ViewerLayoutFile.h"
 
 #include <Inventor/nodes/SoCamera.h>
 
@@ -258,7 +259,7 @@ void HelixDialog::readView(QSettings& settings, int i)
     int const posY = settings.value("posY").toInt();
     move(settings.value("posX").toInt(), posY);
     int const height = settings.value("height").toInt();
-    resize(settings.value("width").toInt(), height);
+    resize(ViewerLayoutFile::sizeOnScreen(settings.value("width").toInt(), height));
 
     viewer->setBackgroundColor(SbColor(readFloat(settings, "backgroundColorR"), readFloat(settings, "backgroundColorG"),
                                        readFloat(settings, "backgroundColorB")));

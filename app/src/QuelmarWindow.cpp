@@ -221,7 +221,7 @@ void QuelmarWindow::readView()
 
     ViewerLayoutFile::WindowGeometry const geometry = ViewerLayoutFile::readWindow(settings);
     move(geometry.posX, geometry.posY);
-    resize(geometry.width, geometry.height);
+    resize(ViewerLayoutFile::sizeOnScreen(geometry.width, geometry.height));
 
     // The parametrization is chosen before the rod is filled in: choosing it rewrites the form
     // from the solution set, which would replace the rod just read.

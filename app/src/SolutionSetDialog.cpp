@@ -4,6 +4,7 @@
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
 #include "SolutionSetMesh.h"
+#include "ViewerLayoutFile.h"
 #include "ui_SolutionSetDialog.h"
 
 #include "SoQtGeneralViewer.h"
@@ -487,7 +488,7 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
 {
     settings.setArrayIndex(index);
     move(settings.value("posX").toInt(), settings.value("posY").toInt());
-    resize(settings.value("width").toInt(), settings.value("height").toInt());
+    resize(ViewerLayoutFile::sizeOnScreen(settings.value("width").toInt(), settings.value("height").toInt()));
     viewer->setBackgroundColor(SbColor(settings.value(BACKGROUND_KEYS[0]).toFloat(),
                                        settings.value(BACKGROUND_KEYS[1]).toFloat(),
                                        settings.value(BACKGROUND_KEYS[2]).toFloat()));

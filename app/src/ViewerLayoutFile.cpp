@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -184,6 +186,15 @@ bool ViewerLayoutFile::isReadable(QString const& fileName)
         && hasKeys(settings, SOLVER, SOLVER_KEYS, countOf(SOLVER_KEYS))
         && hasAnnouncedEntries(settings, SOLUTION_SET_VIEWERS)
         && hasAnnouncedEntries(settings, HELIX_VIEWERS);
+}
+
+QSize ViewerLayoutFile::sizeOnScreen(int width, int height)
+{
+    QScreen const* const screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(width, height);
+    QSize const available = screen->availableGeometry().size();
+    return QSize(std::min(width, available.width()), std::min(height, available.height()));
 }
 
 int ViewerLayoutFile::validPointIndex(int index, int numPoints)

@@ -1,6 +1,7 @@
 #ifndef QUELMAR_VIEWERLAYOUTFILE_H
 #define QUELMAR_VIEWERLAYOUTFILE_H
 
+#include <QSize>
 #include <QString>
 
 class QSettings;
@@ -72,6 +73,11 @@ public:
     // it holds has every entry its size announces. Anything else (a missing, empty, garbled or
     // foreign file) is refused before the working state is touched.
     static bool isReadable(QString const& fileName);
+
+    // A saved window size limited to the primary screen's available area (unchanged without a
+    // screen). A garbled file may ask for any size; a window of tens of thousands of pixels a side
+    // needs a backing store of gigabytes, whose failed allocation crashes the windowing layer.
+    static QSize sizeOnScreen(int width, int height);
 
     // A saved point index made valid for a mesh of numPoints points: beyond the mesh it becomes
     // the last point, below 0 the first.

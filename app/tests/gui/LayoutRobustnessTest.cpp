@@ -13,13 +13,17 @@
 #include "ViewerLayoutFile.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -113,6 +117,59 @@ TEST_F(LayoutRobustnessTest, MutatedLayoutsAreOpenedOrRefusedUntouched)
     // Both paths were taken: some damaged layouts are still layouts, others are refused.
     EXPECT_GT(opened, 0);
     EXPECT_LT(opened, iterations);
+}
+
+// Every value of a layout replaced by one hostile text: the file is still a layout, so the window and
+// each viewer read all of it. The mesh size keeps its value (its spin boxes clamp any number, and the
+// largest mesh would only make the test slow), and so do the viewer counts, which the check requires.
+std::string withEveryValue(std::string const& layout, std::string const& value)
+{
+    std::istringstream lines(layout);
+    std::string result;
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t const equals = line.find('=');
+        if (equals != std::string::npos) {
+            // Keys of array entries carry their entry number ("1\\posX"); npos + 1 keeps a plain key whole.
+            std::string const path = line.substr(0, equals);
+            std::string const key = path.substr(path.find_last_of('\\') + 1);
+            if (key != "size" && key != "hDiv" && key != "vDiv")
+                line = line.substr(0, equals + 1) + value;
+        }
+        result += line + "\n";
+    }
+    return result;
+}
+
+TEST_F(LayoutRobustnessTest, LayoutsWithHostileValuesEverywhereAreRead)
+{
+    window.openSolutionSetViewer();
+    window.openHelixViewer();
+    openFile("saveViewButton", path("valid.ini"));
+    std::string const original = readAll(path("valid.ini"));
+    // Out of every range, NaN and infinities, no number, a list, a special settings value, a long text.
+    std::string const values[] = {"nan", "-inf", "1e308", "-1", "2147483647", "-2147483648", "1000000", "",
+                                  "x", "1,5", "@Invalid()", std::string(10000, '7')};
+    QSize const screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (std::string const& value : values) {
+        SCOPED_TRACE("every value " + value.substr(0, 40));
+        writeAll(path("hostile.ini"), withEveryValue(original, value));
+        ASSERT_TRUE(ViewerLayoutFile::isReadable(path("hostile.ini")));
+        ModalBoxCatcher catcher;
+        openFile("readViewButton", path("hostile.ini"));
+        EXPECT_EQ(window.helixDialogs.size(), 1u);
+        EXPECT_EQ(window.solutionSetDialogs.size(), 1u);
+        expectViewersOnMesh();
+        // A huge saved size would need a backing store of gigabytes: every window fits the screen.
+        std::vector<QWidget*> windows = {&window};
+        windows.insert(windows.end(), window.helixDialogs.begin(), window.helixDialogs.end());
+        windows.insert(windows.end(), window.solutionSetDialogs.begin(), window.solutionSetDialogs.end());
+        for (QWidget const* shown : windows) {
+            EXPECT_LE(shown->width(), screen.width()) << shown->objectName().toStdString();
+            EXPECT_LE(shown->height(), screen.height()) << shown->objectName().toStdString();
+        }
+        QTest::qWait(1);
+    }
 }
 
 TEST_F(LayoutRobustnessTest, MutatedCriticalLengthFilesLeaveViewersOnTheMesh)
