@@ -12,9 +12,11 @@
 #include "SolutionSetDialog.h"
 #include "ViewerLayoutFile.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -185,6 +187,14 @@ TEST_F(LayoutRobustnessTest, MutatedCriticalLengthFilesLeaveViewersOnTheMesh)
 
     window.openSolutionSetViewer();
     window.openHelixViewer();
+    // One viewer coloured by the critical lengths, its colour range following theirs: read values of
+    // any size (infinite, the largest double) reach the colour mapping.
+    SolutionSetDialog* const byLength = window.openSolutionSetViewer();
+    QString const lengthName = QString::fromStdString(SolutionSet::DATA_FIELD_NAMES[SolutionSet::CRITICAL_LENGTH]);
+    for (QRadioButton* button : byLength->findChildren<QRadioButton*>())
+        if (button->text() == lengthName)
+            button->click();
+    byLength->findChild<QCheckBox*>("updateMinMaxCheckBox")->setChecked(true);
     TextMutator mutator(2718);
     int const iterations = TextMutator::iterations(40);
     for (int n = 0; n < iterations; ++n) {
