@@ -257,9 +257,11 @@ void HelixDialog::readView(QSettings& settings, int i)
 {
     settings.setArrayIndex(i);
     int const posY = settings.value("posY").toInt();
-    move(settings.value("posX").toInt(), posY);
+    int const posX = settings.value("posX").toInt();
     int const height = settings.value("height").toInt();
-    resize(ViewerLayoutFile::sizeOnScreen(settings.value("width").toInt(), height));
+    QRect const placed = ViewerLayoutFile::placedOnScreen(posX, posY, settings.value("width").toInt(), height);
+    move(placed.topLeft());
+    resize(placed.size());
 
     viewer->setBackgroundColor(SbColor(readFloat(settings, "backgroundColorR"), readFloat(settings, "backgroundColorG"),
                                        readFloat(settings, "backgroundColorB")));

@@ -220,8 +220,10 @@ void QuelmarWindow::readView()
     QSettings settings(fileName, QSettings::IniFormat);
 
     ViewerLayoutFile::WindowGeometry const geometry = ViewerLayoutFile::readWindow(settings);
-    move(geometry.posX, geometry.posY);
-    resize(ViewerLayoutFile::sizeOnScreen(geometry.width, geometry.height));
+    QRect const placed =
+        ViewerLayoutFile::placedOnScreen(geometry.posX, geometry.posY, geometry.width, geometry.height);
+    move(placed.topLeft());
+    resize(placed.size());
 
     // The parametrization is chosen before the rod is filled in: choosing it rewrites the form
     // from the solution set, which would replace the rod just read.

@@ -487,8 +487,11 @@ void SolutionSetDialog::saveView(QSettings& settings, int index)
 void SolutionSetDialog::readView(QSettings& settings, int index)
 {
     settings.setArrayIndex(index);
-    move(settings.value("posX").toInt(), settings.value("posY").toInt());
-    resize(ViewerLayoutFile::sizeOnScreen(settings.value("width").toInt(), settings.value("height").toInt()));
+    QRect const placed = ViewerLayoutFile::placedOnScreen(settings.value("posX").toInt(), settings.value("posY").toInt(),
+                                                          settings.value("width").toInt(),
+                                                          settings.value("height").toInt());
+    move(placed.topLeft());
+    resize(placed.size());
     viewer->setBackgroundColor(SbColor(settings.value(BACKGROUND_KEYS[0]).toFloat(),
                                        settings.value(BACKGROUND_KEYS[1]).toFloat(),
                                        settings.value(BACKGROUND_KEYS[2]).toFloat()));

@@ -188,13 +188,14 @@ bool ViewerLayoutFile::isReadable(QString const& fileName)
         && hasAnnouncedEntries(settings, HELIX_VIEWERS);
 }
 
-QSize ViewerLayoutFile::sizeOnScreen(int width, int height)
+QRect ViewerLayoutFile::placedOnScreen(int x, int y, int width, int height)
 {
     QScreen const* const screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return QSize(width, height);
-    QSize const available = screen->availableGeometry().size();
-    return QSize(std::min(width, available.width()), std::min(height, available.height()));
+        return QRect(x, y, width, height);
+    QRect const desktop = screen->availableVirtualGeometry();
+    return QRect(std::clamp(x, desktop.left(), desktop.right()), std::clamp(y, desktop.top(), desktop.bottom()),
+                 std::clamp(width, 0, desktop.width()), std::clamp(height, 0, desktop.height()));
 }
 
 int ViewerLayoutFile::validPointIndex(int index, int numPoints)

@@ -1,7 +1,7 @@
 #ifndef QUELMAR_VIEWERLAYOUTFILE_H
 #define QUELMAR_VIEWERLAYOUTFILE_H
 
-#include <QSize>
+#include <QRect>
 #include <QString>
 
 class QSettings;
@@ -74,10 +74,12 @@ public:
     // foreign file) is refused before the working state is touched.
     static bool isReadable(QString const& fileName);
 
-    // A saved window size limited to the primary screen's available area (unchanged without a
-    // screen). A garbled file may ask for any size; a window of tens of thousands of pixels a side
-    // needs a backing store of gigabytes, whose failed allocation crashes the windowing layer.
-    static QSize sizeOnScreen(int width, int height);
+    // A saved window position and size limited to the desktop's available area: the top left corner
+    // on it, the size at most its size (all unchanged without a screen). A garbled file may ask for
+    // anything; a window of tens of thousands of pixels a side needs a backing store of gigabytes,
+    // whose failed allocation crashes the windowing layer, and coordinates near the int limit
+    // overflow Qt's own geometry arithmetic.
+    static QRect placedOnScreen(int x, int y, int width, int height);
 
     // A saved point index made valid for a mesh of numPoints points: beyond the mesh it becomes
     // the last point, below 0 the first.

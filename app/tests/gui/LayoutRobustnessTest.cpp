@@ -152,7 +152,7 @@ TEST_F(LayoutRobustnessTest, LayoutsWithHostileValuesEverywhereAreRead)
     // Out of every range, NaN and infinities, no number, a list, a special settings value, a long text.
     std::string const values[] = {"nan", "-inf", "1e308", "-1", "2147483647", "-2147483648", "1000000", "",
                                   "x", "1,5", "@Invalid()", std::string(10000, '7')};
-    QSize const screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QRect const desktop = QGuiApplication::primaryScreen()->availableVirtualGeometry();
     for (std::string const& value : values) {
         SCOPED_TRACE("every value " + value.substr(0, 40));
         writeAll(path("hostile.ini"), withEveryValue(original, value));
@@ -162,13 +162,16 @@ TEST_F(LayoutRobustnessTest, LayoutsWithHostileValuesEverywhereAreRead)
         EXPECT_EQ(window.helixDialogs.size(), 1u);
         EXPECT_EQ(window.solutionSetDialogs.size(), 1u);
         expectViewersOnMesh();
-        // A huge saved size would need a backing store of gigabytes: every window fits the screen.
+        // A huge saved size would need a backing store of gigabytes, a position near the int limit
+        // overflows geometry arithmetic: every window starts on the desktop and fits it.
         std::vector<QWidget*> windows = {&window};
         windows.insert(windows.end(), window.helixDialogs.begin(), window.helixDialogs.end());
         windows.insert(windows.end(), window.solutionSetDialogs.begin(), window.solutionSetDialogs.end());
         for (QWidget const* shown : windows) {
-            EXPECT_LE(shown->width(), screen.width()) << shown->objectName().toStdString();
-            EXPECT_LE(shown->height(), screen.height()) << shown->objectName().toStdString();
+            SCOPED_TRACE(shown->metaObject()->className());
+            EXPECT_TRUE(desktop.contains(shown->pos()));
+            EXPECT_LE(shown->size().width(), desktop.width());
+            EXPECT_LE(shown->size().height(), desktop.height());
         }
         QTest::qWait(1);
     }
