@@ -259,9 +259,7 @@ void HelixDialog::readView(QSettings& settings, int i)
     int const posY = settings.value("posY").toInt();
     int const posX = settings.value("posX").toInt();
     int const height = settings.value("height").toInt();
-    QRect const placed = ViewerLayoutFile::placedOnScreen(posX, posY, settings.value("width").toInt(), height);
-    move(placed.topLeft());
-    resize(placed.size());
+    ViewerLayoutFile::placeOnScreen(*this, posX, posY, settings.value("width").toInt(), height);
 
     viewer->setBackgroundColor(SbColor(readFloat(settings, "backgroundColorR"), readFloat(settings, "backgroundColorG"),
                                        readFloat(settings, "backgroundColorB")));

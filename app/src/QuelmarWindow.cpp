@@ -220,10 +220,7 @@ void QuelmarWindow::readView()
     QSettings settings(fileName, QSettings::IniFormat);
 
     ViewerLayoutFile::WindowGeometry const geometry = ViewerLayoutFile::readWindow(settings);
-    QRect const placed =
-        ViewerLayoutFile::placedOnScreen(geometry.posX, geometry.posY, geometry.width, geometry.height);
-    move(placed.topLeft());
-    resize(placed.size());
+    ViewerLayoutFile::placeOnScreen(*this, geometry.posX, geometry.posY, geometry.width, geometry.height);
 
     // The parametrization is chosen before the rod is filled in: choosing it rewrites the form
     // from the solution set, which would replace the rod just read.

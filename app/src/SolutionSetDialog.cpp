@@ -487,11 +487,8 @@ void SolutionSetDialog::saveView(QSettings& settings, int index)
 void SolutionSetDialog::readView(QSettings& settings, int index)
 {
     settings.setArrayIndex(index);
-    QRect const placed = ViewerLayoutFile::placedOnScreen(settings.value("posX").toInt(), settings.value("posY").toInt(),
-                                                          settings.value("width").toInt(),
-                                                          settings.value("height").toInt());
-    move(placed.topLeft());
-    resize(placed.size());
+    ViewerLayoutFile::placeOnScreen(*this, settings.value("posX").toInt(), settings.value("posY").toInt(),
+                                    settings.value("width").toInt(), settings.value("height").toInt());
     viewer->setBackgroundColor(SbColor(settings.value(BACKGROUND_KEYS[0]).toFloat(),
                                        settings.value(BACKGROUND_KEYS[1]).toFloat(),
                                        settings.value(BACKGROUND_KEYS[2]).toFloat()));

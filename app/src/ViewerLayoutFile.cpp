@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -188,14 +189,14 @@ bool ViewerLayoutFile::isReadable(QString const& fileName)
         && hasAnnouncedEntries(settings, HELIX_VIEWERS);
 }
 
-QRect ViewerLayoutFile::placedOnScreen(int x, int y, int width, int height)
+void ViewerLayoutFile::placeOnScreen(QWidget& window, int x, int y, int width, int height)
 {
     QScreen const* const screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return QRect(x, y, width, height);
+        return;
     QRect const desktop = screen->availableVirtualGeometry();
-    return QRect(std::clamp(x, desktop.left(), desktop.right()), std::clamp(y, desktop.top(), desktop.bottom()),
-                 std::clamp(width, 0, desktop.width()), std::clamp(height, 0, desktop.height()));
+    window.move(std::clamp(x, desktop.left(), desktop.right()), std::clamp(y, desktop.top(), desktop.bottom()));
+    window.resize(std::clamp(width, 0, desktop.width()), std::clamp(height, 0, desktop.height()));
 }
 
 int ViewerLayoutFile::validPointIndex(int index, int numPoints)
