@@ -53,7 +53,9 @@ std::string refusalReason(std::string const& fileName)
     if (status == SolutionSet::PS_WRONG_PARAMETRIZ_TYPE)
         return "parametrization type " + std::to_string(type) + " is neither 0 nor 1";
     const std::string meshSize = std::to_string(hDiv) + " x " + std::to_string(vDiv) + " mesh";
-    const int64_t numPoints = static_cast<int64_t>(std::max(hDiv, 3) + 1) * (std::max(vDiv, 3) + 1);
+    // Counted in 64 bits before the +1: a mesh size of INT_MAX must not overflow.
+    const int64_t numPoints =
+        (static_cast<int64_t>(std::max(hDiv, 3)) + 1) * (static_cast<int64_t>(std::max(vDiv, 3)) + 1);
     if (numPoints > SolutionSet::MAX_NUM_POINTS)
         return "its " + meshSize + " has " + std::to_string(numPoints) + " points, more than "
                + std::to_string(SolutionSet::MAX_NUM_POINTS);

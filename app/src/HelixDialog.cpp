@@ -7,6 +7,7 @@
 #include "SoHelixScene.h"
 #include "SoQtGeneralViewer.h"
 #include "SolutionSet.h"
+#include "ViewerLayoutFile.h"
 
 #include <Inventor/nodes/SoCamera.h>
 
@@ -256,9 +257,9 @@ void HelixDialog::readView(QSettings& settings, int i)
 {
     settings.setArrayIndex(i);
     int const posY = settings.value("posY").toInt();
-    move(settings.value("posX").toInt(), posY);
+    int const posX = settings.value("posX").toInt();
     int const height = settings.value("height").toInt();
-    resize(settings.value("width").toInt(), height);
+    ViewerLayoutFile::placeOnScreen(*this, posX, posY, settings.value("width").toInt(), height);
 
     viewer->setBackgroundColor(SbColor(readFloat(settings, "backgroundColorR"), readFloat(settings, "backgroundColorG"),
                                        readFloat(settings, "backgroundColorB")));

@@ -220,8 +220,7 @@ void QuelmarWindow::readView()
     QSettings settings(fileName, QSettings::IniFormat);
 
     ViewerLayoutFile::WindowGeometry const geometry = ViewerLayoutFile::readWindow(settings);
-    move(geometry.posX, geometry.posY);
-    resize(geometry.width, geometry.height);
+    ViewerLayoutFile::placeOnScreen(*this, geometry.posX, geometry.posY, geometry.width, geometry.height);
 
     // The parametrization is chosen before the rod is filled in: choosing it rewrites the form
     // from the solution set, which would replace the rod just read.

@@ -4,6 +4,7 @@
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
 #include "SolutionSetMesh.h"
+#include "ViewerLayoutFile.h"
 #include "ui_SolutionSetDialog.h"
 
 #include "SoQtGeneralViewer.h"
@@ -486,8 +487,8 @@ void SolutionSetDialog::saveView(QSettings& settings, int index)
 void SolutionSetDialog::readView(QSettings& settings, int index)
 {
     settings.setArrayIndex(index);
-    move(settings.value("posX").toInt(), settings.value("posY").toInt());
-    resize(settings.value("width").toInt(), settings.value("height").toInt());
+    ViewerLayoutFile::placeOnScreen(*this, settings.value("posX").toInt(), settings.value("posY").toInt(),
+                                    settings.value("width").toInt(), settings.value("height").toInt());
     viewer->setBackgroundColor(SbColor(settings.value(BACKGROUND_KEYS[0]).toFloat(),
                                        settings.value(BACKGROUND_KEYS[1]).toFloat(),
                                        settings.value(BACKGROUND_KEYS[2]).toFloat()));

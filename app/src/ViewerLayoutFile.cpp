@@ -3,9 +3,14 @@
 #include "FieldText.h"
 #include "SolutionSet.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -44,6 +49,18 @@ bool hasAnnouncedEntries(QSettings& settings, char const* group)
         if (!entries.contains(QString::number(entry)))
             return false;
     return true;
+}
+
+// The whole file in a new temporary file, closed so that others can read it.
+bool copyInto(QString const& fileName, QTemporaryFile& copy)
+{
+    QFile source(fileName);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open())
+        return false;
+    QByteArray const content = source.readAll();
+    bool const written = copy.write(content) == content.size() && copy.flush();
+    copy.close();
+    return written && source.error() == QFileDevice::NoError;
 }
 
 template <int N>
@@ -153,7 +170,13 @@ bool ViewerLayoutFile::isReadable(QString const& fileName)
     QFileInfo const file(fileName);
     if (!file.isFile() || !file.isReadable())
         return false;
-    QSettings settings(fileName, QSettings::IniFormat);
+    // QSettings keeps parsed files in a process-wide cache and reports a format error only to the
+    // instance that parsed the file, so a garbled file opened a second time would pass. The check
+    // reads a private copy under a fresh name that no cache holds.
+    QTemporaryFile copy;
+    if (!copyInto(fileName, copy))
+        return false;
+    QSettings settings(copy.fileName(), QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         return false;
     char const* const paramsKeys[] = {PARAM_TYPE, MESH_KEYS[0], MESH_KEYS[1]};
@@ -164,6 +187,16 @@ bool ViewerLayoutFile::isReadable(QString const& fileName)
         && hasKeys(settings, SOLVER, SOLVER_KEYS, countOf(SOLVER_KEYS))
         && hasAnnouncedEntries(settings, SOLUTION_SET_VIEWERS)
         && hasAnnouncedEntries(settings, HELIX_VIEWERS);
+}
+
+void ViewerLayoutFile::placeOnScreen(QWidget& window, int x, int y, int width, int height)
+{
+    QScreen const* const screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect const desktop = screen->availableVirtualGeometry();
+    window.move(std::clamp(x, desktop.left(), desktop.right()), std::clamp(y, desktop.top(), desktop.bottom()));
+    window.resize(std::clamp(width, 0, desktop.width()), std::clamp(height, 0, desktop.height()));
 }
 
 int ViewerLayoutFile::validPointIndex(int index, int numPoints)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QSettings;
+class QWidget;
 class SolutionSet;
 
 // The main window's share of a viewer-layout file (a settings file in INI format): the groups
@@ -72,6 +73,13 @@ public:
     // it holds has every entry its size announces. Anything else (a missing, empty, garbled or
     // foreign file) is refused before the working state is touched.
     static bool isReadable(QString const& fileName);
+
+    // Moves and resizes a window to a saved position and size, limited to the desktop's available
+    // area: the top left corner on it, the size at most its size (nothing happens without a screen).
+    // A garbled file may ask for anything; a window of tens of thousands of pixels a side needs a
+    // backing store of gigabytes, whose failed allocation crashes the windowing layer, and coordinates
+    // near the int limit overflow Qt's geometry arithmetic.
+    static void placeOnScreen(QWidget& window, int x, int y, int width, int height);
 
     // A saved point index made valid for a mesh of numPoints points: beyond the mesh it becomes
     // the last point, below 0 the first.

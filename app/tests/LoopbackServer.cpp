@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,13 @@ LoopbackServer::LoopbackServer(Behaviour behaviour, std::vector<double> results,
     thread = std::thread(&LoopbackServer::serve, this);
 }
 
+LoopbackServer::LoopbackServer(std::vector<unsigned char> rawReply)
+    : behaviour(RAW_REPLY), serverTime(0.0), rawReply(std::move(rawReply))
+{
+    listener = openListener(port);
+    thread = std::thread(&LoopbackServer::serve, this);
+}
+
 LoopbackServer::~LoopbackServer()
 {
     finishAndGetRequest();
@@ -71,6 +79,11 @@ void LoopbackServer::serve()
         return;
     request.resize(REQUEST_SIZE);
     if (!readExactly(client, request.data(), request.size())) {
+        close(client);
+        return;
+    }
+    if (behaviour == RAW_REPLY) {
+        writeAll(client, rawReply.data(), rawReply.size());
         close(client);
         return;
     }

@@ -14,13 +14,16 @@ public:
         FULL_REPLY,             // acknowledgment 1, all results, the server time
         REJECT,                 // acknowledgment 0
         CLOSE_DURING_RESULTS,   // acknowledgment 1, half of the result bytes, then close
-        SILENT_AFTER_ACKNOWLEDGMENT // acknowledgment 1, then nothing until the client goes away
+        SILENT_AFTER_ACKNOWLEDGMENT, // acknowledgment 1, then nothing until the client goes away
+        RAW_REPLY               // the given bytes, whatever they are, then close
     };
 
     static constexpr int REQUEST_SIZE = 32 + 12 + 152;
 
     // results: the critical lengths of reply 2; serverTime: reply 3.
     LoopbackServer(Behaviour behaviour, std::vector<double> results, double serverTime);
+    // A RAW_REPLY server: answers the request with exactly these bytes and closes the connection.
+    explicit LoopbackServer(std::vector<unsigned char> rawReply);
     ~LoopbackServer();
     LoopbackServer(LoopbackServer const&) = delete;
     LoopbackServer& operator=(LoopbackServer const&) = delete;
@@ -45,6 +48,7 @@ private:
     Behaviour behaviour;
     std::vector<double> results;
     double serverTime;
+    std::vector<unsigned char> rawReply;
     int listener = -1;
     int port = 0;
     std::vector<unsigned char> request;
