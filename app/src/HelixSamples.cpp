@@ -18,6 +18,10 @@ int const STATE_SIZE = 12;
 double const INITIAL_STEP = 1e-6;
 double const ABSOLUTE_TOLERANCE = 1e-6;
 double const RELATIVE_TOLERANCE = 0.0;
+// Steps allowed between two samples. An ordinary helix takes a few dozen; an extremely strained one
+// (|u| of a million) would take hundreds of millions and freeze the viewer, so it fails like any
+// other failed step instead.
+unsigned long const MAX_STEPS_PER_SAMPLE = 100000;
 
 struct DriverDeleter {
     void operator()(gsl_odeiv2_driver* driver) const { gsl_odeiv2_driver_free(driver); }
@@ -69,6 +73,7 @@ HelixSamples sampleHelix(Vector3<double> const& u, double arcLength, int n)
         &system, gsl_odeiv2_step_rkf45, INITIAL_STEP, ABSOLUTE_TOLERANCE, RELATIVE_TOLERANCE));
     if (!driver)
         return samples;
+    gsl_odeiv2_driver_set_nmax(driver.get(), MAX_STEPS_PER_SAMPLE);
 
     double s = 0.0;
     for (int i = 0; i < n; ++i) {

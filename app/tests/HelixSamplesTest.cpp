@@ -221,6 +221,17 @@ TEST(HelixSamples, AFailedStepIsPrintedAndLeavesTheRemainingSamplesAtTheirDefaul
     }
 }
 
+// A strain so large that the integration would need hundreds of millions of steps gives up like a
+// failed step instead of freezing the viewer that asked for it.
+TEST(HelixSamples, AnExtremeStrainGivesUpInsteadOfIntegratingForever)
+{
+    testing::internal::CaptureStdout();
+    HelixSamples const samples = sampleHelix(Vector3<double>(1e6, 0, 0), 20.0, 200);
+    std::string const printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("error, return value=", 0), 0u) << printed;
+    EXPECT_EQ(samples.positions.size(), 200u);
+}
+
 TEST(HelixSamples, AnUnknownStrainStillReturnsEverySample)
 {
     HelixSamples const samples = sampleHelix(Vector3<double>(NAN, 0, 1), 2.0, 8);
