@@ -5,6 +5,7 @@
 #include <Inventor/SoPrimitiveVertex.h>
 #include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/actions/SoGetPrimitiveCountAction.h>
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoShape.h>
@@ -18,20 +19,39 @@ namespace {
 void collectTriangle(void* data, SoCallbackAction*, SoPrimitiveVertex const* v1, SoPrimitiveVertex const* v2,
                      SoPrimitiveVertex const* v3)
 {
-    auto* vertices = static_cast<std::vector<SbVec3f>*>(data);
-    for (SoPrimitiveVertex const* v : {v1, v2, v3})
-        vertices->push_back(v->getPoint());
+    ProbedTriangle triangle;
+    SoPrimitiveVertex const* corners[3] = {v1, v2, v3};
+    for (int k = 0; k < 3; ++k) {
+        triangle.points[k] = corners[k]->getPoint();
+        triangle.materialIndices[k] = corners[k]->getMaterialIndex();
+    }
+    static_cast<std::vector<ProbedTriangle>*>(data)->push_back(triangle);
 }
 
 } // namespace
 
+std::vector<ProbedTriangle> trianglesOf(SoNode* node)
+{
+    std::vector<ProbedTriangle> triangles;
+    SoCallbackAction action;
+    action.addTriangleCallback(SoShape::getClassTypeId(), collectTriangle, &triangles);
+    action.apply(node);
+    return triangles;
+}
+
 std::vector<SbVec3f> triangleVerticesOf(SoNode* node)
 {
     std::vector<SbVec3f> vertices;
-    SoCallbackAction action;
-    action.addTriangleCallback(SoShape::getClassTypeId(), collectTriangle, &vertices);
-    action.apply(node);
+    for (ProbedTriangle const& triangle : trianglesOf(node))
+        vertices.insert(vertices.end(), triangle.points, triangle.points + 3);
     return vertices;
+}
+
+int triangleCountOf(SoNode* node)
+{
+    SoGetPrimitiveCountAction action;
+    action.apply(node);
+    return action.getTriangleCount();
 }
 
 SbBox3f boundingBoxOf(SoNode* node)

@@ -13,8 +13,20 @@
 
 class SoNode;
 
-// Every vertex of the triangles that the shapes under the node generate (what picking sees).
+// One triangle that a shape generates: its corners and their material indices.
+struct ProbedTriangle {
+    SbVec3f points[3];
+    int materialIndices[3];
+};
+
+// The triangles that the shapes under the node generate (what picking sees), in order.
+std::vector<ProbedTriangle> trianglesOf(SoNode* node);
+
+// Every vertex of those triangles.
 std::vector<SbVec3f> triangleVerticesOf(SoNode* node);
+
+// The triangle count that a primitive-count action reports for the node.
+int triangleCountOf(SoNode* node);
 
 // The node's bounding box as a bounding-box action computes it.
 SbBox3f boundingBoxOf(SoNode* node);

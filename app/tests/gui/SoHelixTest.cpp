@@ -3,8 +3,6 @@
 
 #include "SoHelix.h"
 
-#include <Inventor/actions/SoGetPrimitiveCountAction.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,13 +32,6 @@ private:
 SoHelix* straightRod(int samples = 4, int slices = 8)
 {
     return new SoHelix(2.0, Vector3<double>(0, 0, 0), 0.5, 0.15, samples, slices);
-}
-
-int primitiveCount(SoHelix* helix)
-{
-    SoGetPrimitiveCountAction action;
-    action.apply(helix);
-    return action.getTriangleCount();
 }
 
 TEST(SoHelix, IsRegisteredUnderTheMeshShapeAndBuildsWithDefaults)
@@ -155,7 +146,7 @@ TEST(SoHelix, PrimitiveCountFollowsTheShownMeshes)
     for (Case const& c : cases) {
         helix->setShowTube(c.tube);
         helix->setShowRibbon(c.ribbon);
-        EXPECT_EQ(primitiveCount(helix.get()), c.expected) << "tube " << c.tube << ", ribbon " << c.ribbon;
+        EXPECT_EQ(triangleCountOf(helix.get()), c.expected) << "tube " << c.tube << ", ribbon " << c.ribbon;
     }
 }
 
@@ -177,7 +168,7 @@ TEST(SoHelix, ClearedHelixDrawsNothingUntilGeneratedAgain)
     helix->clear();
     EXPECT_TRUE(boundingBoxOf(helix.get()).isEmpty());
     EXPECT_TRUE(triangleVerticesOf(helix.get()).empty());
-    EXPECT_EQ(primitiveCount(helix.get()), 0);
+    EXPECT_EQ(triangleCountOf(helix.get()), 0);
     EXPECT_FALSE(renderOffscreen(helix.get(), 32, "cleared-helix").isNull());
     helix->generate();
     EXPECT_FALSE(triangleVerticesOf(helix.get()).empty());
@@ -203,7 +194,7 @@ TEST(SoHelix, DegenerateParametersBuildWithoutFailing)
         HelixRef helix(new SoHelix(c.arcLength, c.u, 0.05, 0.15, c.samples, 16));
         boundingBoxOf(helix.get());
         triangleVerticesOf(helix.get());
-        primitiveCount(helix.get());
+        triangleCountOf(helix.get());
         testing::internal::GetCapturedStdout();
         SUCCEED() << c.what;
     }

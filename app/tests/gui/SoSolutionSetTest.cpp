@@ -1,13 +1,9 @@
 // The solution-set surface shape: what it hands to Coin's actions with and without a mesh.
+#include "ShapeProbe.h"
 #include "SoSolutionSet.h"
 #include "SolutionSet.h"
 #include "SolutionSetMesh.h"
 
-#include <Inventor/SoPrimitiveVertex.h>
-#include <Inventor/SbViewportRegion.h>
-#include <Inventor/actions/SoCallbackAction.h>
-#include <Inventor/actions/SoGetBoundingBoxAction.h>
-#include <Inventor/actions/SoGetPrimitiveCountAction.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <gtest/gtest.h>
@@ -15,39 +11,6 @@
 #include <vector>
 
 namespace {
-
-struct Triangle {
-    SbVec3f points[3];
-    int materialIndices[3];
-};
-
-void collectTriangle(void* data, SoCallbackAction*, SoPrimitiveVertex const* a, SoPrimitiveVertex const* b,
-                     SoPrimitiveVertex const* c)
-{
-    Triangle triangle;
-    SoPrimitiveVertex const* vertices[3] = {a, b, c};
-    for (int k = 0; k < 3; ++k) {
-        triangle.points[k] = vertices[k]->getPoint();
-        triangle.materialIndices[k] = vertices[k]->getMaterialIndex();
-    }
-    static_cast<std::vector<Triangle>*>(data)->push_back(triangle);
-}
-
-std::vector<Triangle> triangles(SoNode* node)
-{
-    std::vector<Triangle> collected;
-    SoCallbackAction action;
-    action.addTriangleCallback(SoShape::getClassTypeId(), collectTriangle, &collected);
-    action.apply(node);
-    return collected;
-}
-
-int triangleCount(SoNode* node)
-{
-    SoGetPrimitiveCountAction action;
-    action.apply(node);
-    return action.getTriangleCount();
-}
 
 // The shape inside a separator, as a scene holds it.
 struct ShapeInGroup {
@@ -78,11 +41,9 @@ TEST(SoSolutionSet, WithoutMeshItAddsNothing)
 {
     ShapeInGroup scene(nullptr);
     EXPECT_EQ(scene.shape->getSolutionSetMesh(), nullptr);
-    EXPECT_TRUE(triangles(scene.group).empty());
-    EXPECT_EQ(triangleCount(scene.group), 0);
-    SoGetBoundingBoxAction box(SbViewportRegion(100, 100));
-    box.apply(scene.group);
-    EXPECT_TRUE(box.getBoundingBox().isEmpty());
+    EXPECT_TRUE(trianglesOf(scene.group).empty());
+    EXPECT_EQ(triangleCountOf(scene.group), 0);
+    EXPECT_TRUE(boundingBoxOf(scene.group).isEmpty());
 }
 
 // Every picking triangle carries at each corner the data index of the node at that corner.
@@ -95,11 +56,11 @@ TEST(SoSolutionSet, PrimitivesCarryDataIndicesAsMaterialIndices)
     SolutionSetMesh* mesh = scene.shape->getSolutionSetMesh();
     ASSERT_NE(mesh, nullptr);
 
-    std::vector<Triangle> const found = triangles(scene.group);
+    std::vector<ProbedTriangle> const found = trianglesOf(scene.group);
     int const expectedCount = (10 - 1) * (2 * 7 - 2);
-    EXPECT_EQ(triangleCount(scene.group), expectedCount);
+    EXPECT_EQ(triangleCountOf(scene.group), expectedCount);
     ASSERT_EQ(static_cast<int>(found.size()), expectedCount);
-    for (Triangle const& triangle : found) {
+    for (ProbedTriangle const& triangle : found) {
         for (int k = 0; k < 3; ++k) {
             int const index = triangle.materialIndices[k];
             ASSERT_GE(index, 0);
@@ -111,12 +72,11 @@ TEST(SoSolutionSet, PrimitivesCarryDataIndicesAsMaterialIndices)
         }
     }
 
-    SoGetBoundingBoxAction box(SbViewportRegion(100, 100));
-    box.apply(scene.group);
+    SbBox3f const box = boundingBoxOf(scene.group);
     SbBox3f const expected = mesh->getBBox();
     for (int axis = 0; axis < 3; ++axis) {
-        EXPECT_FLOAT_EQ(box.getBoundingBox().getMin()[axis], expected.getMin()[axis]);
-        EXPECT_FLOAT_EQ(box.getBoundingBox().getMax()[axis], expected.getMax()[axis]);
+        EXPECT_FLOAT_EQ(box.getMin()[axis], expected.getMin()[axis]);
+        EXPECT_FLOAT_EQ(box.getMax()[axis], expected.getMax()[axis]);
     }
 }
 
@@ -124,17 +84,17 @@ TEST(SoSolutionSet, UpdateFollowsTheSolutionSetsNewSizeAndClearDropsTheMesh)
 {
     SolutionSet set;
     ShapeInGroup scene(&set);
-    EXPECT_EQ(triangleCount(scene.group), (set.getVDiv()) * (2 * set.getHDiv()));
+    EXPECT_EQ(triangleCountOf(scene.group), (set.getVDiv()) * (2 * set.getHDiv()));
 
     ASSERT_TRUE(set.setMeshParameters(4, 12));
     set.computeData();
     scene.shape->update();
-    EXPECT_EQ(triangleCount(scene.group), 12 * (2 * 5 - 2));
-    EXPECT_EQ(static_cast<int>(triangles(scene.group).size()), 12 * 8);
+    EXPECT_EQ(triangleCountOf(scene.group), 12 * (2 * 5 - 2));
+    EXPECT_EQ(static_cast<int>(trianglesOf(scene.group).size()), 12 * 8);
 
     scene.shape->clear();
     EXPECT_EQ(scene.shape->getSolutionSetMesh(), nullptr);
-    EXPECT_EQ(triangleCount(scene.group), 0);
+    EXPECT_EQ(triangleCountOf(scene.group), 0);
     scene.shape->update();
     EXPECT_EQ(set.getNumPoints(), 5 * 13);
 }
