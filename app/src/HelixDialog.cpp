@@ -212,6 +212,12 @@ void HelixDialog::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void HelixDialog::done(int result)
+{
+    emit closed(this);
+    SoQtGeneralViewerDialog::done(result);
+}
+
 void HelixDialog::mouseReleaseEvent(QMouseEvent*)
 {
     emit selected(this);

@@ -59,6 +59,11 @@ protected slots:
     // Emits closed before the window goes away.
     void closeEvent(QCloseEvent* event) override;
 
+public slots:
+    // Ending the dialog (Escape, or the main window closing it) deletes it without a close event:
+    // it reports its end here as well.
+    void done(int result) override;
+
 protected:
     // Asks to become the selected viewer.
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -372,14 +372,11 @@ HelixDialog* QuelmarWindow::createHelix()
 
 void QuelmarWindow::closeEvent(QCloseEvent* event)
 {
-    // done() hides and releases a viewer without a close event, so no viewer reports its end:
-    // the window forgets them itself.
-    for (SolutionSetDialog* dialog : solutionSetDialogs)
+    // Each viewer leaves its set from done(), so the loops run over copies.
+    for (SolutionSetDialog* dialog : std::set<SolutionSetDialog*>(solutionSetDialogs))
         dialog->done(0);
-    solutionSetDialogs.clear();
-    for (HelixDialog* dialog : helixDialogs)
+    for (HelixDialog* dialog : std::set<HelixDialog*>(helixDialogs))
         dialog->done(0);
-    helixDialogs.clear();
     event->accept();
 }
 

@@ -324,6 +324,12 @@ void SolutionSetDialog::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void SolutionSetDialog::done(int result)
+{
+    emit closed(this);
+    SoQtGeneralViewerDialog::done(result);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Colour field and colour bar
 

@@ -70,6 +70,11 @@ protected slots:
     void updateGradient(int which = 0);
     void closeEvent(QCloseEvent* event) override;
 
+public slots:
+    // Ending the dialog (Escape, or the main window closing it) deletes it without a close event:
+    // it reports its end here as well.
+    void done(int result) override;
+
 private:
     void setupUi();
     void setupCoordsTab();

@@ -293,6 +293,43 @@ TEST_F(ViewerManagementTest, ClosedHelixViewerLeavesItsSetAndEveryScene)
     EXPECT_EQ(window.solutionSetDialogs.size(), 1u);
 }
 
+// Escape in any ordinary widget of a viewer rejects the dialog, which deletes it without a close
+// event: the viewer must still leave its set, or the next refresh reaches a deleted window.
+TEST_F(ViewerManagementTest, ViewerLeftWithEscapeLeavesItsSetAndLaterRefreshesRunSafely)
+{
+    ModalBoxCatcher catcher;
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    HelixDialog* helix = window.openHelixViewer();
+    HelixDialog* other = window.openHelixViewer();
+    struct Row
+    {
+        QDialog* viewer;
+        char const* focused;
+    };
+    Row const rows[] = {{helix, "arclengthSpinBox"}, {surface, "xScaleLineEdit"}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.focused);
+        QPointer<QDialog> viewer = row.viewer;
+        QWidget* field = viewer->findChild<QWidget*>(row.focused);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(viewer.isNull());
+    }
+    EXPECT_EQ(window.helixDialogs.count(helix), 0u);
+    EXPECT_EQ(window.solutionSetDialogs.count(surface), 0u);
+    ASSERT_EQ(window.helixDialogs.size(), 1u);
+
+    // Every path that walks the viewer sets: a regeneration, a pick and a marker rebuild.
+    window.widget<QLineEdit>("k2LineEdit")->setText("2.5");
+    click("updateButton");
+    SolutionSetDialog* remaining = window.openSolutionSetViewer();
+    remaining->pickPoint(7);
+    expectShowsPoint(other, 7);
+    expectMarkerAt(remaining, other, 7, true);
+}
+
 TEST_F(ViewerManagementTest, ClosingTheWindowClosesEveryViewerSolutionSetViewersFirst)
 {
     std::vector<QDialog*> closedInOrder;
