@@ -83,6 +83,7 @@ private:
     void setupGradientStops(QString const& sliderStyleSheet);
     void showGradient(std::vector<int> const& positions, std::vector<double> const& values);
     void showDataRange(int field);
+    void showColourRange(double lo, double hi);
 
     std::unique_ptr<Ui_SolutionSetDialog> ui;
     SolutionSet* solutionSet;
