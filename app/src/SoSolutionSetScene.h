@@ -5,6 +5,8 @@
 
 #include "SoGeneralScene.h"
 
+#include <Inventor/SbVec3f.h>
+
 #include <mathora/Vector3.h>
 
 #include <set>
@@ -37,7 +39,8 @@ public:
     // Arrow and keypad keys become marker moves for the dialog (consumed even without one);
     // every other event goes to the general scene.
     bool processSoEvent(SoEvent const* event) override;
-    // A pick on the surface hands the picked vertex's data index to the dialog. Always false.
+    // A pick on the surface hands the data index of the node nearest the picked point to the
+    // dialog; markers let picks through. Always false.
     bool processPickEvent(SoPickedPoint const* pickedPoint) override;
     // Recomputes the surface, recolours it, rebuilds uHat sphere and markers and redraws.
     void update() override;
@@ -100,6 +103,8 @@ protected:
 private:
     void buildScene(SolutionSet* set);
     SoSeparator* createMarker(HelixDialog* helixViewer, SoScale* selectedScale);
+    // The data index of the mesh node nearest point (object coordinates), searched around corner.
+    int nearestNode(int corner, SbVec3f const& point) const;
 };
 
 #endif

@@ -17,6 +17,7 @@
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoScale.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTranslation.h>
 
@@ -72,9 +73,15 @@ protected:
         view.count = paths.getLength();
         if (view.count > 0) {
             auto* marker = static_cast<SoSeparator*>(paths[view.count - 1]->getNodeFromTail(1));
-            view.position = static_cast<SoTranslation*>(marker->getChild(0))->translation.getValue();
-            // translation, (selected scale,) marker scale, marker
-            view.enlarged = marker->getNumChildren() == 4;
+            int scales = 0;
+            for (int c = 0; c < marker->getNumChildren(); ++c) {
+                SoNode* child = marker->getChild(c);
+                if (child->isOfType(SoTranslation::getClassTypeId()))
+                    view.position = static_cast<SoTranslation*>(child)->translation.getValue();
+                scales += child->isOfType(SoScale::getClassTypeId()) ? 1 : 0;
+            }
+            // The selected viewer's marker has a scale of its own before the shared marker scale.
+            view.enlarged = scales == 2;
         }
         return view;
     }
