@@ -105,10 +105,16 @@ void HelixDialog::setupUi()
     layout()->addWidget(statusBar);
     ui->mainSplitter->setSizes({0, 1, 0});
 
-    for (QObject* box : {static_cast<QObject*>(ui->arclengthSpinBox), static_cast<QObject*>(ui->arclengthDivSpinBox),
-                         static_cast<QObject*>(ui->angleSlicesSpinBox), static_cast<QObject*>(ui->tubeRadiusSpinBox),
-                         static_cast<QObject*>(ui->ribbonWidthSpinBox)})
+    // A typed number takes effect when the edit is finished (Return, leaving the box), not at
+    // every digit: each regeneration of a finely sampled helix takes seconds.
+    for (QAbstractSpinBox* box : {static_cast<QAbstractSpinBox*>(ui->arclengthSpinBox),
+                                  static_cast<QAbstractSpinBox*>(ui->arclengthDivSpinBox),
+                                  static_cast<QAbstractSpinBox*>(ui->angleSlicesSpinBox),
+                                  static_cast<QAbstractSpinBox*>(ui->tubeRadiusSpinBox),
+                                  static_cast<QAbstractSpinBox*>(ui->ribbonWidthSpinBox)}) {
+        box->setKeyboardTracking(false);
         connect(box, SIGNAL(valueChanged(QString)), this, SLOT(update(QString)));
+    }
     connect(ui->colourChangeButton, &QPushButton::clicked, this, [this] { changeColour(); });
     connect(ui->setCriticalCheckBox, &QCheckBox::stateChanged, this, &HelixDialog::setSetCriticalLength);
 
