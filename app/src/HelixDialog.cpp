@@ -171,6 +171,12 @@ void HelixDialog::setSelected(bool isSelected)
     selectedFlag = isSelected;
 }
 
+void HelixDialog::setMarkerColour(QColor const& colour)
+{
+    markerColour = colour;
+    changeColour(true);
+}
+
 void HelixDialog::update(QString const&)
 {
     SoHelix* helix = helixScene->getHelix();

@@ -41,6 +41,8 @@ public:
     bool isSelected() const;
     // Stores the flag only; the markers follow when the main window rebuilds them.
     void setSelected(bool selected);
+    // Applies a marker colour without asking, as a chosen one; emits selected.
+    void setMarkerColour(QColor const& colour);
 
     // This viewer's entry index of the open "helixViewers" array: geometry, camera and helix settings.
     void saveView(QSettings& settings, int index);
