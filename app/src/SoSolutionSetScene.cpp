@@ -10,8 +10,10 @@
 #include <Inventor/SoPath.h>
 #include <Inventor/events/SoKeyboardEvent.h>
 #include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoCylinder.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
 #include <Inventor/nodes/SoPickStyle.h>
+#include <Inventor/nodes/SoRotation.h>
 #include <Inventor/nodes/SoScale.h>
 #include <Inventor/nodes/SoSphere.h>
 #include <Inventor/nodes/SoSwitch.h>
@@ -32,6 +34,10 @@ double const DEFAULT_LINE_RADIUS = 0.05;
 float const SELECTED_MARKER_SCALE = 1.5f;
 // Rings of mesh cells around a picked triangle's corner searched for the nearest node.
 int const PICK_SEARCH_RINGS = 2;
+// The origin's axis lines reach this fraction of the surface's largest extent to either side.
+float const ORIGIN_AXIS_FRACTION = 0.1f;
+// Half length of the axis lines when the surface has no extent.
+float const ORIGIN_AXIS_FALLBACK_HALF_LENGTH = 0.1f;
 // Relative distance below which two nodes are one place (the two ends of a closed mesh line).
 double const SAME_NODE_TOLERANCE = 1e-9;
 
@@ -362,6 +368,7 @@ void SoSolutionSetScene::updateAdditionals()
     if (!solutionSet || !solutionSet->getSolutionSetMesh())
         return;
     centreSwitch->removeAllChildren();
+    centreSwitch->addChild(createOriginAxes());
     uHatSwitch->removeAllChildren();
     // A field without a value at uHat (a critical length, a Lagrange multiplier) gives it no place;
     // a sphere at NaN would make the view's bounding box NaN and the whole view black.
@@ -400,6 +407,38 @@ SoSeparator* SoSolutionSetScene::createMarker(HelixDialog* helixViewer, SoScale*
     marker->addChild(markerScale);
     marker->addChild(helixViewer->getHelixScene()->getMarker());
     return marker;
+}
+
+// Three short lines of the line radius along the space axes, crossing at the origin, in red, green
+// and blue for x, y and z; a tenth of the surface's largest extent to either side of it.
+SoSeparator* SoSolutionSetScene::createOriginAxes() const
+{
+    SbVec3f const size = solutionSet->getSolutionSetMesh()->getBBox().getSize();
+    float halfLength = ORIGIN_AXIS_FRACTION * std::max({size[0], size[1], size[2]});
+    if (!(halfLength > 0.0f) || !std::isfinite(halfLength))
+        halfLength = ORIGIN_AXIS_FALLBACK_HALF_LENGTH;
+    // A cylinder stands along y; these turn it onto x and z.
+    SbRotation const onto[3] = {SbRotation(SbVec3f(0.0f, 0.0f, 1.0f), static_cast<float>(-M_PI / 2)), SbRotation(),
+                                SbRotation(SbVec3f(1.0f, 0.0f, 0.0f), static_cast<float>(M_PI / 2))};
+    SoSeparator* axes = new SoSeparator;
+    for (int c = 0; c < 3; ++c) {
+        SoSeparator* axis = new SoSeparator;
+        SoMaterial* colour = new SoMaterial;
+        SbColor rgb(0.0f, 0.0f, 0.0f);
+        rgb[c] = 1.0f;
+        colour->ambientColor = rgb;
+        colour->diffuseColor = rgb;
+        axis->addChild(colour);
+        SoRotation* rotation = new SoRotation;
+        rotation->rotation = onto[c];
+        axis->addChild(rotation);
+        SoCylinder* line = new SoCylinder;
+        line->radius = static_cast<float>(lineRadius);
+        line->height = 2.0f * halfLength;
+        axis->addChild(line);
+        axes->addChild(axis);
+    }
+    return axes;
 }
 
 SoSeparator* SoSolutionSetScene::createSphere(Vector3<double> position, Vector3<double> colour, SoScale* scale)

@@ -21,8 +21,9 @@ class SoSwitch;
 class SolutionSetDialog;
 
 // The scene of a solution-set viewer: the solution-set surface coloured per vertex by one data
-// field through the scene's colour mapper, a white sphere at uHat and one marker for every open
-// helix viewer. Picks on the surface and the arrow and keypad keys go to the viewer window.
+// field through the scene's colour mapper, a white sphere at uHat, three short axis lines at the
+// origin of the space coordinates and one marker for every open helix viewer. Picks on the surface
+// and the arrow and keypad keys go to the viewer window.
 class SoSolutionSetScene : public SoGeneralScene
 {
     SO_NODE_HEADER(SoSolutionSetScene);
@@ -61,7 +62,7 @@ public:
     // Radius of the markers and of the uHat sphere (its absolute value).
     void setMarkerRadius(double r);
     double getMarkerRadius() const;
-    // Stored and reported only; always >= 0.
+    // Radius of the origin's axis lines; always >= 0. Takes effect at the next updateAdditionals().
     void setLineRadius(double r);
     double getLineRadius() const;
 
@@ -76,7 +77,7 @@ public:
     // Whether the switch shows all its children.
     static bool isVisible(SoSwitch* group);
 
-    // Rebuilds the uHat sphere and empties the centre group.
+    // Rebuilds the uHat sphere and the origin's axis lines in the centre group.
     void updateAdditionals();
     // Rebuilds one marker per helix viewer at the point it shows, larger for selected viewers.
     void updateMarkers();
@@ -103,6 +104,7 @@ protected:
 private:
     void buildScene(SolutionSet* set);
     SoSeparator* createMarker(HelixDialog* helixViewer, SoScale* selectedScale);
+    SoSeparator* createOriginAxes() const;
     // The data index of the mesh node nearest point (object coordinates), searched around corner.
     int nearestNode(int corner, SbVec3f const& point) const;
 };

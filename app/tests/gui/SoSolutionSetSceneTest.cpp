@@ -17,7 +17,9 @@
 #include <Inventor/actions/SoRayPickAction.h>
 #include <Inventor/events/SoKeyboardEvent.h>
 #include <Inventor/events/SoMouseButtonEvent.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoCamera.h>
+#include <Inventor/nodes/SoCylinder.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoScale.h>
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -176,14 +179,13 @@ TEST_F(SoSolutionSetSceneTest, TransparencyInPercent)
     }
 }
 
-TEST_F(SoSolutionSetSceneTest, UHatSphereAndEmptyCentre)
+TEST_F(SoSolutionSetSceneTest, UHatSphereAndVisibilities)
 {
     Held<SceneProbe> scene(new SceneProbe(&set, nullptr, nullptr));
     scene->setMarkerRadius(-0.25);
     EXPECT_FLOAT_EQ(scene->getMarkerRadius(), 0.25f);
     scene->updateAdditionals();
     ASSERT_EQ(scene->uHat()->getNumChildren(), 1);
-    EXPECT_EQ(scene->centre()->getNumChildren(), 0);
     SbVec3f centre;
     float size = 0.0f;
     boxOf(scene->uHat(), centre, size);
@@ -202,8 +204,43 @@ TEST_F(SoSolutionSetSceneTest, UHatSphereAndEmptyCentre)
         EXPECT_EQ(scene->isUHatVisible(), visible);
         EXPECT_EQ(scene->areMarkersVisible(), visible);
     }
+}
+
+// The centre group shows the origin of the space coordinates: three short axis lines of the line
+// radius crossing there, a tenth of the surface's largest extent to either side.
+TEST_F(SoSolutionSetSceneTest, CentreShowsTheOriginAsThreeAxisLinesOfTheLineRadius)
+{
+    Held<SceneProbe> scene(new SceneProbe(&set, nullptr, nullptr));
+    for (double radius : {0.05, 0.02, 0.2}) {
+        scene->setLineRadius(radius);
+        scene->updateAdditionals();
+        SbVec3f const surfaceSize = boundingBoxOf(scene->getSolutionSet()).getSize();
+        float const halfLength = 0.1f * std::max({surfaceSize[0], surfaceSize[1], surfaceSize[2]});
+        SbBox3f const axes = boundingBoxOf(scene->centre());
+        for (int c = 0; c < 3; ++c) {
+            float const half = std::max(halfLength, static_cast<float>(radius));
+            EXPECT_NEAR(axes.getMin()[c], -half, 1e-5f) << "axis " << c << ", radius " << radius;
+            EXPECT_NEAR(axes.getMax()[c], half, 1e-5f) << "axis " << c << ", radius " << radius;
+        }
+        SoSearchAction search;
+        search.setType(SoCylinder::getClassTypeId());
+        search.setInterest(SoSearchAction::ALL);
+        search.apply(scene->centre());
+        ASSERT_EQ(search.getPaths().getLength(), 3);
+        for (int k = 0; k < 3; ++k) {
+            auto* line = static_cast<SoCylinder*>(search.getPaths()[k]->getTail());
+            EXPECT_FLOAT_EQ(line->radius.getValue(), static_cast<float>(radius));
+            EXPECT_FLOAT_EQ(line->height.getValue(), 2 * halfLength);
+        }
+    }
+    // The lines follow a new surface, and hiding the group hides them.
     scene->update();
-    EXPECT_EQ(scene->centre()->getNumChildren(), 0);
+    EXPECT_GT(scene->centre()->getNumChildren(), 0);
+    scene->setCentreVisible(false);
+    scene->setUHatVisible(false);
+    EXPECT_EQ(triangleCountOf(scene.node), triangleCountOf(scene->getSolutionSet()));
+    scene->setCentreVisible(true);
+    EXPECT_GT(triangleCountOf(scene.node), triangleCountOf(scene->getSolutionSet()));
 }
 
 // Each helix viewer gets a marker at its node, of the marker radius, half as large again when
