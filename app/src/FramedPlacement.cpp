@@ -11,15 +11,16 @@ int const FRAME_WAIT_LIMIT_MS = 3000;
 
 } // namespace
 
-void FramedPlacement::place(QWidget& window, QPoint const& framePosition)
+void FramedPlacement::place(QWidget& window, QPoint const& framePosition, QSize const& size)
 {
-    window.move(framePosition);
     // A placement still waiting gives way to the newer one.
     for (FramedPlacement* earlier : window.findChildren<FramedPlacement*>(QString(), Qt::FindDirectChildrenOnly))
         delete earlier;
+    auto* placement = new FramedPlacement(window, framePosition, size);
+    placement->apply();
     // A hidden window is placed by the window manager when it is shown, frame included.
-    if (window.isVisible() && !isFramed(window))
-        new FramedPlacement(window, framePosition);
+    if (!window.isVisible() || isFramed(window))
+        delete placement;
 }
 
 bool FramedPlacement::isFramed(QWidget const& window)
@@ -27,11 +28,17 @@ bool FramedPlacement::isFramed(QWidget const& window)
     return window.frameGeometry().size() != window.geometry().size();
 }
 
-FramedPlacement::FramedPlacement(QWidget& window, QPoint const& framePosition)
-    : QObject(&window), window(window), framePosition(framePosition)
+FramedPlacement::FramedPlacement(QWidget& window, QPoint const& framePosition, QSize const& size)
+    : QObject(&window), window(window), framePosition(framePosition), size(size)
 {
     waiting.start();
     checks.start(CHECK_INTERVAL_MS, this);
+}
+
+void FramedPlacement::apply() const
+{
+    window.move(framePosition);
+    window.resize(size);
 }
 
 void FramedPlacement::timerEvent(QTimerEvent* event)
@@ -40,7 +47,7 @@ void FramedPlacement::timerEvent(QTimerEvent* event)
         return;
     bool const framed = isFramed(window);
     if (framed)
-        window.move(framePosition);
+        apply();
     if (framed || waiting.elapsed() > FRAME_WAIT_LIMIT_MS) {
         checks.stop();
         deleteLater();

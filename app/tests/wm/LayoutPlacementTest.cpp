@@ -3,6 +3,7 @@
 #include "ModalBoxCatcher.h"
 #include "WindowProbe.h"
 
+#include "FramedPlacement.h"
 #include "HelixDialog.h"
 #include "SolutionSetDialog.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 // Time the window manager gets to frame and place a window.
 int const FRAME_LIMIT_MS = 5000;
+// Frames that have not moved for this long are where the window manager leaves them.
+int const STEADY_MS = 150;
 
 using Geometry = std::array<int, 4>;
 
@@ -54,10 +57,9 @@ std::string text(std::vector<Geometry> const& places)
     return out;
 }
 
-// Whether the window manager has framed the window: its frame is larger than its client area.
 bool isFramed(QWidget* window)
 {
-    return window->frameGeometry().size() != window->geometry().size();
+    return FramedPlacement::isFramed(*window);
 }
 
 class LayoutPlacementTest : public testing::Test
@@ -72,7 +74,8 @@ protected:
 
     void click(char const* name) { QTest::mouseClick(window.widget<QPushButton>(name), Qt::LeftButton); }
 
-    // Lets the window manager frame and place every open window.
+    // Lets the window manager frame and place every open window, and the windows' placements end:
+    // then the frames stay where they are.
     void settle()
     {
         std::vector<QWidget*> windows = {&window};
@@ -80,9 +83,24 @@ protected:
         windows.insert(windows.end(), window.solutionSetDialogs.begin(), window.solutionSetDialogs.end());
         for (QWidget* w : windows) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-            ASSERT_TRUE(waitUntil([w] { return isFramed(w); }, FRAME_LIMIT_MS));
+            ASSERT_TRUE(waitUntil([w] { return isFramed(w) && !w->findChild<FramedPlacement*>(); }, FRAME_LIMIT_MS));
         }
-        QTest::qWait(300);
+        auto frames = [&windows] {
+            std::vector<QRect> rects;
+            for (QWidget* w : windows)
+                rects.push_back(w->frameGeometry());
+            return rects;
+        };
+        std::vector<QRect> before = frames();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QTest::qWait(STEADY_MS);
+                std::vector<QRect> const now = frames();
+                bool const steady = now == before;
+                before = now;
+                return steady;
+            },
+            FRAME_LIMIT_MS));
     }
 
     void save(QString const& fileName)
