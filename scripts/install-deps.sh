@@ -9,7 +9,8 @@ PACKAGES=(
   libcoin-dev libsoqt520-dev libsimage-dev
   libgsl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libglu1-mesa-dev mesa-utils
+  xvfb xauth libgl1-mesa-dri libglu1-mesa-dev mesa-utils libx11-dev
+  openbox
   imagemagick fonts-dejavu-core
 )
 

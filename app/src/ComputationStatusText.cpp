@@ -1,5 +1,6 @@
 #include "ComputationStatusText.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace ComputationStatusText
@@ -47,7 +48,7 @@ QString elapsedTimeText(double computationTime, double fullTime)
 {
     std::ostringstream text;
     if (computationTime > 1e-12)
-        text << computationTime << " + " << fullTime - computationTime;
+        text << computationTime << " + " << std::max(0.0, fullTime - computationTime);
     else
         text << fullTime;
     return QString::fromStdString(text.str());

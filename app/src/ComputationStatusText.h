@@ -17,7 +17,8 @@ QString stateText(int state);
 QString resultText(int result);
 
 // "c + (f - c)" while a computation time c is known (above 1e-12 s), otherwise the full time f
-// alone; numbers with 6 significant digits as a default stream writes them.
+// alone; numbers with 6 significant digits as a default stream writes them. A server's computation
+// time may exceed the time the client has measured: the overhead then reads 0, never negative.
 QString elapsedTimeText(double computationTime, double fullTime);
 }
 

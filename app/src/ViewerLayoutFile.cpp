@@ -1,6 +1,7 @@
 #include "ViewerLayoutFile.h"
 
 #include "FieldText.h"
+#include "FramedPlacement.h"
 #include "SolutionSet.h"
 
 #include <QFile>
@@ -195,8 +196,9 @@ void ViewerLayoutFile::placeOnScreen(QWidget& window, int x, int y, int width, i
     if (!screen)
         return;
     QRect const desktop = screen->availableVirtualGeometry();
-    window.move(std::clamp(x, desktop.left(), desktop.right()), std::clamp(y, desktop.top(), desktop.bottom()));
-    window.resize(std::clamp(width, 0, desktop.width()), std::clamp(height, 0, desktop.height()));
+    FramedPlacement::place(window,
+                           QPoint(std::clamp(x, desktop.left(), desktop.right()), std::clamp(y, desktop.top(), desktop.bottom())),
+                           QSize(std::clamp(width, 0, desktop.width()), std::clamp(height, 0, desktop.height())));
 }
 
 int ViewerLayoutFile::validPointIndex(int index, int numPoints)

@@ -6,6 +6,7 @@
 
 #include "ComputeThread.h"
 #include "HelixDialog.h"
+#include "MarkerPalette.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
 #include "SoQtGeneralViewer.h"
@@ -17,6 +18,7 @@
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoScale.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTranslation.h>
 
@@ -72,9 +74,15 @@ protected:
         view.count = paths.getLength();
         if (view.count > 0) {
             auto* marker = static_cast<SoSeparator*>(paths[view.count - 1]->getNodeFromTail(1));
-            view.position = static_cast<SoTranslation*>(marker->getChild(0))->translation.getValue();
-            // translation, (selected scale,) marker scale, marker
-            view.enlarged = marker->getNumChildren() == 4;
+            int scales = 0;
+            for (int c = 0; c < marker->getNumChildren(); ++c) {
+                SoNode* child = marker->getChild(c);
+                if (child->isOfType(SoTranslation::getClassTypeId()))
+                    view.position = static_cast<SoTranslation*>(child)->translation.getValue();
+                scales += child->isOfType(SoScale::getClassTypeId()) ? 1 : 0;
+            }
+            // The selected viewer's marker has a scale of its own before the shared marker scale.
+            view.enlarged = scales == 2;
         }
         return view;
     }
@@ -105,26 +113,51 @@ protected:
         EXPECT_EQ(u[2], model.getData(SolutionSet::U3)[index]);
     }
 
+    // Where a new helix viewer opens.
+    int centreNode()
+    {
+        SolutionSet& model = window.model();
+        return model.getDataIndex(model.getHDiv() / 2, model.getVDiv() / 2);
+    }
+
     WindowProbe window;
 };
 
-TEST_F(ViewerManagementTest, NewHelixViewerShowsPointZeroAndBecomesTheOnlySelectedOne)
+// A new helix viewer opens at the mesh's centre node, where the data are known, in the next colour
+// of the marker palette, and becomes the only selected one.
+TEST_F(ViewerManagementTest, NewHelixViewerShowsTheCentreNodeInItsOwnColourAndBecomesTheOnlySelectedOne)
 {
     SolutionSetDialog* surface = window.openSolutionSetViewer();
+    int const centre = centreNode();
     HelixDialog* first = window.openHelixViewer();
     ASSERT_NE(first, nullptr);
-    expectShowsPoint(first, 0);
+    expectShowsPoint(first, centre);
+    EXPECT_FALSE(std::isnan(first->getHelixScene()->getHelix()->getU()[0]));
     EXPECT_TRUE(first->isSelected());
     EXPECT_TRUE(first->isVisible());
 
     HelixDialog* second = window.openHelixViewer();
     ASSERT_NE(second, nullptr);
-    expectShowsPoint(second, 0);
+    expectShowsPoint(second, centre);
     EXPECT_TRUE(second->isSelected());
     EXPECT_FALSE(first->isSelected());
     EXPECT_EQ(window.helixDialogs.size(), 2u);
-    expectMarkerAt(surface, first, 0, false);
-    expectMarkerAt(surface, second, 0, true);
+    expectMarkerAt(surface, first, centre, false);
+    expectMarkerAt(surface, second, centre, true);
+
+    HelixDialog* third = window.openHelixViewer();
+    HelixDialog* const opened[] = {first, second, third};
+    for (int k = 0; k < 3; ++k) {
+        // The marker node's material carries the viewer's colour into every solution-set viewer.
+        auto* marker = static_cast<SoMaterial*>(opened[k]->getHelixScene()->getMarker()->getChild(0));
+        QColor const expected = MarkerPalette::colour(k);
+        SbColor const shown = marker->diffuseColor[0];
+        EXPECT_NEAR(shown[0], expected.redF(), 1e-4) << "viewer " << k;
+        EXPECT_NEAR(shown[1], expected.greenF(), 1e-4) << "viewer " << k;
+        EXPECT_NEAR(shown[2], expected.blueF(), 1e-4) << "viewer " << k;
+    }
+    EXPECT_TRUE(third->isSelected());
+    EXPECT_FALSE(second->isSelected());
 }
 
 TEST_F(ViewerManagementTest, NewViewersGetTheChosenAntiAliasingLevel)
@@ -145,10 +178,10 @@ TEST_F(ViewerManagementTest, PicksGoToTheSelectedHelixViewerAndMoveItsMarker)
 
     surface->pickPoint(1234);
     expectShowsPoint(chosen, 1234);
-    expectShowsPoint(idle, 0);
+    expectShowsPoint(idle, centreNode());
     for (SolutionSetDialog* viewer : {surface, other}) {
         expectMarkerAt(viewer, chosen, 1234, true);
-        expectMarkerAt(viewer, idle, 0, false);
+        expectMarkerAt(viewer, idle, centreNode(), false);
     }
 
     // A mouse release over a helix viewer makes it the selected one.
@@ -172,8 +205,8 @@ TEST_F(ViewerManagementTest, PickWithoutSelectedViewerChangesNoHelixButRefreshes
     ASSERT_FALSE(remaining->isSelected());
 
     surface->pickPoint(500);
-    expectShowsPoint(remaining, 0);
-    expectMarkerAt(surface, remaining, 0, false);
+    expectShowsPoint(remaining, centreNode());
+    expectMarkerAt(surface, remaining, centreNode(), false);
 }
 
 TEST_F(ViewerManagementTest, MarkerMovesStepTheSelectedViewerAcrossTheMesh)
@@ -200,7 +233,7 @@ TEST_F(ViewerManagementTest, MarkerMovesStepTheSelectedViewerAcrossTheMesh)
         EXPECT_TRUE(moving->isSelected());
         expectMarkerAt(surface, moving, expected, true);
     }
-    expectShowsPoint(idle, 0);
+    expectShowsPoint(idle, centreNode());
     EXPECT_FALSE(idle->isSelected());
 }
 
@@ -211,27 +244,35 @@ TEST_F(ViewerManagementTest, MarkerMoveWithoutSelectedViewerMovesNothing)
     window.openHelixViewer()->close();
     QTest::qWait(0);
     surface->moveMarker(SolutionSet::MOVE_H_FORWARD);
-    expectShowsPoint(remaining, 0);
+    expectShowsPoint(remaining, centreNode());
 }
 
-TEST_F(ViewerManagementTest, SmallerMeshMovesHelixViewersBeyondItToItsLastPoint)
+// Helix viewers keep their row and column of the mesh when its divisions change, moved to the
+// last row or column where the mesh has become smaller.
+TEST_F(ViewerManagementTest, MeshChangeKeepsHelixViewersAtTheirPlaceOfTheMesh)
 {
     ModalBoxCatcher catcher;
     SolutionSetDialog* surface = window.openSolutionSetViewer();
     HelixDialog* inside = window.openHelixViewer();
-    surface->pickPoint(50);
+    surface->pickPoint(window.model().getDataIndex(4, 7));
     HelixDialog* beyond = window.openHelixViewer();
-    surface->pickPoint(window.model().getNumPoints() - 1);
+    surface->pickPoint(window.model().getDataIndex(60, 5));
 
     window.widget<QSpinBox>("meshHDivSpinBox")->setValue(10);
-    window.widget<QSpinBox>("meshVDivSpinBox")->setValue(10);
+    window.widget<QSpinBox>("meshVDivSpinBox")->setValue(20);
     click("updateButton");
-    ASSERT_EQ(window.model().getNumPoints(), 121);
-    expectShowsPoint(beyond, 120);
-    expectShowsPoint(inside, 50);
+    ASSERT_EQ(window.model().getNumPoints(), 11 * 21);
+    expectShowsPoint(inside, 4 * 21 + 7);
+    expectShowsPoint(beyond, 10 * 21 + 5);
     // The surface was rebuilt on the new mesh, with the markers on it.
-    expectMarkerAt(surface, beyond, 120, true);
-    expectMarkerAt(surface, inside, 50, false);
+    expectMarkerAt(surface, beyond, 10 * 21 + 5, true);
+    expectMarkerAt(surface, inside, 4 * 21 + 7, false);
+
+    window.widget<QSpinBox>("meshHDivSpinBox")->setValue(200);
+    window.widget<QSpinBox>("meshVDivSpinBox")->setValue(150);
+    click("updateButton");
+    expectShowsPoint(inside, 4 * 151 + 7);
+    expectShowsPoint(beyond, 10 * 151 + 5);
     EXPECT_TRUE(catcher.boxes().empty());
 }
 
@@ -291,6 +332,43 @@ TEST_F(ViewerManagementTest, ClosedHelixViewerLeavesItsSetAndEveryScene)
     closingSurface->close();
     EXPECT_EQ(window.solutionSetDialogs.count(closingSurface), 0u);
     EXPECT_EQ(window.solutionSetDialogs.size(), 1u);
+}
+
+// Escape in any ordinary widget of a viewer rejects the dialog, which deletes it without a close
+// event: the viewer must still leave its set, or the next refresh reaches a deleted window.
+TEST_F(ViewerManagementTest, ViewerLeftWithEscapeLeavesItsSetAndLaterRefreshesRunSafely)
+{
+    ModalBoxCatcher catcher;
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    HelixDialog* helix = window.openHelixViewer();
+    HelixDialog* other = window.openHelixViewer();
+    struct Row
+    {
+        QDialog* viewer;
+        char const* focused;
+    };
+    Row const rows[] = {{helix, "arclengthSpinBox"}, {surface, "xScaleLineEdit"}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.focused);
+        QPointer<QDialog> viewer = row.viewer;
+        QWidget* field = viewer->findChild<QWidget*>(row.focused);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(viewer.isNull());
+    }
+    EXPECT_EQ(window.helixDialogs.count(helix), 0u);
+    EXPECT_EQ(window.solutionSetDialogs.count(surface), 0u);
+    ASSERT_EQ(window.helixDialogs.size(), 1u);
+
+    // Every path that walks the viewer sets: a regeneration, a pick and a marker rebuild.
+    window.widget<QLineEdit>("k2LineEdit")->setText("2.5");
+    click("updateButton");
+    SolutionSetDialog* remaining = window.openSolutionSetViewer();
+    remaining->pickPoint(7);
+    expectShowsPoint(other, 7);
+    expectMarkerAt(remaining, other, 7, true);
 }
 
 TEST_F(ViewerManagementTest, ClosingTheWindowClosesEveryViewerSolutionSetViewersFirst)
