@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <thread>
 #include <vector>
 
 // Read by ThreadSanitizer (when the tests are built with it) at start-up. QThread wakes the callers of
@@ -31,6 +32,7 @@ const double UNTOUCHED = 12345.5;
 const double ACCURACY = 1e-10;
 const double ZERO_MARGIN = 1e-10;
 const double SHORT_LENGTH = 2.0;
+const double DEFAULT_LENGTH = 200.0;
 const double MAX_DET = 1e60;
 
 class ComputeThreadTest : public ::testing::Test
@@ -40,6 +42,17 @@ protected:
     {
         solutionSet.setMeshParameters(divisions, divisions);
         solutionSet.computeData();
+    }
+
+    // The default hyperboloid rod made stiff in torsion: k3 = 1.2e6.
+    void useStiffRod(int divisions)
+    {
+        mathora::Matrix3<double> k = solutionSet.getK();
+        k[2][2] = 1.2e6;
+        mathora::Vector3<double> uHat = solutionSet.getUHat();
+        mathora::Vector3<double> vHat = solutionSet.getVHat();
+        ASSERT_FALSE(SolutionSet::isError(solutionSet.updateParameters(k, uHat, vHat).first));
+        useMesh(divisions);
     }
 
     void markAll(double value)
@@ -191,47 +204,79 @@ TEST_F(ComputeThreadTest, OverwriteDecidesWhichPointsAreComputed)
     }
 }
 
-TEST_F(ComputeThreadTest, StopIsHonouredAtThe500PointCheck)
+TEST_F(ComputeThreadTest, StopTakesEffectBeforeTheNextPoint)
 {
-    useMesh(30); // 961 points
-    const int numPoints = solutionSet.getNumPoints();
     struct Case {
         const char* what;
+        int divisions;
         int startIndex;
     };
-    const Case cases[] = {{"interior start", solutionSet.getDataIndex(15, 20)},
-                          {"negative start index starts at 0", -5},
-                          {"start index equal to N starts at 0", numPoints}};
+    const Case cases[] = {{"interior start of 961 points", 30, 15 * 31 + 20},
+                          {"negative start index starts at 0", 30, -5},
+                          {"run of 36 points", 5, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        useMesh(c.divisions);
         markAll(UNTOUCHED);
         const std::vector<int> order = ComputeThread::orderPoints(solutionSet, c.startIndex, true);
         ComputeThread thread(&solutionSet, c.startIndex, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
-        // Asked before the first check, the stop takes effect exactly at it.
+        // Asked before the start, the stop ends the run within its first point: a straight rod's
+        // point (-1 without any computation) may be stored, any other point is left as it was.
         thread.finish();
         runToEnd(thread);
         EXPECT_EQ(thread.getState(), ComputeThread::TERMINATED);
         EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
-        std::vector<int> touched;
-        for (int index = 0; index < numPoints; ++index)
-            if (!sameValue(solutionSet.getCriticalLength(index), UNTOUCHED))
-                touched.push_back(index);
-        std::vector<int> first500(order.begin(), order.begin() + 500);
-        std::sort(first500.begin(), first500.end());
-        EXPECT_EQ(touched, first500);
+        for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
+            if (index != order[0] || !std::isnan(solutionSet.getCriticalLength(index))) {
+                EXPECT_EQ(solutionSet.getCriticalLength(index), UNTOUCHED) << "index " << index;
+            }
+        }
     }
 }
 
-TEST_F(ComputeThreadTest, RunOfFewerThan500PointsCannotBeStopped)
+// A rod with k3 = 1.2e6: each point would take minutes without the work bound. A stop asked while the
+// worker is inside such a point ends the run at once, with either method.
+TEST_F(ComputeThreadTest, StopEndsAStiffRodInsideOnePoint)
 {
-    useMesh(5); // 36 points
+    useStiffRod(10);
+    for (CriticalLengthMethod method : {CriticalLengthMethod::CERTIFIED, CriticalLengthMethod::INTEGRATE}) {
+        SCOPED_TRACE(criticalLengthMethodName(method));
+        markAll(UNTOUCHED);
+        // Start inside the mesh: its points are bent, so the first point is a long computation.
+        ComputeThread thread(&solutionSet, solutionSet.getDataIndex(5, 5), true, ACCURACY, ZERO_MARGIN,
+                             DEFAULT_LENGTH, MAX_DET);
+        thread.setMethod(method);
+        thread.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        thread.finish();
+        // Far below the several seconds a stiff point takes up to the work bound.
+        const bool ended = thread.wait(1500);
+        EXPECT_TRUE(ended);
+        if (!ended)
+            thread.wait();
+        EXPECT_EQ(thread.getState(), ComputeThread::TERMINATED);
+        EXPECT_EQ(solutionSet.getCriticalLength(solutionSet.getDataIndex(5, 5)), UNTOUCHED);
+    }
+}
+
+// Every bent point of the stiff rod exceeds the certified method's work bound: it gets -1 (NaN in the
+// solution set) and is counted; the straight-rod points are not.
+TEST_F(ComputeThreadTest, PointsOverTheWorkBoundAreCountedAndGetNoLength)
+{
+    useStiffRod(3);
     markAll(UNTOUCHED);
-    ComputeThread thread(&solutionSet, 0, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
-    thread.finish();
+    ComputeThread thread(&solutionSet, 0, true, ACCURACY, ZERO_MARGIN, DEFAULT_LENGTH, MAX_DET);
     runToEnd(thread);
     EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
-    for (int index = 0; index < solutionSet.getNumPoints(); ++index)
-        EXPECT_FALSE(sameValue(solutionSet.getCriticalLength(index), UNTOUCHED)) << "index " << index;
+    int bent = 0;
+    for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
+        EXPECT_TRUE(std::isnan(solutionSet.getCriticalLength(index))) << "index " << index;
+        double params[CLP_SIZE];
+        fillHelixParameters(solutionSet, index, params);
+        bent += std::fabs(params[CLP_U]) > ZERO_MARGIN || std::fabs(params[CLP_U + 1]) > ZERO_MARGIN;
+    }
+    EXPECT_GT(bent, 0);
+    EXPECT_EQ(thread.getOverWorkBound(), bent);
 }
 
 // Polls as the main window does while the worker writes: state, times, every critical length and
