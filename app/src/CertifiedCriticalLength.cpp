@@ -22,46 +22,36 @@ const double ON_ROOT = 1e9;
 const double COUNT_RESIDUAL = 0.05;
 // ||tA||_1 of one Taylor substep when the frame is propagated to an arbitrary arc length.
 const double SUBSTEP_NORM = 0.25;
+// ||tA||_1 of a single root's bracket below which Brent's method runs on a Taylor polynomial.
+const double POLYNOMIAL_NORM = 1.0 / 16.0;
 // Relative width of the bracket at which a root counts as located.
 const double ROOT_TOLERANCE = 1e-14;
 
 // Determinant of the 6 x 6 matrix m (any layout: det m = det m^T) by LU with partial pivoting; m is
 // overwritten.
-template <typename T, typename Magnitude>
-T determinant6(T* m, Magnitude magnitude)
+double determinant6(double* m)
 {
-    T det = 1.0;
+    double det = 1.0;
     for (int k = 0; k < 6; ++k) {
         int pivot = k;
         for (int r = k + 1; r < 6; ++r)
-            if (magnitude(m[6 * r + k]) > magnitude(m[6 * pivot + k]))
+            if (std::fabs(m[6 * r + k]) > std::fabs(m[6 * pivot + k]))
                 pivot = r;
-        if (magnitude(m[6 * pivot + k]) == 0.0)
+        if (m[6 * pivot + k] == 0.0)
             return 0.0;
         if (pivot != k) {
             std::swap_ranges(m + 6 * k, m + 6 * k + 6, m + 6 * pivot);
             det = -det;
         }
-        const T diagonal = m[6 * k + k];
+        const double diagonal = m[6 * k + k];
         det *= diagonal;
         for (int r = k + 1; r < 6; ++r) {
-            const T factor = m[6 * r + k] / diagonal;
+            const double factor = m[6 * r + k] / diagonal;
             for (int c = k + 1; c < 6; ++c)
                 m[6 * r + c] -= factor * m[6 * k + c];
         }
     }
     return det;
-}
-
-double realMagnitude(double x)
-{
-    return std::fabs(x);
-}
-
-// |re| + |im|: as good as the modulus for pivoting, and much cheaper.
-double complexMagnitude(std::complex<double> const& z)
-{
-    return std::fabs(z.real()) + std::fabs(z.imag());
 }
 
 // Determinant of the position block X of a 12 x 6 frame (rows of the matrix built from its columns).
@@ -70,17 +60,55 @@ double positionDet(double const* y)
     double m[36];
     for (int c = 0; c < 6; ++c)
         std::copy(y + 12 * c, y + 12 * c + 6, m + 6 * c);
-    return determinant6(m, realMagnitude);
+    return determinant6(m);
 }
 
-// det(U + iX) of a 12 x 6 frame.
+// det(U + iX) of a 12 x 6 frame by complex LU with partial pivoting on |re| + |im| (as good as the
+// modulus for pivoting, and cheaper). Written out in real arithmetic: std::complex's products and
+// quotients go through library calls that handle infinities, several times slower.
 std::complex<double> unitaryDet(double const* y)
 {
-    std::complex<double> m[36];
+    double re[36], im[36];
     for (int c = 0; c < 6; ++c)
-        for (int r = 0; r < 6; ++r)
-            m[6 * c + r] = std::complex<double>(y[12 * c + 6 + r], y[12 * c + r]);
-    return determinant6(m, complexMagnitude);
+        for (int r = 0; r < 6; ++r) {
+            re[6 * c + r] = y[12 * c + 6 + r];
+            im[6 * c + r] = y[12 * c + r];
+        }
+    double detRe = 1.0, detIm = 0.0;
+    for (int k = 0; k < 6; ++k) {
+        int pivot = k;
+        double largest = std::fabs(re[7 * k]) + std::fabs(im[7 * k]);
+        for (int r = k + 1; r < 6; ++r) {
+            const double size = std::fabs(re[6 * r + k]) + std::fabs(im[6 * r + k]);
+            if (size > largest) {
+                largest = size;
+                pivot = r;
+            }
+        }
+        if (largest == 0.0)
+            return 0.0;
+        if (pivot != k) {
+            std::swap_ranges(re + 6 * k, re + 6 * k + 6, re + 6 * pivot);
+            std::swap_ranges(im + 6 * k, im + 6 * k + 6, im + 6 * pivot);
+            detRe = -detRe;
+            detIm = -detIm;
+        }
+        const double pRe = re[7 * k], pIm = im[7 * k];
+        const double product = detRe * pRe - detIm * pIm;
+        detIm = detRe * pIm + detIm * pRe;
+        detRe = product;
+        const double norm = pRe * pRe + pIm * pIm;
+        const double invRe = pRe / norm, invIm = -pIm / norm;
+        for (int r = k + 1; r < 6; ++r) {
+            const double fRe = re[6 * r + k] * invRe - im[6 * r + k] * invIm;
+            const double fIm = re[6 * r + k] * invIm + im[6 * r + k] * invRe;
+            for (int c = k + 1; c < 6; ++c) {
+                re[6 * r + c] -= fRe * re[6 * k + c] - fIm * im[6 * k + c];
+                im[6 * r + c] -= fRe * im[6 * k + c] + fIm * re[6 * k + c];
+            }
+        }
+    }
+    return {detRe, detIm};
 }
 
 // Solves x^T w = rhs for six right-hand sides at once (x, rhs: 6 x 6 row-major; rhs becomes w).
@@ -171,6 +199,66 @@ int signOf(double x)
     return (x > 0.0) - (x < 0.0);
 }
 
+// Brent's method for the root of f in [0, b] (f(0) and f(b) of opposite signs), to the tolerance.
+template <typename Function>
+double brentRoot(Function const& f, double b, double tolerance)
+{
+    double aPoint = 0.0, fa = f(0.0);
+    double fb = f(b);
+    double c = aPoint, fc = fa, d = b - aPoint, e = d;
+    for (int iteration = 0; iteration < 200; ++iteration) {
+        if ((fb > 0.0) == (fc > 0.0)) {
+            c = aPoint;
+            fc = fa;
+            d = e = b - aPoint;
+        }
+        if (std::fabs(fc) < std::fabs(fb)) {
+            aPoint = b;
+            b = c;
+            c = aPoint;
+            fa = fb;
+            fb = fc;
+            fc = fa;
+        }
+        const double tol = 2.0 * std::numeric_limits<double>::epsilon() * std::fabs(b) + 0.5 * tolerance;
+        const double middle = 0.5 * (c - b);
+        if (std::fabs(middle) <= tol || fb == 0.0)
+            break;
+        if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
+            // Secant or inverse quadratic interpolation, accepted only while it shrinks the bracket fast.
+            double p, q;
+            const double ratio = fb / fa;
+            if (aPoint == c) {
+                p = 2.0 * middle * ratio;
+                q = 1.0 - ratio;
+            } else {
+                const double qa = fa / fc, r = fb / fc;
+                p = ratio * (2.0 * middle * qa * (qa - r) - (b - aPoint) * (r - 1.0));
+                q = (qa - 1.0) * (r - 1.0) * (ratio - 1.0);
+            }
+            if (p > 0.0)
+                q = -q;
+            else
+                p = -p;
+            if (2.0 * p < std::min(3.0 * middle * q - std::fabs(tol * q), std::fabs(e * q))) {
+                e = d;
+                d = p / q;
+            } else {
+                d = middle;
+                e = d;
+            }
+        } else {
+            d = middle;
+            e = d;
+        }
+        aPoint = b;
+        fa = fb;
+        b += std::fabs(d) > tol ? d : (middle > 0.0 ? tol : -tol);
+        fb = f(b);
+    }
+    return b;
+}
+
 } // namespace
 
 CertifiedCriticalLength::CertifiedCriticalLength(double const* params, double zeroMargin, double maxLength,
@@ -200,6 +288,7 @@ void CertifiedCriticalLength::buildSystem(double const* params)
         for (int r = 0; r < N; ++r)
             a[N * r + j] = column[r];
     }
+    balance();
     // S = -J A with J = [[0, I], [-I, 0]]: S = [[-A_21, -A_22], [A_11, A_12]], symmetrised against rounding.
     double s[N * N];
     for (int r = 0; r < 6; ++r)
@@ -219,6 +308,30 @@ void CertifiedCriticalLength::buildSystem(double const* params)
     }
 }
 
+void CertifiedCriticalLength::balance()
+{
+    // Large forces make A_db huge beside A_bd = K^-1, and the step cap (a fraction of 1 / ||A||) tiny,
+    // although the solutions only turn at the rate sqrt(|A_db| |A_bd|). Positions scaled by beta and
+    // momenta by 1 / beta (a symplectic change of variables) bring both blocks to that geometric mean;
+    // det X then carries the factor beta^12 (six rows scaled here, six columns when the start frame
+    // is normalised), which the log-scale removes.
+    double largestDb = 0.0, largestBd = 0.0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            largestDb = std::max(largestDb, std::fabs(a[N * (9 + r) + 3 + c]));
+            largestBd = std::max(largestBd, std::fabs(a[N * (3 + r) + 9 + c]));
+        }
+    beta = 1.0;
+    if (largestDb > 0.0 && largestBd > 0.0 && std::isfinite(largestDb / largestBd))
+        beta = std::min(1e8, std::max(1e-8, std::pow(largestDb / largestBd, 0.25)));
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c) {
+            const double rowScale = r < 6 ? beta : 1.0 / beta;
+            const double columnScale = c < 6 ? 1.0 / beta : beta;
+            a[N * r + c] *= rowScale * columnScale;
+        }
+}
+
 bool CertifiedCriticalLength::isSystemFinite() const
 {
     return std::isfinite(norm1) && norm1 > 0.0;
@@ -226,7 +339,7 @@ bool CertifiedCriticalLength::isSystemFinite() const
 
 void CertifiedCriticalLength::exponential(double h, double* e) const
 {
-    // Degree 11 for ||hA|| <= 1/16 truncates below 1e-22.
+    // Degree 10 for ||hA|| <= 1/16 truncates below 1e-20.
     int squarings = 0;
     double scaled = h;
     while (std::fabs(scaled) * norm1 > 1.0 / 16.0) {
@@ -236,12 +349,12 @@ void CertifiedCriticalLength::exponential(double h, double* e) const
     double ha[N * N];
     for (int k = 0; k < N * N; ++k)
         ha[k] = scaled * a[k];
-    // Horner: T = I + (hA / k) T for k = 11 ... 1.
+    // Horner: T = I + (hA / k) T for k = 10 ... 1.
     double t[N * N] = {};
     for (int k = 0; k < N; ++k)
         t[N * k + k] = 1.0;
     double product[N * N];
-    for (int k = 11; k >= 1; --k) {
+    for (int k = 10; k >= 1; --k) {
         multiply12(ha, t, product);
         for (int i = 0; i < N * N; ++i)
             t[i] = product[i] / k;
@@ -324,7 +437,9 @@ void CertifiedCriticalLength::completeFrame(Frame const& before, Frame& frame) c
 double CertifiedCriticalLength::liftCorrection(Frame const& before, Frame const& after)
 {
     const double predicted = 0.5 * (after.s - before.s) * (before.rate + after.rate);
-    const double measured = std::arg(after.detZ * std::conj(before.detZ));
+    const double re = after.detZ.real() * before.detZ.real() + after.detZ.imag() * before.detZ.imag();
+    const double im = after.detZ.imag() * before.detZ.real() - after.detZ.real() * before.detZ.imag();
+    const double measured = std::atan2(im, re);
     return std::remainder(measured - predicted, TWO_PI);
 }
 
@@ -382,103 +497,74 @@ void CertifiedCriticalLength::propagateTaylor(double const* from, double t, doub
     }
 }
 
-void CertifiedCriticalLength::advance(Frame const& from, double t, Frame& out) const
+void CertifiedCriticalLength::advance(Frame const& from, double t, int level, Frame& out) const
 {
-    propagateTaylor(from.y, t, out.y);
+    // A dyadic step uses its exponential: one product instead of a Taylor series.
+    if (level >= 0) {
+        applyExponential(exponentials[level], from.y, out.y);
+        t = stepSize[level];
+    } else {
+        propagateTaylor(from.y, t, out.y);
+    }
     out.s = from.s + t;
+    out.level = level;
     out.logScale = from.logScale + orthonormalise(out.y);
     completeFrame(from, out);
 }
 
-double CertifiedCriticalLength::positionDetAfter(double const* base, double t) const
-{
-    double y[N * COLUMNS];
-    propagateTaylor(base, t, y);
-    return positionDet(y);
-}
-
 double CertifiedCriticalLength::locateSimpleRoot(Frame const& lo, Frame const& hi) const
 {
-    // Brent's method on det X of the frame propagated from lo; the bracket [0, width] holds one simple root.
-    double const* base = lo.y;
-    const double tolerance = ROOT_TOLERANCE * (1.0 + std::fabs(hi.s));
-    double aPoint = 0.0, fa = lo.detX;
-    double b = hi.s - lo.s, fb = positionDetAfter(base, b);
-    double c = aPoint, fc = fa, d = b - aPoint, e = d;
-    for (int iteration = 0; iteration < 200; ++iteration) {
-        if ((fb > 0.0) == (fc > 0.0)) {
-            c = aPoint;
-            fc = fa;
-            d = e = b - aPoint;
-        }
-        if (std::fabs(fc) < std::fabs(fb)) {
-            aPoint = b;
-            b = c;
-            c = aPoint;
-            fa = fb;
-            fb = fc;
-            fc = fa;
-        }
-        const double tol = 2.0 * std::numeric_limits<double>::epsilon() * std::fabs(b) + 0.5 * tolerance;
-        const double middle = 0.5 * (c - b);
-        if (std::fabs(middle) <= tol || fb == 0.0)
+    // det X(t) of the Taylor polynomial X(t) = sum_k C_k t^k about lo, C_k = A C_(k-1) / k: each
+    // evaluation of Brent's method then costs a Horner sum and a 6 x 6 determinant.
+    const double width = hi.s - lo.s;
+    double coefficients[TAYLOR_TERMS][36];
+    double current[N * COLUMNS], next[N * COLUMNS];
+    std::copy(lo.y, lo.y + N * COLUMNS, current);
+    int terms = 0;
+    for (; terms < TAYLOR_TERMS; ++terms) {
+        double size = 0.0;
+        for (int c = 0; c < COLUMNS; ++c)
+            for (int r = 0; r < 6; ++r) {
+                coefficients[terms][6 * c + r] = current[N * c + r];
+                size = std::max(size, std::fabs(current[N * c + r]));
+            }
+        if (terms > 0 && size * std::pow(width, terms) < 1e-18)
             break;
-        if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
-            double p, q;
-            const double sRatio = fb / fa;
-            if (aPoint == c) {
-                p = 2.0 * middle * sRatio;
-                q = 1.0 - sRatio;
-            } else {
-                const double qa = fa / fc, r = fb / fc;
-                p = sRatio * (2.0 * middle * qa * (qa - r) - (b - aPoint) * (r - 1.0));
-                q = (qa - 1.0) * (r - 1.0) * (sRatio - 1.0);
-            }
-            if (p > 0.0)
-                q = -q;
-            else
-                p = -p;
-            if (2.0 * p < std::min(3.0 * middle * q - std::fabs(tol * q), std::fabs(e * q))) {
-                e = d;
-                d = p / q;
-            } else {
-                d = middle;
-                e = d;
-            }
-        } else {
-            d = middle;
-            e = d;
-        }
-        aPoint = b;
-        fa = fb;
-        b += std::fabs(d) > tol ? d : (middle > 0.0 ? tol : -tol);
-        fb = positionDetAfter(base, b);
+        applyExponential(a, current, next);
+        for (int i = 0; i < N * COLUMNS; ++i)
+            current[i] = next[i] / (terms + 1);
     }
-    return lo.s + b;
+    auto detAt = [&](double t) {
+        double x[36];
+        std::copy(coefficients[terms - 1], coefficients[terms - 1] + 36, x);
+        for (int k = terms - 2; k >= 0; --k)
+            for (int i = 0; i < 36; ++i)
+                x[i] = x[i] * t + coefficients[k][i];
+        return determinant6(x);
+    };
+    return lo.s + brentRoot(detAt, width, ROOT_TOLERANCE * (1.0 + std::fabs(hi.s)));
 }
 
-double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi)
+double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi, int level)
 {
-    const double fractions[] = {0.5, 0.375, 0.625, 0.25, 0.75};
+    const double fractions[] = {0.375, 0.625, 0.25, 0.75};
     Frame middle;
     for (int iteration = 0; iteration < 400; ++iteration) {
         const double width = hi.s - lo.s;
-        // Narrow a single root's bracket first, so that Brent's evaluations need one short Taylor substep.
+        // Narrow a single root's bracket first, so that a short Taylor polynomial covers it.
         const bool single = countHi == 1 && lo.detX != 0.0 && signOf(lo.detX) != signOf(hi.detX);
-        if (single && width * norm1 <= SUBSTEP_NORM)
+        if (single && width * norm1 <= POLYNOMIAL_NORM)
             return locateSimpleRoot(lo, hi);
         if (width <= ROOT_TOLERANCE * (1.0 + hi.s))
             return 0.5 * (lo.s + hi.s);
-        int countMiddle = -1;
-        for (double fraction : fractions) {
-            advance(lo, fraction * width, middle);
-            if (single) {
-                countMiddle = signOf(middle.detX) == signOf(lo.detX) ? 0 : 1;
-                break;
-            }
+        // Halving a dyadic step is the next level's step.
+        level = level > 0 ? level - 1 : -1;
+        advance(lo, 0.5 * width, level, middle);
+        int countMiddle = single ? (signOf(middle.detX) == signOf(lo.detX) ? 0 : 1) : count(middle);
+        for (int k = 0; countMiddle < 0 && k < 4; ++k) {
+            level = -1;
+            advance(lo, fractions[k] * width, level, middle);
             countMiddle = count(middle);
-            if (countMiddle >= 0)
-                break;
         }
         if (countMiddle < 0) // every trial point sits on a root: the bracket is a root to this precision
             return middle.s;
@@ -494,13 +580,23 @@ double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi
 
 double CertifiedCriticalLength::firstRootInSegment(int frames)
 {
+    // When the count equals the number of steps whose det X changed sign, each such step holds
+    // exactly one root, and the first of them the first root.
+    int flips = 0;
+    int firstFlip = 0;
+    for (int k = 1; k < frames; ++k)
+        if (segment[k - 1].detX != 0.0 && signOf(segment[k - 1].detX) != signOf(segment[k].detX) && flips++ == 0)
+            firstFlip = k;
+    const int total = count(segment[frames - 1]);
+    if (total > 0 && total == flips)
+        return firstRootBetween(segment[firstFlip - 1], segment[firstFlip], 1, segment[firstFlip].level);
     int lo = 0;
     for (int k = 1; k < frames; ++k) {
         const int n = count(segment[k]);
         if (n == 0)
             lo = k;
         else if (n > 0)
-            return firstRootBetween(segment[lo], segment[k], n);
+            return firstRootBetween(segment[lo], segment[k], n, lo == k - 1 ? segment[k].level : -1);
     }
     return -1.0;
 }
@@ -534,11 +630,12 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
     for (int c = 0; c < COLUMNS; ++c)
         start.y[N * c + 6 + c] = 1.0;
     start.s = 0.0;
-    start.logScale = 0.0;
+    start.logScale = -12.0 * std::log(beta);
     start.detX = 0.0;
     start.detZ = 1.0;
     start.rate = rateOf(start.y);
     start.theta = 0.0;
+    start.level = -1;
 
     int frames = 1;
     int level = START_LEVEL;
@@ -565,6 +662,7 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
         }
         applyExponential(e, current.y, next.y);
         next.s = atEnd ? maxLength : current.s + h;
+        next.level = e == lastExponential ? -1 : level;
         next.logScale = current.logScale + orthonormalise(next.y);
         completeFrame(current, next);
         if (std::isnan(next.logScale) || !std::isfinite(next.theta))

@@ -36,6 +36,7 @@ private:
     static const int COLUMNS = 6;  // columns of the frame
     static const int LEVELS = 8;   // dyadic step sizes h_top * 2^(l - 7)
     static const int SEGMENT = 64; // frames kept between two counts
+    static const int TAYLOR_TERMS = 24; // most terms of the polynomial a root is located on
 
     // The frame at one arc length, with everything the lifting and counting need.
     struct Frame {
@@ -46,10 +47,13 @@ private:
         std::complex<double> detZ; // det(U + iX), of modulus 1
         double rate;               // tr(y^T S y): d/ds arg det Z
         double theta;              // 2 arg det Z, lifted continuously from 0 at s = 0
+        int level;                 // dyadic level of the step that ended here; -1 for any other step
         double logDetX() const;
     };
 
     void buildSystem(double const* params);
+    // Symplectic scaling of positions and momenta that balances the off-diagonal blocks of A.
+    void balance();
     bool isSystemFinite() const;
     // exp(hA) by a degree-11 Taylor polynomial after scaling, then squaring. Row-major 12 x 12.
     void exponential(double h, double* e) const;
@@ -65,19 +69,20 @@ private:
     static double liftCorrection(Frame const& before, Frame const& after);
     // Conjugate points in (0, frame.s]; -1 when the frame sits (almost) on one and the count must wait.
     int count(Frame const& frame) const;
-    // exp(tA) * from.y by Taylor series in substeps, orthonormalised: the frame at from.s + t.
-    void advance(Frame const& from, double t, Frame& out) const;
+    // The frame at from.s + t, orthonormalised: by the exponential of the given level (t is then its step),
+    // or for level -1 by the Taylor series in substeps.
+    void advance(Frame const& from, double t, int level, Frame& out) const;
     void propagateTaylor(double const* from, double t, double* out) const;
 
     // Keeps the first, every second and the last frame of a full segment; returns their number.
     int thinSegment(int frames);
     // The first conjugate point in the segment's frames (the first has count 0); -1 if no frame holds one.
     double firstRootInSegment(int frames);
-    // The first conjugate point between lo (count 0) and hi (count countHi >= 1).
-    double firstRootBetween(Frame lo, Frame hi, int countHi);
+    // The first conjugate point between lo (count 0) and hi (count countHi >= 1); level: the dyadic level
+    // whose step is the bracket's width, -1 for none.
+    double firstRootBetween(Frame lo, Frame hi, int countHi, int level);
     // The single simple root between lo and hi (signs of det X differ).
     double locateSimpleRoot(Frame const& lo, Frame const& hi) const;
-    double positionDetAfter(double const* base, double t) const;
 
     double zeroMargin;
     double maxLength;
@@ -87,6 +92,7 @@ private:
     double a[N * N];                // the system matrix, row-major
     double sMatrix[N * N];          // S = -J A, symmetric
     double norm1 = 0.0;             // largest column sum of |A|
+    double beta = 1.0;              // positions are scaled by beta, momenta by 1 / beta
     double stepSize[LEVELS];
     double exponentials[LEVELS][N * N];
     Frame segment[SEGMENT];

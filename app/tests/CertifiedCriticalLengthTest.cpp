@@ -60,6 +60,7 @@ struct MeshCase {
 const MeshCase MESH_CASES[] = {
     {"hyperboloid", 30, "hyperboloid-30.txt", 961},
     {"mu1mu2", 30, "mu1mu2-30.txt", 961},
+    {"nearstraight", 30, "nearstraight-30.txt", 961},
 };
 
 std::string describe(double length)
@@ -131,6 +132,7 @@ TEST(CriticalLengthOracleTest, ReferenceFilesComeFromTheOracle)
         {"hyperboloid", "hyperboloid-30.txt", 17, "crossing near the zero band"},
         {"mu1mu2", "mu1mu2-30.txt", 80, "beyond the maximal determinant"},
         {"mu1mu2", "mu1mu2-30.txt", 40, "crossing"},
+        {"nearstraight", "nearstraight-30.txt", 32, "next to a straight rod"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.rod) + " node " + std::to_string(c.index) + ": " + c.what);
