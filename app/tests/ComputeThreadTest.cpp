@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -33,6 +34,9 @@ const double ACCURACY = 1e-10;
 const double ZERO_MARGIN = 1e-10;
 const double SHORT_LENGTH = 2.0;
 const double DEFAULT_LENGTH = 200.0;
+// A maximal length and determinant no point reaches within the work bound.
+const double HUGE_LENGTH = 1e12;
+const double NO_MAX_DET = std::numeric_limits<double>::infinity();
 const double MAX_DET = 1e60;
 
 class ComputeThreadTest : public ::testing::Test
@@ -44,15 +48,37 @@ protected:
         solutionSet.computeData();
     }
 
+    // The default rod of the mu1-mu2 parametrization: on a 30 x 30 mesh a few points stay stable up to
+    // the default maximal length.
+    void useMu1Mu2Mesh(int divisions)
+    {
+        solutionSet.setParametrizType(SolutionSet::MU1MU2_PARAMETRIZ);
+        useMesh(divisions);
+    }
+
     // The default hyperboloid rod made stiff in torsion: k3 = 1.2e6.
     void useStiffRod(int divisions)
     {
+        solutionSet.setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
         mathora::Matrix3<double> k = solutionSet.getK();
         k[2][2] = 1.2e6;
         mathora::Vector3<double> uHat = solutionSet.getUHat();
         mathora::Vector3<double> vHat = solutionSet.getVHat();
         ASSERT_FALSE(SolutionSet::isError(solutionSet.updateParameters(k, uHat, vHat).first));
         useMesh(divisions);
+    }
+
+    // The first point (by index) that the certified method finds stable up to maxLength; -1 if none.
+    int firstPointStableTo(double maxLength)
+    {
+        double params[CLP_SIZE];
+        fillRodParameters(solutionSet, params);
+        for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
+            fillHelixParameters(solutionSet, index, params);
+            if (computeCriticalLength(params, ACCURACY, ZERO_MARGIN, maxLength, MAX_DET) == maxLength)
+                return index;
+        }
+        return -1;
     }
 
     void markAll(double value)
@@ -234,49 +260,65 @@ TEST_F(ComputeThreadTest, StopTakesEffectBeforeTheNextPoint)
     }
 }
 
-// A rod with k3 = 1.2e6: each point would take minutes without the work bound. A stop asked while the
-// worker is inside such a point ends the run at once, with either method.
-TEST_F(ComputeThreadTest, StopEndsAStiffRodInsideOnePoint)
+// A stop asked while the worker is inside one long point ends the run at once: the integrating method
+// on a rod with k3 = 1.2e6 (seconds per point up to its work bound), and the certified method on a point
+// stable up to the default maximal length, asked for a huge one without a maximal determinant (its whole
+// work bound).
+TEST_F(ComputeThreadTest, StopTakesEffectInsideOnePoint)
 {
-    useStiffRod(10);
     for (CriticalLengthMethod method : {CriticalLengthMethod::CERTIFIED, CriticalLengthMethod::INTEGRATE}) {
         SCOPED_TRACE(criticalLengthMethodName(method));
+        const bool certified = method == CriticalLengthMethod::CERTIFIED;
+        if (certified)
+            useMu1Mu2Mesh(30);
+        else
+            useStiffRod(10);
+        const int start = certified ? firstPointStableTo(DEFAULT_LENGTH) : solutionSet.getDataIndex(5, 5);
+        ASSERT_GE(start, 0);
         markAll(UNTOUCHED);
-        // Start inside the mesh: its points are bent, so the first point is a long computation.
-        ComputeThread thread(&solutionSet, solutionSet.getDataIndex(5, 5), true, ACCURACY, ZERO_MARGIN,
-                             DEFAULT_LENGTH, MAX_DET);
+        ComputeThread thread(&solutionSet, start, true, ACCURACY, ZERO_MARGIN, certified ? HUGE_LENGTH : DEFAULT_LENGTH,
+                             certified ? NO_MAX_DET : MAX_DET);
         thread.setMethod(method);
         thread.start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         thread.finish();
-        // Far below the several seconds a stiff point takes up to the work bound.
+        // Far below the time the point takes up to its work bound.
         const bool ended = thread.wait(1500);
         EXPECT_TRUE(ended);
         if (!ended)
             thread.wait();
         EXPECT_EQ(thread.getState(), ComputeThread::TERMINATED);
-        EXPECT_EQ(solutionSet.getCriticalLength(solutionSet.getDataIndex(5, 5)), UNTOUCHED);
+        EXPECT_EQ(solutionSet.getCriticalLength(start), UNTOUCHED);
     }
 }
 
-// Every bent point of the stiff rod exceeds the certified method's work bound: it gets -1 (NaN in the
-// solution set) and is counted; the straight-rod points are not.
+// Points stable up to a huge maximal length, without a maximal determinant, exceed the certified method's work bound: they get -1 (NaN
+// in the solution set) and are counted.
 TEST_F(ComputeThreadTest, PointsOverTheWorkBoundAreCountedAndGetNoLength)
 {
-    useStiffRod(3);
+    useMu1Mu2Mesh(3);
+    double params[CLP_SIZE];
+    fillRodParameters(solutionSet, params);
+    std::vector<bool> over;
+    for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
+        fillHelixParameters(solutionSet, index, params);
+        CriticalLengthEnd end;
+        computeCriticalLength(params, ACCURACY, ZERO_MARGIN, HUGE_LENGTH, NO_MAX_DET,
+                              CriticalLengthMethod::CERTIFIED, nullptr, &end);
+        over.push_back(end == CriticalLengthEnd::OVER_WORK_BOUND);
+    }
+    const int expected = static_cast<int>(std::count(over.begin(), over.end(), true));
+    ASSERT_GT(expected, 0) << "the mesh must hold a point stable beyond any length";
     markAll(UNTOUCHED);
-    ComputeThread thread(&solutionSet, 0, true, ACCURACY, ZERO_MARGIN, DEFAULT_LENGTH, MAX_DET);
+    ComputeThread thread(&solutionSet, 0, true, ACCURACY, ZERO_MARGIN, HUGE_LENGTH, NO_MAX_DET);
     runToEnd(thread);
     EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
-    int bent = 0;
+    EXPECT_EQ(thread.getOverWorkBound(), expected);
     for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
-        EXPECT_TRUE(std::isnan(solutionSet.getCriticalLength(index))) << "index " << index;
-        double params[CLP_SIZE];
-        fillHelixParameters(solutionSet, index, params);
-        bent += std::fabs(params[CLP_U]) > ZERO_MARGIN || std::fabs(params[CLP_U + 1]) > ZERO_MARGIN;
+        if (over[index]) {
+            EXPECT_TRUE(std::isnan(solutionSet.getCriticalLength(index))) << "index " << index;
+        }
     }
-    EXPECT_GT(bent, 0);
-    EXPECT_EQ(thread.getOverWorkBound(), bent);
 }
 
 // Polls as the main window does while the worker writes: state, times, every critical length and
