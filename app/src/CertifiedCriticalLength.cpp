@@ -194,6 +194,14 @@ void multiply12(double const* left, double const* right, double* product)
         }
 }
 
+// Row-major 12 x 12 to column-major (the same as transposing).
+void transpose12(double const* rowMajor, double* columnMajor)
+{
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 12; ++c)
+            columnMajor[12 * c + r] = rowMajor[12 * r + c];
+}
+
 int signOf(double x)
 {
     return (x > 0.0) - (x < 0.0);
@@ -289,6 +297,7 @@ void CertifiedCriticalLength::buildSystem(double const* params)
             a[N * r + j] = column[r];
     }
     balance();
+    transpose12(a, aColumns);
     // S = -J A with J = [[0, I], [-I, 0]]: S = [[-A_21, -A_22], [A_11, A_12]], symmetrised against rounding.
     double s[N * N];
     for (int r = 0; r < 6; ++r)
@@ -365,20 +374,23 @@ void CertifiedCriticalLength::exponential(double h, double* e) const
         multiply12(t, t, product);
         std::copy(product, product + N * N, t);
     }
-    std::copy(t, t + N * N, e);
+    transpose12(t, e);
 }
 
 void CertifiedCriticalLength::applyExponential(double const* e, double const* in, double* out)
 {
+    // Column-oriented: sums of scaled columns of e, which the compiler vectorises without reordering
+    // any sum (a row-times-column loop is a reduction it must keep scalar).
     for (int c = 0; c < COLUMNS; ++c) {
         double const* column = in + N * c;
-        for (int r = 0; r < N; ++r) {
-            double const* row = e + N * r;
-            double sum = 0.0;
-            for (int k = 0; k < N; ++k)
-                sum += row[k] * column[k];
-            out[N * c + r] = sum;
+        double sum[N] = {};
+        for (int k = 0; k < N; ++k) {
+            double const* eColumn = e + N * k;
+            const double factor = column[k];
+            for (int r = 0; r < N; ++r)
+                sum[r] += eColumn[r] * factor;
         }
+        std::copy(sum, sum + N, out + N * c);
     }
 }
 
@@ -411,17 +423,12 @@ double CertifiedCriticalLength::orthonormalise(double* y)
 
 double CertifiedCriticalLength::rateOf(double const* y) const
 {
+    // S y as sums of S's columns (S is symmetric: its rows), vectorisable like applyExponential.
+    double sy[N * COLUMNS];
+    applyExponential(sMatrix, y, sy);
     double trace = 0.0;
-    for (int c = 0; c < COLUMNS; ++c) {
-        double const* column = y + N * c;
-        for (int r = 0; r < N; ++r) {
-            double const* row = sMatrix + N * r;
-            double sum = 0.0;
-            for (int k = 0; k < N; ++k)
-                sum += row[k] * column[k];
-            trace += column[r] * sum;
-        }
-    }
+    for (int i = 0; i < N * COLUMNS; ++i)
+        trace += y[i] * sy[i];
     return trace;
 }
 
@@ -483,7 +490,7 @@ void CertifiedCriticalLength::propagateTaylor(double const* from, double t, doub
         std::copy(current, current + N * COLUMNS, out);
         // Terms shrink at least by 1/4 each: 30 terms go far below rounding.
         for (int k = 1; k <= 30; ++k) {
-            applyExponential(a, term, next);
+            applyExponential(aColumns, term, next);
             double size = 0.0;
             for (int i = 0; i < N * COLUMNS; ++i) {
                 term[i] = next[i] * (h / k);
@@ -530,7 +537,7 @@ double CertifiedCriticalLength::locateSimpleRoot(Frame const& lo, Frame const& h
             }
         if (terms > 0 && size * std::pow(width, terms) < 1e-18)
             break;
-        applyExponential(a, current, next);
+        applyExponential(aColumns, current, next);
         for (int i = 0; i < N * COLUMNS; ++i)
             current[i] = next[i] / (terms + 1);
     }
@@ -622,6 +629,7 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
     for (int l = 0; l < LEVELS; ++l)
         stepSize[l] = std::ldexp(top, l - (LEVELS - 1));
     exponential(stepSize[0], exponentials[0]);
+    // Squaring the row-major view of a column-major matrix squares it as well.
     for (int l = 1; l < LEVELS; ++l)
         multiply12(exponentials[l - 1], exponentials[l - 1], exponentials[l]);
 

@@ -55,9 +55,9 @@ private:
     // Symplectic scaling of positions and momenta that balances the off-diagonal blocks of A.
     void balance();
     bool isSystemFinite() const;
-    // exp(hA) by a degree-11 Taylor polynomial after scaling, then squaring. Row-major 12 x 12.
+    // exp(hA) by a degree-10 Taylor polynomial after scaling, then squaring. Column-major 12 x 12.
     void exponential(double h, double* e) const;
-    // out = e * in for a 12 x 6 frame.
+    // out = e * in for a 12 x 6 frame; e column-major.
     static void applyExponential(double const* e, double const* in, double* out);
     // Orthonormalises the frame in place (Gram-Schmidt twice); returns the sum of log R_kk, NaN if degenerate.
     static double orthonormalise(double* y);
@@ -90,10 +90,11 @@ private:
     std::atomic<bool> const* stop;
     bool straight = false;
     double a[N * N];                // the system matrix, row-major
+    double aColumns[N * N];         // the same, column-major
     double sMatrix[N * N];          // S = -J A, symmetric
     double norm1 = 0.0;             // largest column sum of |A|
     double beta = 1.0;              // positions are scaled by beta, momenta by 1 / beta
     double stepSize[LEVELS];
-    double exponentials[LEVELS][N * N];
+    double exponentials[LEVELS][N * N]; // column-major
     Frame segment[SEGMENT];
 };
