@@ -615,6 +615,9 @@ int CertifiedCriticalLength::thinSegment(int frames)
         segment[kept++] = segment[k];
     if ((frames - 1) % 2 != 0)
         segment[kept++] = segment[frames - 1];
+    // Neighbours are now two steps apart: no single exponential spans them.
+    for (int k = 1; k < kept; ++k)
+        segment[k].level = -1;
     return kept;
 }
 

@@ -141,10 +141,11 @@ TEST_F(ComputationControlsTest, MethodChoiceReachesTheComputation)
     }
 }
 
-TEST_F(ComputationControlsTest, PollsShowProgressAndStopEndsTheRunAtACheckpoint)
+TEST_F(ComputationControlsTest, PollsShowProgressAndStopEndsTheRun)
 {
-    // The default 101 x 101 mesh at 0.1 ms or more per point lasts past the first poll and past
-    // the 500-point checkpoint.
+    // The default 101 x 101 mesh with the integrating method, at 0.1 ms or more per point, lasts past
+    // the first poll.
+    window.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
     field("maxLength")->setText("1000");
     ModalBoxCatcher catcher;
     click("computeButton");

@@ -342,12 +342,21 @@ protected:
     }
 };
 
+int countComputed(WindowProbe& window)
+{
+    int computed = 0;
+    for (int index = 0; index < window.model().getNumPoints(); ++index)
+        computed += std::isnan(window.model().getCriticalLength(index)) ? 0 : 1;
+    return computed;
+}
+
 TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewersPoint)
 {
-    // Stopped before its first checkpoint, a run computes the 500 points nearest to its start
-    // (breadth-first over the mesh): within 11 steps of a point in the middle of the 101 x 101 mesh,
-    // within 16 steps of point 0, where the mesh ends along H; 20 allows for both. Points whose
-    // helix has no critical length stay NaN, so the test looks at where the computed ones lie.
+    // Stopped as soon as its first points are stored, a run has computed the points nearest to its start
+    // (breadth-first over the mesh). The integrating method with a long maximal length takes a
+    // millisecond or so per point, so a few dozen are done by then: within 20 steps (861 points near
+    // point 0, where the mesh ends along H) holds with a wide margin. Points whose helix has no
+    // critical length stay NaN, so the test looks at where the computed ones lie.
     struct Row
     {
         char const* what;
@@ -364,7 +373,10 @@ TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewe
             QTest::mouseClick(fresh.widget<QPushButton>("newSolutionSetButton"), Qt::LeftButton);
             (*fresh.solutionSetDialogs.begin())->pickPoint(fresh.model().getDataIndex(row.startI, 50));
         }
+        fresh.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
+        fresh.widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
         QTest::mouseClick(fresh.widget<QPushButton>("computeButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&fresh] { return countComputed(fresh) > 0; }, 60000));
         QTest::mouseClick(fresh.widget<QPushButton>("stopButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&fresh] { return fresh.computeThread == nullptr; }, 60000));
 
@@ -437,7 +449,9 @@ TEST_F(ComputationWithViewersTest, StatusPollsRecolourViewersShowingCriticalLeng
     std::vector<SbColor> const energyBefore = surfaceColours(byEnergy, numPoints);
     ASSERT_EQ(lengthsBefore.size(), size_t(numPoints));
 
-    // The 101 x 101 mesh takes more than a second; the first poll comes after 700 ms.
+    // The 101 x 101 mesh takes more than a second with the integrating method; the first poll comes
+    // after 700 ms.
+    window.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
     window.widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
     click("computeButton");
     ASSERT_TRUE(waitUntil([this] { return window.statusBar()->currentMessage() == "Computing..."; }, 5000));
