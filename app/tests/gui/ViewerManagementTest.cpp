@@ -352,11 +352,10 @@ int countComputed(WindowProbe& window)
 
 TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewersPoint)
 {
-    // Stopped as soon as its first points are stored, a run has computed the points nearest to its start
-    // (breadth-first over the mesh). The integrating method with a long maximal length takes a
-    // millisecond or so per point, so a few dozen are done by then: within 20 steps (861 points near
-    // point 0, where the mesh ends along H) holds with a wide margin. Points whose helix has no
-    // critical length stay NaN, so the test looks at where the computed ones lie.
+    // A run stopped after its first points has computed a beginning of the breadth-first order from
+    // its start point: every point before the last computed one in that order has a critical length,
+    // unless its helix is a straight rod (no critical length at all). The integrating method with a
+    // long maximal length keeps the run going well past the first stored points.
     struct Row
     {
         char const* what;
@@ -373,6 +372,8 @@ TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewe
             QTest::mouseClick(fresh.widget<QPushButton>("newSolutionSetButton"), Qt::LeftButton);
             (*fresh.solutionSetDialogs.begin())->pickPoint(fresh.model().getDataIndex(row.startI, 50));
         }
+        int const start = row.withViewer ? fresh.model().getDataIndex(row.startI, 50) : 0;
+        std::vector<int> const order = ComputeThread::orderPoints(fresh.model(), start, false);
         fresh.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
         fresh.widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
         QTest::mouseClick(fresh.widget<QPushButton>("computeButton"), Qt::LeftButton);
@@ -380,16 +381,18 @@ TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewe
         QTest::mouseClick(fresh.widget<QPushButton>("stopButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&fresh] { return fresh.computeThread == nullptr; }, 60000));
 
-        int computed = 0;
-        for (int index = 0; index < fresh.model().getNumPoints(); ++index) {
-            if (std::isnan(fresh.model().getCriticalLength(index)))
-                continue;
-            ++computed;
-            int i = 0, j = 0;
-            fresh.model().getMeshIndices(index, i, j);
-            EXPECT_LE(std::abs(i - row.startI), 20) << "point (" << i << ", " << j << ")";
-        }
-        EXPECT_GT(computed, 0);
+        auto computed = [&fresh](int index) { return !std::isnan(fresh.model().getCriticalLength(index)); };
+        auto straight = [&fresh](int index) {
+            return std::fabs(fresh.model().getData(SolutionSet::U1)[index]) <= 1e-10
+                && std::fabs(fresh.model().getData(SolutionSet::U2)[index]) <= 1e-10;
+        };
+        size_t last = 0;
+        for (size_t k = 0; k < order.size(); ++k)
+            if (computed(order[k]))
+                last = k;
+        ASSERT_TRUE(computed(order[last]));
+        for (size_t k = 0; k < last; ++k)
+            EXPECT_TRUE(computed(order[k]) || straight(order[k])) << "point " << order[k] << " at place " << k;
     }
 }
 
