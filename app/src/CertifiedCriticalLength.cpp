@@ -146,41 +146,94 @@ bool solveTransposed(double const* x, double* rhs)
     return true;
 }
 
-// Eigenvalues of the symmetric 6 x 6 matrix m (row-major, destroyed) by cyclic Jacobi rotations.
-void symmetricEigenvalues(double* m, double* eigenvalues)
+// Eigenvalues of the symmetric 6 x 6 matrix m (row-major, destroyed): Householder reduction to
+// tridiagonal form, then the implicit QL method. False if QL does not converge.
+bool symmetricEigenvalues(double* m, double* d)
 {
-    for (int sweep = 0; sweep < 60; ++sweep) {
-        double off = 0.0, diagonal = 0.0;
-        for (int p = 0; p < 6; ++p) {
-            diagonal += m[7 * p] * m[7 * p];
-            for (int q = p + 1; q < 6; ++q)
-                off += m[6 * p + q] * m[6 * p + q];
-        }
-        if (off <= 1e-32 * diagonal)
-            break;
-        for (int p = 0; p < 6; ++p)
-            for (int q = p + 1; q < 6; ++q) {
-                const double apq = m[6 * p + q];
-                if (apq == 0.0)
-                    continue;
-                const double ratio = (m[7 * q] - m[7 * p]) / (2.0 * apq);
-                const double t = (ratio >= 0.0 ? 1.0 : -1.0) / (std::fabs(ratio) + std::sqrt(ratio * ratio + 1.0));
-                const double c = 1.0 / std::sqrt(t * t + 1.0);
-                const double s = t * c;
-                for (int k = 0; k < 6; ++k) {
-                    const double mkp = m[6 * k + p], mkq = m[6 * k + q];
-                    m[6 * k + p] = c * mkp - s * mkq;
-                    m[6 * k + q] = s * mkp + c * mkq;
-                }
-                for (int k = 0; k < 6; ++k) {
-                    const double mpk = m[6 * p + k], mqk = m[6 * q + k];
-                    m[6 * p + k] = c * mpk - s * mqk;
-                    m[6 * q + k] = s * mpk + c * mqk;
-                }
+    const int n = 6;
+    double e[n];
+    for (int i = n - 1; i > 0; --i) {
+        const int l = i - 1;
+        double h = 0.0;
+        double scale = 0.0;
+        for (int k = 0; k <= l; ++k)
+            scale += std::fabs(m[n * i + k]);
+        if (l == 0 || scale == 0.0) {
+            e[i] = m[n * i + l];
+        } else {
+            for (int k = 0; k <= l; ++k) {
+                m[n * i + k] /= scale;
+                h += m[n * i + k] * m[n * i + k];
             }
+            double f = m[n * i + l];
+            double g = f >= 0.0 ? -std::sqrt(h) : std::sqrt(h);
+            e[i] = scale * g;
+            h -= f * g;
+            m[n * i + l] = f - g;
+            f = 0.0;
+            for (int j = 0; j <= l; ++j) {
+                g = 0.0;
+                for (int k = 0; k <= j; ++k)
+                    g += m[n * j + k] * m[n * i + k];
+                for (int k = j + 1; k <= l; ++k)
+                    g += m[n * k + j] * m[n * i + k];
+                e[j] = g / h;
+                f += e[j] * m[n * i + j];
+            }
+            const double hh = f / (h + h);
+            for (int j = 0; j <= l; ++j) {
+                f = m[n * i + j];
+                e[j] = g = e[j] - hh * f;
+                for (int k = 0; k <= j; ++k)
+                    m[n * j + k] -= f * e[k] + g * m[n * i + k];
+            }
+        }
     }
-    for (int k = 0; k < 6; ++k)
-        eigenvalues[k] = m[7 * k];
+    for (int i = 0; i < n; ++i)
+        d[i] = m[n * i + i];
+    for (int i = 1; i < n; ++i)
+        e[i - 1] = e[i];
+    e[n - 1] = 0.0;
+    for (int l = 0; l < n; ++l) {
+        for (int iteration = 0;; ++iteration) {
+            int k = l;
+            for (; k < n - 1; ++k)
+                if (std::fabs(e[k]) <= std::numeric_limits<double>::epsilon() * (std::fabs(d[k]) + std::fabs(d[k + 1])))
+                    break;
+            if (k == l)
+                break;
+            if (iteration == 60)
+                return false;
+            double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
+            double r = std::sqrt(g * g + 1.0);
+            g = d[k] - d[l] + e[l] / (g + (g >= 0.0 ? r : -r));
+            double sine = 1.0, cosine = 1.0, p = 0.0;
+            bool deflated = false;
+            for (int i = k - 1; i >= l; --i) {
+                const double f = sine * e[i], b = cosine * e[i];
+                e[i + 1] = r = std::sqrt(f * f + g * g);
+                if (r == 0.0) {
+                    d[i + 1] -= p;
+                    e[k] = 0.0;
+                    deflated = true;
+                    break;
+                }
+                sine = f / r;
+                cosine = g / r;
+                g = d[i + 1] - p;
+                r = (d[i] - g) * sine + 2.0 * cosine * b;
+                p = sine * r;
+                d[i + 1] = g + p;
+                g = cosine * r - b;
+            }
+            if (deflated)
+                continue;
+            d[l] -= p;
+            e[l] = g;
+            e[k] = 0.0;
+        }
+    }
+    return true;
 }
 
 void multiply12(double const* left, double const* right, double* product)
@@ -465,7 +518,8 @@ int CertifiedCriticalLength::count(Frame const& frame) const
         for (int c = r + 1; c < 6; ++c)
             m[6 * r + c] = m[6 * c + r] = 0.5 * (m[6 * r + c] + m[6 * c + r]);
     double mu[6];
-    symmetricEigenvalues(m, mu);
+    if (!symmetricEigenvalues(m, mu))
+        return -1;
     double principalPhases = 0.0;
     for (double value : mu) {
         if (!(std::fabs(value) < ON_ROOT))
@@ -585,7 +639,7 @@ double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi
     return 0.5 * (lo.s + hi.s);
 }
 
-double CertifiedCriticalLength::firstRootInSegment(int frames)
+double CertifiedCriticalLength::firstRootInSegment(int frames, int total)
 {
     // When the count equals the number of steps whose det X changed sign, each such step holds
     // exactly one root, and the first of them the first root.
@@ -594,7 +648,6 @@ double CertifiedCriticalLength::firstRootInSegment(int frames)
     for (int k = 1; k < frames; ++k)
         if (segment[k - 1].detX != 0.0 && signOf(segment[k - 1].detX) != signOf(segment[k].detX) && flips++ == 0)
             firstFlip = k;
-    const int total = count(segment[frames - 1]);
     if (total > 0 && total == flips)
         return firstRootBetween(segment[firstFlip - 1], segment[firstFlip], 1, segment[firstFlip].level);
     int lo = 0;
@@ -695,7 +748,7 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
             continue;
         const int n = count(next);
         if (n > 0 || (n < 0 && atEnd)) {
-            const double root = firstRootInSegment(frames);
+            const double root = firstRootInSegment(frames, n);
             if (root >= 0.0)
                 return root;
         }

@@ -76,8 +76,9 @@ private:
 
     // Keeps the first, every second and the last frame of a full segment; returns their number.
     int thinSegment(int frames);
-    // The first conjugate point in the segment's frames (the first has count 0); -1 if no frame holds one.
-    double firstRootInSegment(int frames);
+    // The first conjugate point in the segment's frames (the first has count 0, the last count total, -1
+    // when unknown); -1 if no frame holds one.
+    double firstRootInSegment(int frames, int total);
     // The first conjugate point between lo (count 0) and hi (count countHi >= 1); level: the dyadic level
     // whose step is the bracket's width, -1 for none.
     double firstRootBetween(Frame lo, Frame hi, int countHi, int level);
