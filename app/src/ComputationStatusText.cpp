@@ -25,6 +25,16 @@ QString stateText(int state)
     return QString::fromLatin1(texts[state]);
 }
 
+QString stateText(int state, int overWorkBound)
+{
+    QString const text = stateText(state);
+    if (text.isEmpty() || overWorkBound <= 0)
+        return text;
+    return text + QStringLiteral(" (%1 %2 over the work bound)")
+                      .arg(overWorkBound)
+                      .arg(overWorkBound == 1 ? QStringLiteral("point") : QStringLiteral("points"));
+}
+
 QString resultText(int result)
 {
     static char const* const texts[] = {

@@ -13,6 +13,10 @@ extern QString const PORT_ERROR;
 // The status-bar text of a compute-thread state; empty for a state that shows nothing new.
 QString stateText(int state);
 
+// The status-bar text of a state, followed by " (N points over the work bound)" when points of a local
+// run needed more work than the method's bound allows (one point: "1 point").
+QString stateText(int state, int overWorkBound);
+
 // The "Error" box text of a compute-thread result; empty for no error and unknown codes.
 QString resultText(int result);
 

@@ -197,7 +197,7 @@ void QuelmarWindow::saveView()
     ViewerLayoutFile::writeSolver(settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(),
                                              ui->maxLengthLineEdit->text(), ui->maxDetLineEdit->text(),
                                              ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
-                                             ui->serverLineEdit->text()});
+                                             ui->serverLineEdit->text(), ui->methodComboBox->currentText()});
 
     settings.beginWriteArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
     int i = 0;
@@ -251,6 +251,9 @@ void QuelmarWindow::readView()
     ui->compTimeLineEdit->setText(solver.elapsedTime);
     ui->portLineEdit->setText(solver.port);
     ui->serverLineEdit->setText(solver.server);
+    CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED;
+    parseCriticalLengthMethod(solver.method.toUtf8().constData(), method);
+    ui->methodComboBox->setCurrentIndex(static_cast<int>(method));
 
     update();
 
@@ -426,6 +429,7 @@ void QuelmarWindow::computeLocally()
     setComputationRunning(true, false);
     computeThread = new ComputeThread(&solutionSet, startPoint, ui->overwriteBox->isChecked(),
                                       ivpAccuracy, zeroMargin, maxLength, maxDet);
+    computeThread->setMethod(static_cast<CriticalLengthMethod>(ui->methodComboBox->currentIndex()));
     startCompiutation();
 }
 
@@ -481,7 +485,8 @@ void QuelmarWindow::updateComputationStatus()
     if (computeThread != nullptr) {
         ui->compTimeLineEdit->setText(ComputationStatusText::elapsedTimeText(
             computeThread->getComputationTime(), computeThread->getFullTime()));
-        QString const stateText = ComputationStatusText::stateText(computeThread->getState());
+        QString const stateText =
+            ComputationStatusText::stateText(computeThread->getState(), computeThread->getOverWorkBound());
         if (!stateText.isEmpty())
             ui->statusbar->showMessage(stateText);
     }

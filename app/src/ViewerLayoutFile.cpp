@@ -1,5 +1,6 @@
 #include "ViewerLayoutFile.h"
 
+#include "CriticalLength.h"
 #include "FieldText.h"
 #include "FramedPlacement.h"
 #include "SolutionSet.h"
@@ -121,6 +122,7 @@ void ViewerLayoutFile::writeSolver(QSettings& settings, Solver const& fields)
     settings.setValue("elapsedTime", parseNumber(fields.elapsedTime));
     settings.setValue("port", parseNumber(fields.port));
     settings.setValue("server", fields.server);
+    settings.setValue("method", fields.method);
     settings.endArray();
 }
 
@@ -162,6 +164,7 @@ ViewerLayoutFile::Solver ViewerLayoutFile::readSolver(QSettings& settings)
     fields.elapsedTime = settings.value("elapsedTime").toString();
     fields.port = settings.value("port").toString();
     fields.server = settings.value("server").toString();
+    fields.method = settings.value("method", criticalLengthMethodName(CriticalLengthMethod::CERTIFIED)).toString();
     settings.endArray();
     return fields;
 }

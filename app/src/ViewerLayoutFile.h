@@ -55,6 +55,7 @@ public:
         QString elapsedTime;
         QString port;
         QString server;
+        QString method; // "certified" or "integrate"; a file without the key reads as "certified"
     };
 
     static void writeWindow(QSettings& settings, WindowGeometry const& geometry);

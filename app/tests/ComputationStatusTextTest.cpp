@@ -28,6 +28,23 @@ TEST(ComputationStatusTextTest, EveryStateHasItsStatusBarText)
         EXPECT_EQ(ComputationStatusText::stateText(row.state), row.text) << "state " << row.state;
 }
 
+TEST(ComputationStatusTextTest, PointsOverTheWorkBoundAreCountedAfterTheState)
+{
+    struct Row
+    {
+        int state;
+        int overWorkBound;
+        char const* text;
+    };
+    Row const rows[] = {{ComputeThread::COMPUTING_LOCALLY, 0, "Computing..."},
+                        {ComputeThread::COMPUTING_LOCALLY, 1, "Computing... (1 point over the work bound)"},
+                        {ComputeThread::FINISHED, 12, "Computations finished (12 points over the work bound)"},
+                        {ComputeThread::TERMINATED, 2, "Computations terminated (2 points over the work bound)"},
+                        {ComputeThread::NOT_STARTED, 3, ""}};
+    for (Row const& row : rows)
+        EXPECT_EQ(ComputationStatusText::stateText(row.state, row.overWorkBound), row.text) << row.text;
+}
+
 TEST(ComputationStatusTextTest, EveryFailureHasItsErrorText)
 {
     struct Row

@@ -420,12 +420,20 @@ protected:
     }
 };
 
+int countComputed(WindowProbe& window)
+{
+    int computed = 0;
+    for (int index = 0; index < window.model().getNumPoints(); ++index)
+        computed += std::isnan(window.model().getCriticalLength(index)) ? 0 : 1;
+    return computed;
+}
+
 TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewersPoint)
 {
-    // Stopped before its first checkpoint, a run computes the 500 points nearest to its start
-    // (breadth-first over the mesh): within 11 steps of a point in the middle of the 101 x 101 mesh,
-    // within 16 steps of point 0, where the mesh ends along H; 20 allows for both. Points whose
-    // helix has no critical length stay NaN, so the test looks at where the computed ones lie.
+    // A run stopped after its first points has computed a beginning of the breadth-first order from
+    // its start point: every point before the last computed one in that order has a critical length,
+    // unless its helix is a straight rod (no critical length at all). The integrating method with a
+    // long maximal length keeps the run going well past the first stored points.
     struct Row
     {
         char const* what;
@@ -442,20 +450,27 @@ TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewe
             QTest::mouseClick(fresh.widget<QPushButton>("newSolutionSetButton"), Qt::LeftButton);
             (*fresh.solutionSetDialogs.begin())->pickPoint(fresh.model().getDataIndex(row.startI, 50));
         }
+        int const start = row.withViewer ? fresh.model().getDataIndex(row.startI, 50) : 0;
+        std::vector<int> const order = ComputeThread::orderPoints(fresh.model(), start, false);
+        fresh.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
+        fresh.widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
         QTest::mouseClick(fresh.widget<QPushButton>("computeButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&fresh] { return countComputed(fresh) > 0; }, 60000));
         QTest::mouseClick(fresh.widget<QPushButton>("stopButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&fresh] { return fresh.computeThread == nullptr; }, 60000));
 
-        int computed = 0;
-        for (int index = 0; index < fresh.model().getNumPoints(); ++index) {
-            if (std::isnan(fresh.model().getCriticalLength(index)))
-                continue;
-            ++computed;
-            int i = 0, j = 0;
-            fresh.model().getMeshIndices(index, i, j);
-            EXPECT_LE(std::abs(i - row.startI), 20) << "point (" << i << ", " << j << ")";
-        }
-        EXPECT_GT(computed, 0);
+        auto computed = [&fresh](int index) { return !std::isnan(fresh.model().getCriticalLength(index)); };
+        auto straight = [&fresh](int index) {
+            return std::fabs(fresh.model().getData(SolutionSet::U1)[index]) <= 1e-10
+                && std::fabs(fresh.model().getData(SolutionSet::U2)[index]) <= 1e-10;
+        };
+        size_t last = 0;
+        for (size_t k = 0; k < order.size(); ++k)
+            if (computed(order[k]))
+                last = k;
+        ASSERT_TRUE(computed(order[last]));
+        for (size_t k = 0; k < last; ++k)
+            EXPECT_TRUE(computed(order[k]) || straight(order[k])) << "point " << order[k] << " at place " << k;
     }
 }
 
@@ -515,7 +530,9 @@ TEST_F(ComputationWithViewersTest, StatusPollsRecolourViewersShowingCriticalLeng
     std::vector<SbColor> const energyBefore = surfaceColours(byEnergy, numPoints);
     ASSERT_EQ(lengthsBefore.size(), size_t(numPoints));
 
-    // The 101 x 101 mesh takes more than a second; the first poll comes after 700 ms.
+    // The 101 x 101 mesh takes more than a second with the integrating method; the first poll comes
+    // after 700 ms.
+    window.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
     window.widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
     click("computeButton");
     ASSERT_TRUE(waitUntil([this] { return window.statusBar()->currentMessage() == "Computing..."; }, 5000));
