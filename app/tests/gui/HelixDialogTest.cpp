@@ -558,7 +558,7 @@ TEST_F(HelixDialogTest, ViewerShowsTheHelixFramedInTheMarkerColour)
 {
     open(solutionSet.getNumPoints() / 2);
     {
-        ColourDialogAnswerer answerer(QColor(Qt::yellow));
+        ColourDialogAnswerer answerer{QColor(Qt::yellow)};
         dialog->changeColour();
     }
     // As the main window does: the helix of the point, then a redraw.
