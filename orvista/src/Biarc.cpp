@@ -144,6 +144,21 @@ void Biarc<Vector>::setMidTangent(Vector const& mt)
 }
 
 template <class Vector>
+void Biarc<Vector>::collapseToPoint()
+{
+    midPoint = point;
+    midTangent = tangent;
+    control0 = point;
+    control1 = point;
+    radius0 = -1.0;
+    radius1 = -1.0;
+    length0 = 0.0;
+    length1 = 0.0;
+    length = 0.0;
+    valid = 1;
+}
+
+template <class Vector>
 void Biarc<Vector>::cache()
 {
     Biarc const* next = successor();

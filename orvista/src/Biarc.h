@@ -68,6 +68,9 @@ public:
 private:
     friend class Curve<Vector>;
 
+    // A biarc whose successor starts at its own point: no arcs, length 0, valid, the matching point
+    // and both control points at the point, the matching tangent its own.
+    void collapseToPoint();
     // The biarc this one ends at; null, with a note on standard output, when there is none.
     Biarc const* successor() const;
     // Bézier parameter of the point at arc length s along an arc of the given radius and length:

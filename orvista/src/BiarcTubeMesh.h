@@ -59,6 +59,10 @@ protected:
     std::vector<double> interpParamValues;
 
 private:
+    // Turns the cross-section frame u, v onto the plane normal to the unit tangent; without a usable
+    // tangent the frame stays as it is.
+    static void turnCrossSection(mathora::Vector3<double> const& tangent, mathora::Vector3<double>& u,
+                                 mathora::Vector3<double>& v);
     // Starts the curve afresh with the points, each with the zero tangent.
     void appendPoints(std::vector<mathora::Vector3<double>> const& points, std::size_t count);
     // Biarc i's tangent replaced by the given one, turned round when it points against the current one.

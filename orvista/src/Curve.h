@@ -24,9 +24,11 @@ public:
     // Appends the biarc (point, tangent) as the last one.
     void append(Vector const& point, Vector const& tangent);
     // Estimates every tangent from the neighbouring points (central differences, one-sided at the ends
-    // of an open curve). Nothing with fewer than two points.
+    // of an open curve, where a repeated end point shares its twin's tangent). Nothing with fewer than
+    // two points.
     void computeTangents();
-    // Sets the matching point and tangent of every biarc that has a successor by the midpoint rule.
+    // Sets the matching point and tangent of every biarc that has a successor by the midpoint rule; a
+    // biarc whose successor repeats its point becomes a point of length 0.
     void makeMidpointRule();
 
     // The number of biarcs (data points).
@@ -48,6 +50,8 @@ protected:
 
 private:
     void repointBiarcs();
+    // An end point of an open curve given twice has no chord of its own: it takes its twin's tangent.
+    void shareTangentsOfRepeatedEnds();
 };
 
 #endif

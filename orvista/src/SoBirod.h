@@ -20,7 +20,8 @@ class RodParts;
 // is drawn offset from its points by strandXPos d1 and by +strandYPos d2 (strand 1) or -strandYPos d2
 // (strand 2). Every rod gets a biarc tube and a biarc ribbon spanned by d2. Subclasses fill the data,
 // set valid from isDataCorrect() and call generate(). Materials, in order: average tube, average
-// ribbon, tube 1, ribbon 1, tube 2, ribbon 2 (one each under OVERALL binding, otherwise one per row).
+// ribbon, tube 1, ribbon 1, tube 2, ribbon 2 (one each under OVERALL binding, the parts past the
+// material's last entry sharing it; otherwise one per row).
 class ORVISTA_EXPORT SoBirod : public SoMeshShape
 {
     SO_NODE_ABSTRACT_HEADER(SoBirod);

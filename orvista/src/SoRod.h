@@ -19,7 +19,8 @@ class RodParts;
 // rotation matrix holds the directors d1, d2, d3 as columns. The rod is a smooth biarc tube along the
 // points and a biarc ribbon spanned by d2. Subclasses fill points and frames, set valid from
 // isDataCorrect() and call generate(). Under OVERALL material binding the tube takes material 0 and
-// the ribbon material 1; otherwise one material per row, the ribbon's after the tube's.
+// the ribbon material 1 (0 when the material has one entry); otherwise one material per row, the
+// ribbon's after the tube's.
 class ORVISTA_EXPORT SoRod : public SoMeshShape
 {
     SO_NODE_ABSTRACT_HEADER(SoRod);

@@ -130,6 +130,8 @@ TEST(BiarcTubeMesh, StraightTubesStartTheirRingsFromTheDefaultFrame)
          Vector3<double>(0, 0, 1)},
         {"along y: the frame is rebuilt from z", Vector3<double>(0, 1, 0), Vector3<double>(-1, 0, 0),
          Vector3<double>(0, 0, 1)},
+        // One point given three times has no tangent anywhere: no ring may turn the frame into NaN.
+        {"nowhere: the frame stays", Vector3<double>(0, 0, 0), Vector3<double>(0, 1, 0), Vector3<double>(0, 0, 1)},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
