@@ -8,7 +8,7 @@
 #include "ParamStatusText.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 #include "SoSolutionSetScene.h"
 #include "SolutionSetDialog.h"
 #include "ViewerLayoutFile.h"

@@ -3,7 +3,7 @@
 
 #include "SolutionSet.h"
 
-#include "SoGeneralScene.h"
+#include <orvista/SoGeneralScene.h>
 
 #include <mathora/Vector3.h>
 

@@ -1,7 +1,7 @@
-#include "Biarc.h"
+#include <orvista/Biarc.h>
 
-#include "BiarcVector3.h"
-#include "Curve.h"
+#include <orvista/BiarcVector3.h>
+#include <orvista/Curve.h>
 
 #include <algorithm>
 #include <cmath>

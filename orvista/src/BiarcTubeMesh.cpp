@@ -1,7 +1,7 @@
-#include "BiarcTubeMesh.h"
+#include <orvista/BiarcTubeMesh.h>
 
 #include "BiarcCurveSampling.h"
-#include "BiarcVectorConversion.h"
+#include <orvista/BiarcVectorConversion.h>
 
 #include <mathora/Matrix3.h>
 

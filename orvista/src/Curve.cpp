@@ -1,6 +1,6 @@
-#include "Curve.h"
+#include <orvista/Curve.h>
 
-#include "BiarcVector3.h"
+#include <orvista/BiarcVector3.h>
 
 #include <cmath>
 

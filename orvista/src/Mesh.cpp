@@ -1,6 +1,6 @@
-#include "Mesh.h"
+#include <orvista/Mesh.h>
 
-#include "SoMeshShape.h"
+#include <orvista/SoMeshShape.h>
 
 #include <Inventor/SoPrimitiveVertex.h>
 #include <Inventor/actions/SoGLRenderAction.h>

@@ -1,7 +1,7 @@
 #include "RodParts.h"
 
-#include "Mesh.h"
-#include "SoMeshShape.h"
+#include <orvista/Mesh.h>
+#include <orvista/SoMeshShape.h>
 
 #include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/bundles/SoMaterialBundle.h>

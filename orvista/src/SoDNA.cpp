@@ -1,8 +1,8 @@
-#include "SoDNA.h"
+#include <orvista/SoDNA.h>
 
-#include "CreateMaterial.h"
+#include <orvista/CreateMaterial.h>
 #include "MaterialColour.h"
-#include "RodData.h"
+#include <orvista/RodData.h>
 
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoMaterial.h>

@@ -1,7 +1,7 @@
-#include "SoMarker.h"
+#include <orvista/SoMarker.h>
 
-#include "CreateMaterial.h"
-#include "SoArrow.h"
+#include <orvista/CreateMaterial.h>
+#include <orvista/SoArrow.h>
 
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoMaterial.h>

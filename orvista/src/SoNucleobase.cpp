@@ -1,7 +1,7 @@
-#include "SoNucleobase.h"
+#include <orvista/SoNucleobase.h>
 
-#include "CreateMaterial.h"
-#include "IdealBases.h"
+#include <orvista/CreateMaterial.h>
+#include <orvista/IdealBases.h>
 #include "MaterialColour.h"
 
 #include <Inventor/nodes/SoComplexity.h>

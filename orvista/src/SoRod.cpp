@@ -1,8 +1,9 @@
-#include "SoRod.h"
+#include <orvista/SoRod.h>
 
-#include "BiarcRibbonMesh.h"
-#include "BiarcTubeMesh.h"
-#include "RodData.h"
+#include <orvista/BiarcRibbonMesh.h>
+#include <orvista/BiarcTubeMesh.h>
+#include <orvista/RodData.h>
+#include "RodFrames.h"
 #include "RodParts.h"
 
 #include <Inventor/actions/SoGetPrimitiveCountAction.h>

@@ -1,6 +1,6 @@
-#include "TubeMesh.h"
+#include <orvista/TubeMesh.h>
 
-#include "SoMeshShape.h"
+#include <orvista/SoMeshShape.h>
 
 #include <mathora/Matrix3.h>
 

@@ -1,8 +1,8 @@
 // Biarc curves: tangent estimation, the midpoint rule's matching points, arc lengths and evaluation
 // by arc length on straight lines, circles and helices, and the error reports.
-#include "Biarc.h"
-#include "BiarcVector3.h"
-#include "Curve.h"
+#include <orvista/Biarc.h>
+#include <orvista/BiarcVector3.h>
+#include <orvista/Curve.h>
 #include "TestCaseName.h"
 
 #include <gtest/gtest.h>

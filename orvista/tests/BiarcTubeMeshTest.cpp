@@ -1,7 +1,7 @@
 // Tubes along biarc curves: rows per data interval, arc-length parameters, rings around the curve,
 // the carried cross-section frame, the three ways of giving tangents, and too few points.
-#include "BiarcTubeMesh.h"
-#include "BiarcVectorConversion.h"
+#include <orvista/BiarcTubeMesh.h>
+#include <orvista/BiarcVectorConversion.h>
 #include "VectorNear.h"
 
 #include <mathora/Matrix3.h>

@@ -1,6 +1,6 @@
 // Renders rods and birods off screen: which material each part takes under each binding, and a look
 // at a lit helix rod.
-#include "BiarcTubeMesh.h"
+#include <orvista/BiarcTubeMesh.h>
 #include "FramedPoints.h"
 #include "OffscreenImage.h"
 #include "TestRods.h"

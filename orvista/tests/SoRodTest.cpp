@@ -1,9 +1,9 @@
 // Rod and birod nodes over a small framed data set: data checks, tube and ribbon geometry, frames,
 // strand offsets, boxes, primitive counts and the materials of each part.
-#include "BiarcRibbonMesh.h"
-#include "BiarcTubeMesh.h"
+#include <orvista/BiarcRibbonMesh.h>
+#include <orvista/BiarcTubeMesh.h>
 #include "FramedPoints.h"
-#include "RodData.h"
+#include <orvista/RodData.h>
 #include "TestRods.h"
 #include "TriangleCollector.h"
 #include "VectorNear.h"

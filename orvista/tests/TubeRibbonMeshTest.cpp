@@ -1,8 +1,8 @@
 #include "OffscreenImage.h"
-#include "RibbonMesh.h"
+#include <orvista/RibbonMesh.h>
 #include "TestMeshShape.h"
 #include "TriangleCollector.h"
-#include "TubeMesh.h"
+#include <orvista/TubeMesh.h>
 #include "VectorNear.h"
 
 #include <Inventor/nodes/SoLightModel.h>

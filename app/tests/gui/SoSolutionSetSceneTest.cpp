@@ -6,8 +6,8 @@
 #include "SolutionSetDialog.h"
 #include "SolutionSetMesh.h"
 
-#include "ColourMapper.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/ColourMapper.h>
+#include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoPath.h>

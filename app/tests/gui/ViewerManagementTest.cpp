@@ -8,7 +8,7 @@
 #include "HelixDialog.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
 #include "SolutionSetDialog.h"
