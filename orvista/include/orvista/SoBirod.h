@@ -9,6 +9,7 @@
 
 #include <Inventor/nodes/SoSubNode.h>
 
+#include <memory>
 #include <vector>
 
 class BiarcRibbonMesh;
@@ -116,12 +117,12 @@ protected:
     std::vector<mathora::Vector3<double>> strand2Points;
     std::vector<mathora::Vector3<double>> strand2Positions;
     std::vector<mathora::Quaternion<double>> strand2Frames;
-    BiarcTubeMesh* avgTubeMesh = nullptr;
-    BiarcTubeMesh* tube1Mesh = nullptr;
-    BiarcTubeMesh* tube2Mesh = nullptr;
-    BiarcRibbonMesh* avgRibbonMesh = nullptr;
-    BiarcRibbonMesh* ribbon1Mesh = nullptr;
-    BiarcRibbonMesh* ribbon2Mesh = nullptr;
+    std::unique_ptr<BiarcTubeMesh> avgTubeMesh;
+    std::unique_ptr<BiarcTubeMesh> tube1Mesh;
+    std::unique_ptr<BiarcTubeMesh> tube2Mesh;
+    std::unique_ptr<BiarcRibbonMesh> avgRibbonMesh;
+    std::unique_ptr<BiarcRibbonMesh> ribbon1Mesh;
+    std::unique_ptr<BiarcRibbonMesh> ribbon2Mesh;
     bool showingAvgTube;
     bool showingTubes;
     bool showingAvgRibbon;

@@ -2,6 +2,7 @@
 #define ORVISTA_SODNA_H
 
 #include <orvista/OrvistaExport.h>
+#include <orvista/NodeRef.h>
 #include <orvista/SoNucleobase.h>
 
 #include <mathora/Quaternion.h>
@@ -94,11 +95,11 @@ private:
     // Removes the base pairs from the scene and releases their transforms.
     void clear();
 
-    SoMaterial* bpMaterial = nullptr;
-    SoNucleobase* bases[4] = {};
-    SoNucleobase* complementaryBases[4] = {};
-    SoCube* bpBox = nullptr;
-    SoSeparator* bpSeparator = nullptr;
+    NodeRef<SoMaterial> bpMaterial;
+    NodeRef<SoNucleobase> bases[4];
+    NodeRef<SoNucleobase> complementaryBases[4];
+    NodeRef<SoCube> bpBox;
+    NodeRef<SoSeparator> bpSeparator;
     std::string sequence;
     std::vector<mathora::Vector3<double>> bpPositions;
     std::vector<mathora::Quaternion<double>> bpFrames;
@@ -106,11 +107,11 @@ private:
     std::vector<mathora::Quaternion<double>> base1Frames;
     std::vector<mathora::Vector3<double>> base2Positions;
     std::vector<mathora::Quaternion<double>> base2Frames;
-    std::vector<SoTransform*> avgTransforms;
-    std::vector<SoTransform*> transforms1;
-    std::vector<SoTransform*> transforms2;
-    SoSwitch* bpSwitch = nullptr;
-    SoSeparator* basesSeparator = nullptr;
+    std::vector<NodeRef<SoTransform>> avgTransforms;
+    std::vector<NodeRef<SoTransform>> transforms1;
+    std::vector<NodeRef<SoTransform>> transforms2;
+    NodeRef<SoSwitch> bpSwitch;
+    NodeRef<SoSeparator> basesSeparator;
 };
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/ColourMapper.h>
+#include <orvista/NodeRef.h>
 
 #include <mathora/Vector3.h>
 
@@ -102,24 +103,24 @@ protected:
     void prepareShaders();
     void prepareShaderParams();
 
-    SoSeparator* root = nullptr;
+    NodeRef<SoSeparator> root;
     SoSeparator* solidGroup = nullptr;
     SoSeparator* shadedGroup = nullptr;
     SoSeparator* changingGroup = nullptr;
-    SoShaderParameter1i* perspParam = nullptr;
-    SoShaderParameter1i* useTextureParam = nullptr;
-    SoShaderParameter1i* noLightParam = nullptr;
-    SoShaderParameter1i* lightParam = nullptr;
-    SoShaderParameterArray3f* lightDirParam = nullptr;
-    SoShaderParameterArray1f* lightIntensityParam = nullptr;
-    SoShaderParameterArray1f* shininessParam = nullptr;
-    SoShaderParameterArray4f* lineColorsParam = nullptr;
-    SoShaderParameterArray1f* marginsParam = nullptr;
-    SoShaderParameterArray1i* numStepsParam = nullptr;
-    SoShaderParameterArray1f* stepsParam = nullptr;
+    NodeRef<SoShaderParameter1i> perspParam;
+    NodeRef<SoShaderParameter1i> useTextureParam;
+    NodeRef<SoShaderParameter1i> noLightParam;
+    NodeRef<SoShaderParameter1i> lightParam;
+    NodeRef<SoShaderParameterArray3f> lightDirParam;
+    NodeRef<SoShaderParameterArray1f> lightIntensityParam;
+    NodeRef<SoShaderParameterArray1f> shininessParam;
+    NodeRef<SoShaderParameterArray4f> lineColorsParam;
+    NodeRef<SoShaderParameterArray1f> marginsParam;
+    NodeRef<SoShaderParameterArray1i> numStepsParam;
+    NodeRef<SoShaderParameterArray1f> stepsParam;
     SoSwitch* shaderSwitch = nullptr;
-    SoShaderProgram* flatProgram = nullptr;
-    SoShaderProgram* litProgram = nullptr;
+    NodeRef<SoShaderProgram> flatProgram;
+    NodeRef<SoShaderProgram> litProgram;
     SoComplexity* complexity = nullptr;
     SoDrawStyle* drawStyle = nullptr;
     int drawStyleIndex = 0;

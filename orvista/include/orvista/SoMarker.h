@@ -2,6 +2,7 @@
 #define ORVISTA_SOMARKER_H
 
 #include <orvista/OrvistaExport.h>
+#include <orvista/NodeRef.h>
 
 #include <mathora/Vector3.h>
 
@@ -60,10 +61,10 @@ protected:
     long long id;
     SoMaterial* material;
     SoSwitch* shapeSwitch;
-    SoSphere* sphere;
-    SoCube* cube;
-    SoScale* crossScale;
-    SoSeparator* cross;
+    NodeRef<SoSphere> sphere;
+    NodeRef<SoCube> cube;
+    NodeRef<SoScale> crossScale;
+    NodeRef<SoSeparator> cross;
 
 private:
     void buildCross();

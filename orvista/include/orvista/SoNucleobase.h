@@ -2,6 +2,7 @@
 #define ORVISTA_SONUCLEOBASE_H
 
 #include <orvista/OrvistaExport.h>
+#include <orvista/NodeRef.h>
 
 #include <mathora/Vector3.h>
 
@@ -104,7 +105,7 @@ private:
     SoSwitch* boxSwitch = nullptr;
     SoComplexity* atomComplexity = nullptr;
     SoMaterial* atomMaterials[3] = {};
-    SoSeparator* atomSeparators[3] = {};
+    NodeRef<SoSeparator> atomSeparators[3];
     SoSphere* atomSpheres[3] = {};
     SoSwitch* atomsSwitch = nullptr;
 };

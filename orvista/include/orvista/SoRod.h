@@ -9,6 +9,7 @@
 
 #include <Inventor/nodes/SoSubNode.h>
 
+#include <memory>
 #include <vector>
 
 class BiarcRibbonMesh;
@@ -81,8 +82,8 @@ protected:
     int subsegments;
     std::vector<mathora::Vector3<double>> points;
     std::vector<mathora::Quaternion<double>> frames;
-    BiarcTubeMesh* tubeMesh = nullptr;
-    BiarcRibbonMesh* ribbonMesh = nullptr;
+    std::unique_ptr<BiarcTubeMesh> tubeMesh;
+    std::unique_ptr<BiarcRibbonMesh> ribbonMesh;
     bool showingTube;
     bool showingRibbon;
     bool twoSidedRibbon;
