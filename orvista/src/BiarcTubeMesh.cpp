@@ -156,7 +156,7 @@ void BiarcTubeMesh::computeMeshAt(int row, Vector3<double> point, Vector3<double
                                   Vector3<double>& v)
 {
     turnCrossSection(tangent, u, v);
-    generate3DCircle(u, v, normals[row]);
+    generate3DCircle(u, v, normals[row].data());
     for (int k = 0; k < numSlices; ++k) {
         points[row][k] = point + normals[row][k] * radius;
         updateBB(points[row][k]);

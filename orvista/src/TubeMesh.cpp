@@ -76,7 +76,7 @@ void TubeMesh::buildRing(int ring, Vector3<double> const& centre, Vector3<double
     // b is d made perpendicular to the tangent, a = tangent x b completes the ring's plane.
     Vector3<double> const a = t.cross(d).getUnit();
     Vector3<double> const b = a.cross(t);
-    generate3DCircle(b, a, normals[ring]);
+    generate3DCircle(b, a, normals[ring].data());
     for (int k = 0; k < numSlices; ++k) {
         points[ring][k] = centre + normals[ring][k] * radius;
         updateBB(points[ring][k]);
@@ -117,7 +117,7 @@ Vector3<double> TubeMesh::ringNormal(int ring)
 {
     if (!isValid())
         return Vector3<double>();
-    Vector3<double> const* p = points[ring];
+    std::vector<Vector3<double>> const& p = points[ring];
     return (p[2] - p[0]).cross(p[1] - p[0]).getUnit();
 }
 

@@ -256,7 +256,7 @@ TEST(SoRod, RibbonRunsAlongTheSecondDirectorOnOneOrBothSides)
         for (int k = 0; k < rod->getPointsNum(); ++k) {
             Vector3<double> const& p = helix().points[k];
             Vector3<double> const d2 = directorOf(helix().frames[k], 1);
-            Vector3<double>* row = ribbon->getPoints()[k * SUBSEGMENTS];
+            auto const& row = ribbon->getPoints()[k * SUBSEGMENTS];
             EXPECT_TRUE(vectorNear(row[0], p + d2 * (c.edge0 * width), GEOMETRY_TOLERANCE)) << "data point " << k;
             EXPECT_TRUE(vectorNear(row[1], p + d2 * (c.edge1 * width), GEOMETRY_TOLERANCE)) << "data point " << k;
         }

@@ -102,7 +102,7 @@ TEST(TubeMesh, RingsAroundACircularArcAreCircularAndNormalToTheCurve)
             EXPECT_NEAR(offset.dot(tangent), 0.0, GEOMETRY_TOLERANCE) << i << "," << k;
             EXPECT_TRUE(vectorNear(tube.getNormals()[i][k], offset / tubeRadius, GEOMETRY_TOLERANCE)) << i << "," << k;
         }
-        Vector3<double> const* normals = tube.getNormals()[i];
+        auto const& normals = tube.getNormals()[i];
         EXPECT_GT(normals[0].cross(normals[1]).dot(tangent), 0.0) << "ring " << i << " turns counter-clockwise";
         EXPECT_TRUE(vectorNear(normals[6], normals[0], 0.0)) << "ring " << i << " closes";
         if (i > 0 && i < n - 1) {

@@ -8,6 +8,8 @@
 #include <Inventor/SbBox3f.h>
 #include <Inventor/SbVec3f.h>
 
+#include <vector>
+
 class SoAction;
 class SoGLRenderAction;
 class SoMaterialBundle;
@@ -21,6 +23,9 @@ class SoState;
 class ORVISTA_EXPORT Mesh
 {
 public:
+    // Rows of points (or normals), each of width entries.
+    using Grid = std::vector<std::vector<mathora::Vector3<double>>>;
+
     // closedColumns: the first and last row coincide; closedRows: every row is a closed loop.
     Mesh(bool closedColumns, bool closedRows);
     virtual ~Mesh();
@@ -46,8 +51,9 @@ public:
     // Averaged face normals, welding the seam of a closed direction (rows first).
     virtual void computeNormals();
 
-    mathora::Vector3<double>** getPoints() const;
-    mathora::Vector3<double>** getNormals() const;
+    // Row i, column j: getPoints()[i][j]; no rows before allocateMemory().
+    Grid const& getPoints() const;
+    Grid const& getNormals() const;
     // At least 2.
     void setWidth(int newWidth);
     // Creates zeroed point and normal rows for the current size; nothing when height < 1.
@@ -74,8 +80,8 @@ protected:
     bool closedRows;
     int width = 2;
     int height = 0;
-    mathora::Vector3<double>** points = nullptr;
-    mathora::Vector3<double>** normals = nullptr;
+    Grid points;
+    Grid normals;
     // Minimum corner, then maximum corner.
     float bbox[6];
 
