@@ -40,7 +40,7 @@ target_link_libraries(header-check PRIVATE orvista::orvista)
 ")
 run("Configuring the header check" ${CMAKE_COMMAND} -S ${headerCheck} -B ${headerCheck}/build
   -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
-run("Compiling every installed header" ${CMAKE_COMMAND} --build ${headerCheck}/build)
+run("Compiling every installed header" ${CMAKE_COMMAND} --build ${headerCheck}/build --parallel 4)
 
 run("Configuring the example" ${CMAKE_COMMAND} -S ${EXAMPLE_DIR} -B ${WORK_DIR}/build
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix}
