@@ -5,7 +5,7 @@
 #include "HelixPointData.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 #include "SolutionSet.h"
 #include "ViewerLayoutFile.h"
 

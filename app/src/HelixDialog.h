@@ -1,7 +1,7 @@
 #ifndef QUELMAR_HELIXDIALOG_H
 #define QUELMAR_HELIXDIALOG_H
 
-#include "SoQtGeneralViewerDialog.h"
+#include <orvista/SoQtGeneralViewerDialog.h>
 
 #include <QColor>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "NodeClasses.h"
 
-#include "SoArrow.h"
-#include "SoGeneralScene.h"
+#include <orvista/SoArrow.h>
+#include <orvista/SoGeneralScene.h>
 #include "SoHelix.h"
 #include "SoHelixScene.h"
-#include "SoMeshShape.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoMeshShape.h>
+#include <orvista/SoQtGeneralViewer.h>
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
 

@@ -10,7 +10,7 @@
 #include "ParamStatusText.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 #include "SoSolutionSetScene.h"
 #include "SolutionSetDialog.h"
 #include "ViewerLayoutFile.h"

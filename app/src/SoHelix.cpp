@@ -1,8 +1,8 @@
 #include "SoHelix.h"
 
 #include "HelixSamples.h"
-#include "RibbonMesh.h"
-#include "TubeMesh.h"
+#include <orvista/RibbonMesh.h>
+#include <orvista/TubeMesh.h>
 
 #include <Inventor/SbBox3f.h>
 #include <Inventor/actions/SoGLRenderAction.h>

@@ -1,7 +1,7 @@
 #ifndef QUELMAR_SOHELIX_H
 #define QUELMAR_SOHELIX_H
 
-#include "SoMeshShape.h"
+#include <orvista/SoMeshShape.h>
 
 #include <mathora/Vector3.h>
 

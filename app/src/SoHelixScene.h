@@ -1,7 +1,7 @@
 #ifndef QUELMAR_SOHELIXSCENE_H
 #define QUELMAR_SOHELIXSCENE_H
 
-#include "SoGeneralScene.h"
+#include <orvista/SoGeneralScene.h>
 
 #include <mathora/Vector3.h>
 

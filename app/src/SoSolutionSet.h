@@ -1,7 +1,7 @@
 #ifndef QUELMAR_SOSOLUTIONSET_H
 #define QUELMAR_SOSOLUTIONSET_H
 
-#include "SoMeshShape.h"
+#include <orvista/SoMeshShape.h>
 
 class SolutionSet;
 class SolutionSetMesh;

@@ -3,7 +3,7 @@
 
 #include "SolutionSet.h"
 
-#include "SoGeneralScene.h"
+#include <orvista/SoGeneralScene.h>
 
 #include <Inventor/SbVec3f.h>
 

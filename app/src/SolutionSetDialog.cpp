@@ -8,7 +8,7 @@
 #include "ViewerLayoutFile.h"
 #include "ui_SolutionSetDialog.h"
 
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/nodes/SoCamera.h>
 

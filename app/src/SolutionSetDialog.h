@@ -3,8 +3,8 @@
 
 #include "SolutionSet.h"
 
-#include "ColourMapper.h"
-#include "SoQtGeneralViewerDialog.h"
+#include <orvista/ColourMapper.h>
+#include <orvista/SoQtGeneralViewerDialog.h>
 
 #include <QMetaType>
 

@@ -3,7 +3,7 @@
 
 #include "SolutionSet.h"
 
-#include "Mesh.h"
+#include <orvista/Mesh.h>
 
 #include <mathora/Vector3.h>
 

@@ -2,7 +2,8 @@
 #include "PluginPath.h"
 #include "QuelmarWindow.h"
 #include "SleepThread.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/OffscreenTileSize.h>
+#include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/Qt/SoQt.h>
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    setDefaultOffscreenTileSize();
     QApplication application(argc, argv);
     QCoreApplication::setLibraryPaths(
         pluginSearchPath(QCoreApplication::applicationDirPath(), QCoreApplication::libraryPaths()));

@@ -15,7 +15,7 @@ namespace {
 template <class T>
 class Matrix3Test : public ::testing::Test {};
 
-TYPED_TEST_SUITE(Matrix3Test, Precisions);
+TYPED_TEST_SUITE(Matrix3Test, Precisions, );
 
 // Entry (row r, column c) of the row-order constructor must land at m[c][r], and every
 // other way of filling a matrix must agree with it.

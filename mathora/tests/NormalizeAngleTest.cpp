@@ -14,7 +14,7 @@ namespace {
 template <class T>
 class NormalizeAngleTest : public ::testing::Test {};
 
-TYPED_TEST_SUITE(NormalizeAngleTest, Precisions);
+TYPED_TEST_SUITE(NormalizeAngleTest, Precisions, );
 
 template <class T>
 struct AngleCase {

@@ -16,7 +16,7 @@ constexpr double HALF_SQRT2 = 0.7071067811865476;
 template <class T>
 class QuaternionTest : public ::testing::Test {};
 
-TYPED_TEST_SUITE(QuaternionTest, Precisions);
+TYPED_TEST_SUITE(QuaternionTest, Precisions, );
 
 TYPED_TEST(QuaternionTest, AliasesIndexAndCopies)
 {

@@ -83,7 +83,7 @@ T rotationVectorTolerance(Vector3<T> const& v)
 template <class T>
 class RotationTest : public ::testing::Test {};
 
-TYPED_TEST_SUITE(RotationTest, Precisions);
+TYPED_TEST_SUITE(RotationTest, Precisions, );
 
 // Rodrigues-based matrices and quaternions: every step is a few rounded operations on
 // values of order 1, so the precision's ε bounds the error in all three forms.

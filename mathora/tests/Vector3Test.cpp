@@ -15,7 +15,7 @@ namespace {
 template <class T>
 class Vector3Test : public ::testing::Test {};
 
-TYPED_TEST_SUITE(Vector3Test, Precisions);
+TYPED_TEST_SUITE(Vector3Test, Precisions, );
 
 // The aliases x, y, z must point into the object's own storage after every kind of
 // construction, or copies would silently write into the vector they were copied from.

@@ -1,7 +1,7 @@
-#include "Biarc.h"
+#include <orvista/Biarc.h>
 
-#include "BiarcVector3.h"
-#include "Curve.h"
+#include <orvista/BiarcVector3.h>
+#include <orvista/Curve.h>
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +141,21 @@ void Biarc<Vector>::setMidTangent(Vector const& mt)
     Vector const toEnd = next->point - midPoint;
     control1 = midPoint + midTangent * (toEnd.norm2() * 0.5 / toEnd.dot(midTangent));
     cache();
+}
+
+template <class Vector>
+void Biarc<Vector>::collapseToPoint()
+{
+    midPoint = point;
+    midTangent = tangent;
+    control0 = point;
+    control1 = point;
+    radius0 = -1.0;
+    radius1 = -1.0;
+    length0 = 0.0;
+    length1 = 0.0;
+    length = 0.0;
+    valid = 1;
 }
 
 template <class Vector>

@@ -1,6 +1,6 @@
 #include "BiarcCurveSampling.h"
 
-#include "BiarcVectorConversion.h"
+#include <orvista/BiarcVectorConversion.h>
 
 void sampleBiarcCurve(Curve<biarc::Vector3> const& curve, int n, int subsegments, BiarcSampleVisitor const& visit,
                       std::vector<double>& paramValues, std::vector<double>& interpParamValues)

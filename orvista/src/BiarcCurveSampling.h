@@ -1,8 +1,8 @@
 #ifndef ORVISTA_BIARCCURVESAMPLING_H
 #define ORVISTA_BIARCCURVESAMPLING_H
 
-#include "BiarcVector3.h"
-#include "Curve.h"
+#include <orvista/BiarcVector3.h>
+#include <orvista/Curve.h>
 
 #include <mathora/Vector3.h>
 

@@ -1,7 +1,7 @@
-#include "BiarcRibbonMesh.h"
+#include <orvista/BiarcRibbonMesh.h>
 
 #include "BiarcCurveSampling.h"
-#include "BiarcVectorConversion.h"
+#include <orvista/BiarcVectorConversion.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "BiarcTubeMesh.h"
+#include <orvista/BiarcTubeMesh.h>
 
 #include "BiarcCurveSampling.h"
-#include "BiarcVectorConversion.h"
+#include <orvista/BiarcVectorConversion.h>
 
 #include <mathora/Matrix3.h>
 
@@ -11,6 +11,15 @@
 using mathora::Matrix3;
 using mathora::Quaternion;
 using mathora::Vector3;
+
+namespace {
+
+bool isFinite(Vector3<double> const& v)
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+} // namespace
 
 BiarcTubeMesh::BiarcTubeMesh(std::vector<Vector3<double>> const& points, double radius, int slices,
                              int subsegments, bool lowerCapFromLastRing, bool upperCapFromFirstRing)
@@ -123,19 +132,31 @@ void BiarcTubeMesh::generateMesh(int n)
         paramValues, interpParamValues);
 }
 
-void BiarcTubeMesh::computeMeshAt(int row, Vector3<double> point, Vector3<double> tangent, Vector3<double>& u,
-                                  Vector3<double>& v)
+void BiarcTubeMesh::turnCrossSection(Vector3<double> const& tangent, Vector3<double>& u, Vector3<double>& v)
 {
     // Project the previous frame onto the plane normal to the tangent through whichever of u and v
     // lies further from the tangent.
+    Vector3<double> turnedU, turnedV;
     if (std::fabs(u.dot(tangent)) >= 0.5) {
-        u = v.cross(tangent).getUnit();
-        v = tangent.cross(u);
+        turnedU = v.cross(tangent).getUnit();
+        turnedV = tangent.cross(turnedU);
     } else {
-        v = tangent.cross(u).getUnit();
-        u = v.cross(tangent);
+        turnedV = tangent.cross(u).getUnit();
+        turnedU = turnedV.cross(tangent);
     }
-    generate3DCircle(u, v, normals[row]);
+    // A sample without a usable tangent (a curve of coincident points) keeps the previous frame, which
+    // would otherwise carry NaN into every later ring.
+    if (isFinite(turnedU) && isFinite(turnedV)) {
+        u = turnedU;
+        v = turnedV;
+    }
+}
+
+void BiarcTubeMesh::computeMeshAt(int row, Vector3<double> point, Vector3<double> tangent, Vector3<double>& u,
+                                  Vector3<double>& v)
+{
+    turnCrossSection(tangent, u, v);
+    generate3DCircle(u, v, normals[row].data());
     for (int k = 0; k < numSlices; ++k) {
         points[row][k] = point + normals[row][k] * radius;
         updateBB(points[row][k]);

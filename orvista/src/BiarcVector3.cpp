@@ -1,4 +1,4 @@
-#include "BiarcVector3.h"
+#include <orvista/BiarcVector3.h>
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "BiarcVectorConversion.h"
+#include <orvista/BiarcVectorConversion.h>
 
 biarc::Vector3 toBiarcVector(mathora::Vector3<double> const& v)
 {

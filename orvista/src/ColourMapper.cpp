@@ -1,4 +1,4 @@
-#include "ColourMapper.h"
+#include <orvista/ColourMapper.h>
 
 #include <Inventor/SbColor.h>
 

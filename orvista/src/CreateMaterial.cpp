@@ -1,4 +1,4 @@
-#include "CreateMaterial.h"
+#include <orvista/CreateMaterial.h>
 
 #include <Inventor/nodes/SoMaterial.h>
 

@@ -1,6 +1,6 @@
-#include "Curve.h"
+#include <orvista/Curve.h>
 
-#include "BiarcVector3.h"
+#include <orvista/BiarcVector3.h>
 
 #include <cmath>
 
@@ -47,6 +47,12 @@ Vector unitDifference(Vector const& to, Vector const& from)
     return d;
 }
 
+template <class Vector>
+bool coincide(Vector const& a, Vector const& b)
+{
+    return (a - b).norm2() == 0.0;
+}
+
 } // namespace
 
 template <class Vector>
@@ -65,7 +71,20 @@ void Curve<Vector>::computeTangents()
     } else {
         biarcs.front().setTangent(unitDifference(biarcs[1].point, first));
         biarcs.back().setTangent(unitDifference(last, biarcs[n - 2].point));
+        shareTangentsOfRepeatedEnds();
     }
+}
+
+template <class Vector>
+void Curve<Vector>::shareTangentsOfRepeatedEnds()
+{
+    int const n = nodes();
+    if (n < 3)
+        return;
+    if (coincide(biarcs[0].point, biarcs[1].point))
+        biarcs[0].tangent = biarcs[1].tangent;
+    if (coincide(biarcs[n - 1].point, biarcs[n - 2].point))
+        biarcs[n - 1].tangent = biarcs[n - 2].tangent;
 }
 
 template <class Vector>
@@ -83,6 +102,11 @@ void Curve<Vector>::makeMidpointRule()
 
         Vector const d = p1 - p0;
         double const chordLength = d.norm();
+        // A point given twice: the rule would divide by the zero chord and spread NaN along the curve.
+        if (!(chordLength > 0.0)) {
+            b.collapseToPoint();
+            continue;
+        }
         Vector const e = d / chordLength;
         double const c = t0.dot(t1);
         double const a0 = e.dot(t0);

@@ -1,4 +1,4 @@
-#include "IdealBases.h"
+#include <orvista/IdealBases.h>
 
 namespace idealbases {
 

@@ -1,4 +1,4 @@
-#include "LightingDialog.h"
+#include <orvista/LightingDialog.h>
 
 #include "ui_LightingDialog.h"
 

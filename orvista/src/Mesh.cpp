@@ -1,6 +1,6 @@
-#include "Mesh.h"
+#include <orvista/Mesh.h>
 
-#include "SoMeshShape.h"
+#include <orvista/SoMeshShape.h>
 
 #include <Inventor/SoPrimitiveVertex.h>
 #include <Inventor/actions/SoGLRenderAction.h>
@@ -15,23 +15,6 @@
 using mathora::Vector3;
 
 namespace {
-
-void releaseRows(Vector3<double>** rows, int count)
-{
-    if (!rows)
-        return;
-    for (int i = 0; i < count; ++i)
-        delete[] rows[i];
-    delete[] rows;
-}
-
-Vector3<double>** allocateRows(int count, int rowLength)
-{
-    Vector3<double>** rows = new Vector3<double>*[count];
-    for (int i = 0; i < count; ++i)
-        rows[i] = new Vector3<double>[rowLength];
-    return rows;
-}
 
 } // namespace
 
@@ -58,7 +41,7 @@ Mesh::~Mesh()
 
 bool Mesh::isValid() const
 {
-    return height >= 1 && width >= 1 && points && normals;
+    return height >= 1 && width >= 1 && !points.empty() && !normals.empty();
 }
 
 int Mesh::getHeight() const
@@ -86,12 +69,12 @@ SbVec3f Mesh::getCentre()
     return SbVec3f((bbox[0] + bbox[3]) * 0.5f, (bbox[1] + bbox[4]) * 0.5f, (bbox[2] + bbox[5]) * 0.5f);
 }
 
-Vector3<double>** Mesh::getPoints() const
+Mesh::Grid const& Mesh::getPoints() const
 {
     return points;
 }
 
-Vector3<double>** Mesh::getNormals() const
+Mesh::Grid const& Mesh::getNormals() const
 {
     return normals;
 }
@@ -105,16 +88,14 @@ void Mesh::allocateMemory()
 {
     if (height < 1)
         return;
-    points = allocateRows(height, width);
-    normals = allocateRows(height, width);
+    points.assign(height, std::vector<Vector3<double>>(width));
+    normals.assign(height, std::vector<Vector3<double>>(width));
 }
 
 void Mesh::clear()
 {
-    releaseRows(points, height);
-    releaseRows(normals, height);
-    points = nullptr;
-    normals = nullptr;
+    points.clear();
+    normals.clear();
     height = 0;
     width = 2;
     setBBLimits(FLT_MAX);

@@ -1,4 +1,4 @@
-#include "PKFmanip.h"
+#include <orvista/PKFmanip.h>
 
 namespace biarc {
 

@@ -1,4 +1,4 @@
-#include "RibbonMesh.h"
+#include <orvista/RibbonMesh.h>
 
 #include <algorithm>
 

@@ -1,11 +1,14 @@
 #include "RodParts.h"
 
-#include "Mesh.h"
-#include "SoMeshShape.h"
+#include <orvista/Mesh.h>
+#include <orvista/SoMeshShape.h>
 
 #include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/bundles/SoMaterialBundle.h>
+#include <Inventor/elements/SoLazyElement.h>
 #include <Inventor/elements/SoMaterialBindingElement.h>
+
+#include <algorithm>
 
 void RodParts::add(Mesh* mesh, bool show)
 {
@@ -28,8 +31,12 @@ bool RodParts::isDrawn(int part) const
 
 int RodParts::materialOffset(SoAction* action, int part) const
 {
-    if (SoMaterialBindingElement::get(action->getState()) == SoMaterialBindingElement::OVERALL)
-        return part;
+    SoState* state = action->getState();
+    if (SoMaterialBindingElement::get(state) == SoMaterialBindingElement::OVERALL) {
+        // A material with fewer entries than parts: the later parts share its last entry.
+        int const lastMaterial = SoLazyElement::getInstance(state)->getNumDiffuse() - 1;
+        return std::max(std::min(part, lastMaterial), 0);
+    }
     int offset = 0;
     for (int k = 0; k < part; ++k) {
         if (hasMesh(k))

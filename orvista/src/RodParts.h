@@ -12,8 +12,9 @@ class SoGLRenderAction;
 class SoMeshShape;
 
 // The meshes of a rod node (tubes and ribbons), listed in material order, each shown or hidden.
-// Under OVERALL material binding part k is drawn with material k; under any other binding the parts
-// take consecutive blocks of one material per row, in list order. A missing mesh counts as empty.
+// Under OVERALL material binding part k is drawn with material k, or with the last one when the
+// material has fewer entries; under any other binding the parts take consecutive blocks of one
+// material per row, in list order. A missing mesh counts as empty.
 class RodParts
 {
 public:

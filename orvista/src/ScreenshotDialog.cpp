@@ -1,4 +1,4 @@
-#include "ScreenshotDialog.h"
+#include <orvista/ScreenshotDialog.h>
 
 #include "ui_ScreenshotDialog.h"
 

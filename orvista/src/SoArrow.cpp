@@ -1,4 +1,4 @@
-#include "SoArrow.h"
+#include <orvista/SoArrow.h>
 
 #include <Inventor/nodes/SoCone.h>
 #include <Inventor/nodes/SoCylinder.h>

@@ -1,8 +1,9 @@
-#include "SoBirod.h"
+#include <orvista/SoBirod.h>
 
-#include "BiarcRibbonMesh.h"
-#include "BiarcTubeMesh.h"
-#include "RodData.h"
+#include <orvista/BiarcRibbonMesh.h>
+#include <orvista/BiarcTubeMesh.h>
+#include <orvista/RodData.h>
+#include "RodFrames.h"
 #include "RodParts.h"
 
 #include <Inventor/actions/SoGetPrimitiveCountAction.h>
@@ -87,12 +88,12 @@ void SoBirod::showRibbons(bool show) { showingRibbons = show; }
 bool SoBirod::isTwoSidedRibbon() const { return twoSidedRibbon; }
 void SoBirod::setTwoSidedRibbon(bool twoSided) { twoSidedRibbon = twoSided; }
 bool SoBirod::isValid() const { return valid; }
-BiarcTubeMesh* SoBirod::getAvgTubeMesh() const { return avgTubeMesh; }
-BiarcTubeMesh* SoBirod::getTube1Mesh() const { return tube1Mesh; }
-BiarcTubeMesh* SoBirod::getTube2Mesh() const { return tube2Mesh; }
-BiarcRibbonMesh* SoBirod::getAvgRibbonMesh() const { return avgRibbonMesh; }
-BiarcRibbonMesh* SoBirod::getRibbon1Mesh() const { return ribbon1Mesh; }
-BiarcRibbonMesh* SoBirod::getRibbon2Mesh() const { return ribbon2Mesh; }
+BiarcTubeMesh* SoBirod::getAvgTubeMesh() const { return avgTubeMesh.get(); }
+BiarcTubeMesh* SoBirod::getTube1Mesh() const { return tube1Mesh.get(); }
+BiarcTubeMesh* SoBirod::getTube2Mesh() const { return tube2Mesh.get(); }
+BiarcRibbonMesh* SoBirod::getAvgRibbonMesh() const { return avgRibbonMesh.get(); }
+BiarcRibbonMesh* SoBirod::getRibbon1Mesh() const { return ribbon1Mesh.get(); }
+BiarcRibbonMesh* SoBirod::getRibbon2Mesh() const { return ribbon2Mesh.get(); }
 
 int SoBirod::getPointsNum() const
 {
@@ -162,17 +163,17 @@ void SoBirod::generate()
     if (!valid || !hasConsistentData())
         return;
     updateStrandPositions();
-    avgTubeMesh = new BiarcTubeMesh(avgPoints, director(avgFrames.front(), 2), director(avgFrames.back(), 2),
+    avgTubeMesh = std::make_unique<BiarcTubeMesh>(avgPoints, director(avgFrames.front(), 2), director(avgFrames.back(), 2),
                                     avgTubeRadius, slices, subsegments, false, false);
-    tube1Mesh = new BiarcTubeMesh(strand1Positions, tubesRadius, slices, subsegments, false, false);
-    tube2Mesh = new BiarcTubeMesh(strand2Positions, tubesRadius, slices, subsegments, false, false);
+    tube1Mesh = std::make_unique<BiarcTubeMesh>(strand1Positions, tubesRadius, slices, subsegments, false, false);
+    tube2Mesh = std::make_unique<BiarcTubeMesh>(strand2Positions, tubesRadius, slices, subsegments, false, false);
     std::vector<Vector3<double>> edge0, edge1;
     generateRibbonData(avgRibbonWidth, avgPoints, avgFrames, edge0, edge1);
-    avgRibbonMesh = new BiarcRibbonMesh(edge0, edge1, avgRibbonWidth, subsegments);
+    avgRibbonMesh = std::make_unique<BiarcRibbonMesh>(edge0, edge1, avgRibbonWidth, subsegments);
     generateRibbonData(ribbonsWidth, strand1Positions, strand1Frames, edge0, edge1);
-    ribbon1Mesh = new BiarcRibbonMesh(edge0, edge1, ribbonsWidth, subsegments);
+    ribbon1Mesh = std::make_unique<BiarcRibbonMesh>(edge0, edge1, ribbonsWidth, subsegments);
     generateRibbonData(ribbonsWidth, strand2Positions, strand2Frames, edge0, edge1);
-    ribbon2Mesh = new BiarcRibbonMesh(edge0, edge1, ribbonsWidth, subsegments);
+    ribbon2Mesh = std::make_unique<BiarcRibbonMesh>(edge0, edge1, ribbonsWidth, subsegments);
 }
 
 void SoBirod::generateRibbonData(double width, std::vector<Vector3<double>> const& points,
@@ -184,25 +185,21 @@ void SoBirod::generateRibbonData(double width, std::vector<Vector3<double>> cons
 
 void SoBirod::clear()
 {
-    for (BiarcTubeMesh** tube : {&avgTubeMesh, &tube1Mesh, &tube2Mesh}) {
-        delete *tube;
-        *tube = nullptr;
-    }
-    for (BiarcRibbonMesh** ribbon : {&avgRibbonMesh, &ribbon1Mesh, &ribbon2Mesh}) {
-        delete *ribbon;
-        *ribbon = nullptr;
-    }
+    for (std::unique_ptr<BiarcTubeMesh>* tube : {&avgTubeMesh, &tube1Mesh, &tube2Mesh})
+        tube->reset();
+    for (std::unique_ptr<BiarcRibbonMesh>* ribbon : {&avgRibbonMesh, &ribbon1Mesh, &ribbon2Mesh})
+        ribbon->reset();
 }
 
 RodParts SoBirod::parts() const
 {
     RodParts parts;
-    parts.add(avgTubeMesh, showingAvgTube);
-    parts.add(avgRibbonMesh, showingAvgRibbon);
-    parts.add(tube1Mesh, showingTubes);
-    parts.add(ribbon1Mesh, showingRibbons);
-    parts.add(tube2Mesh, showingTubes);
-    parts.add(ribbon2Mesh, showingRibbons);
+    parts.add(avgTubeMesh.get(), showingAvgTube);
+    parts.add(avgRibbonMesh.get(), showingAvgRibbon);
+    parts.add(tube1Mesh.get(), showingTubes);
+    parts.add(ribbon1Mesh.get(), showingRibbons);
+    parts.add(tube2Mesh.get(), showingTubes);
+    parts.add(ribbon2Mesh.get(), showingRibbons);
     return parts;
 }
 

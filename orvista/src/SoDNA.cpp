@@ -1,8 +1,8 @@
-#include "SoDNA.h"
+#include <orvista/SoDNA.h>
 
-#include "CreateMaterial.h"
+#include <orvista/CreateMaterial.h>
 #include "MaterialColour.h"
-#include "RodData.h"
+#include <orvista/RodData.h>
 
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoMaterial.h>
@@ -17,10 +17,9 @@ using mathora::Vector3;
 
 namespace {
 
-SoTransform* newTransform(Vector3<double> const& position, Quaternion<double> const& frame)
+NodeRef<SoTransform> newTransform(Vector3<double> const& position, Quaternion<double> const& frame)
 {
-    SoTransform* transform = new SoTransform;
-    transform->ref();
+    NodeRef<SoTransform> transform(new SoTransform);
     transform->translation.setValue(static_cast<float>(position[0]), static_cast<float>(position[1]),
                                     static_cast<float>(position[2]));
     transform->rotation.setValue(static_cast<float>(frame[0]), static_cast<float>(frame[1]),
@@ -34,13 +33,6 @@ SoSeparator* placed(SoTransform* transform, SoNode* node)
     group->addChild(transform);
     group->addChild(node);
     return group;
-}
-
-void releaseAll(std::vector<SoTransform*>& transforms)
-{
-    for (SoTransform* transform : transforms)
-        transform->unref();
-    transforms.clear();
 }
 
 } // namespace
@@ -67,37 +59,20 @@ SoDNA::SoDNA()
 {
     SO_NODE_CONSTRUCTOR(SoDNA);
     Vector3<double> const white(COLOUR_BP_DEF);
-    bpMaterial = createMaterial(white, white, Vector3<double>(0, 0, 0));
-    bpMaterial->ref();
+    bpMaterial.reset(createMaterial(white, white, Vector3<double>(0, 0, 0)));
     for (int i = 0; i < 4; ++i) {
-        bases[i] = new SoNucleobase(SoNucleobase::getBase(i), true);
-        bases[i]->ref();
-        complementaryBases[i] = new SoNucleobase(SoNucleobase::getBase(i), false);
-        complementaryBases[i]->ref();
+        bases[i].reset(new SoNucleobase(SoNucleobase::getBase(i), true));
+        complementaryBases[i].reset(new SoNucleobase(SoNucleobase::getBase(i), false));
     }
     createBP();
-    bpSwitch = new SoSwitch;
-    bpSwitch->ref();
+    bpSwitch.reset(new SoSwitch);
     bpSwitch->whichChild = SO_SWITCH_ALL;
-    basesSeparator = new SoSeparator;
-    basesSeparator->ref();
+    basesSeparator.reset(new SoSeparator);
     addChild(bpSwitch);
     addChild(basesSeparator);
 }
 
-SoDNA::~SoDNA()
-{
-    clear();
-    basesSeparator->unref();
-    bpSwitch->unref();
-    bpSeparator->unref();
-    bpBox->unref();
-    for (int i = 0; i < 4; ++i) {
-        complementaryBases[i]->unref();
-        bases[i]->unref();
-    }
-    bpMaterial->unref();
-}
+SoDNA::~SoDNA() = default;
 
 void SoDNA::createBP()
 {
@@ -105,14 +80,12 @@ void SoDNA::createBP()
     SoNucleobase::getAllBasesBB(xmin, xmax, ymin, ymax);
     SoTranslation* translation = new SoTranslation;
     translation->translation.setValue(static_cast<float>((xmin + xmax) / 2), 0.0f, 0.0f);
-    bpBox = new SoCube;
-    bpBox->ref();
+    bpBox.reset(new SoCube);
     bpBox->width = static_cast<float>(xmax - xmin);
     // The box spans both mirrored bases, symmetric about y = 0.
     bpBox->height = static_cast<float>(2 * ymax);
     bpBox->depth = static_cast<float>(bases[0]->getBoxHeight());
-    bpSeparator = new SoSeparator;
-    bpSeparator->ref();
+    bpSeparator.reset(new SoSeparator);
     bpSeparator->addChild(bpMaterial);
     bpSeparator->addChild(translation);
     bpSeparator->addChild(bpBox);
@@ -161,9 +134,9 @@ void SoDNA::clear()
 {
     bpSwitch->removeAllChildren();
     basesSeparator->removeAllChildren();
-    releaseAll(avgTransforms);
-    releaseAll(transforms1);
-    releaseAll(transforms2);
+    avgTransforms.clear();
+    transforms1.clear();
+    transforms2.clear();
 }
 
 void SoDNA::generate()

@@ -1,6 +1,6 @@
-#include "SoFrame.h"
+#include <orvista/SoFrame.h>
 
-#include "CreateMaterial.h"
+#include <orvista/CreateMaterial.h>
 
 #include <Inventor/nodes/SoCone.h>
 #include <Inventor/nodes/SoCylinder.h>

@@ -1,4 +1,4 @@
-#include "SoGeneralScene.h"
+#include <orvista/SoGeneralScene.h>
 
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/events/SoKeyboardEvent.h>
@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <memory>
 
 using mathora::Vector3;
@@ -58,18 +57,16 @@ ShaderNode* makeShader(QByteArray const& source)
 }
 
 template <class Parameter>
-Parameter* makeParameter(char const* uniform)
+NodeRef<Parameter> makeParameter(char const* uniform)
 {
-    Parameter* parameter = new Parameter;
-    parameter->ref();
+    NodeRef<Parameter> parameter(new Parameter);
     parameter->name = uniform;
     return parameter;
 }
 
-SoShaderProgram* makeProgram(SoShaderObject* vertexShader, SoShaderObject* fragmentShader)
+NodeRef<SoShaderProgram> makeProgram(SoShaderObject* vertexShader, SoShaderObject* fragmentShader)
 {
-    SoShaderProgram* program = new SoShaderProgram;
-    program->ref();
+    NodeRef<SoShaderProgram> program(new SoShaderProgram);
     program->shaderObject.set1Value(0, vertexShader);
     program->shaderObject.set1Value(1, fragmentShader);
     return program;
@@ -129,18 +126,11 @@ SoGeneralScene::SoGeneralScene() : SoSeparator(1), colourMapper(&defaultColourMa
     initScene();
 }
 
-SoGeneralScene::~SoGeneralScene()
-{
-    for (SoNode* node : std::initializer_list<SoNode*>{
-             root, perspParam, useTextureParam, noLightParam, lightParam, lightDirParam, lightIntensityParam,
-             shininessParam, lineColorsParam, marginsParam, numStepsParam, stepsParam, flatProgram, litProgram})
-        node->unref();
-}
+SoGeneralScene::~SoGeneralScene() = default;
 
 void SoGeneralScene::initScene()
 {
-    root = new SoSeparator;
-    root->ref();
+    root.reset(new SoSeparator);
     prepareShaders();
 
     complexity = new SoComplexity;

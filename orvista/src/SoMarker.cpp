@@ -1,7 +1,7 @@
-#include "SoMarker.h"
+#include <orvista/SoMarker.h>
 
-#include "CreateMaterial.h"
-#include "SoArrow.h"
+#include <orvista/CreateMaterial.h>
+#include <orvista/SoArrow.h>
 
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoMaterial.h>
@@ -46,10 +46,6 @@ SoMarker::SoMarker(long long id, Vector3<double> colour, double transparency, do
     SO_NODE_CONSTRUCTOR(SoMarker);
     material->transparency.setValue(static_cast<float>(transparency));
     addChild(material);
-    sphere->ref();
-    cube->ref();
-    crossScale->ref();
-    cross->ref();
     buildCross();
     shapeSwitch->addChild(sphere);
     shapeSwitch->addChild(cube);
@@ -59,13 +55,7 @@ SoMarker::SoMarker(long long id, Vector3<double> colour, double transparency, do
     addChild(shapeSwitch);
 }
 
-SoMarker::~SoMarker()
-{
-    cross->unref();
-    crossScale->unref();
-    cube->unref();
-    sphere->unref();
-}
+SoMarker::~SoMarker() = default;
 
 void SoMarker::buildCross()
 {

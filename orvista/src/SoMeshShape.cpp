@@ -1,4 +1,4 @@
-#include "SoMeshShape.h"
+#include <orvista/SoMeshShape.h>
 
 #include <Inventor/SbBox3f.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>

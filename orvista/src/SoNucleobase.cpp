@@ -1,7 +1,7 @@
-#include "SoNucleobase.h"
+#include <orvista/SoNucleobase.h>
 
-#include "CreateMaterial.h"
-#include "IdealBases.h"
+#include <orvista/CreateMaterial.h>
+#include <orvista/IdealBases.h>
 #include "MaterialColour.h"
 
 #include <Inventor/nodes/SoComplexity.h>
@@ -132,15 +132,9 @@ SoNucleobase::SoNucleobase(char base, bool firstStrand) : base(upper(base)), fir
     buildBox();
 }
 
-SoNucleobase::~SoNucleobase()
-{
-    // An element without atoms in this base (oxygen in A) has its group in no parent: it is held
-    // here so that every group is released.
-    for (SoSeparator* group : atomSeparators) {
-        if (group)
-            group->unref();
-    }
-}
+// An element without atoms in this base (oxygen in A) has its group in no parent: the node holds
+// every group, so that each is released with it.
+SoNucleobase::~SoNucleobase() = default;
 
 void SoNucleobase::buildAtoms()
 {
@@ -151,8 +145,7 @@ void SoNucleobase::buildAtoms()
         atomMaterials[k] = createMaterial(colour, colour, Vector3<double>(0, 0, 0));
         atomSpheres[k] = new SoSphere;
         atomSpheres[k]->radius = static_cast<float>(ATOM_R_AMBER[k]);
-        atomSeparators[k] = new SoSeparator;
-        atomSeparators[k]->ref();
+        atomSeparators[k].reset(new SoSeparator);
         atomSeparators[k]->addChild(atomMaterials[k]);
         atomSeparators[k]->addChild(atomComplexity);
         atomSeparators[k]->addChild(atomSpheres[k]);

@@ -1,8 +1,8 @@
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 
-#include "LightingDialog.h"
-#include "ScreenshotDialog.h"
-#include "SoGeneralScene.h"
+#include <orvista/LightingDialog.h>
+#include <orvista/ScreenshotDialog.h>
+#include <orvista/SoGeneralScene.h>
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoOffscreenRenderer.h>
@@ -37,19 +37,6 @@ double const ZOOM_IN_FACTOR = 1.25;
 double const ZOOM_OUT_FACTOR = 0.8;
 char const* const FPS_COUNTER_VARIABLE = "COIN_SHOW_FPS_COUNTER";
 SbVec3f const VIEW_AXIS(0.0f, 0.0f, -1.0f);
-
-// Mesa's software renderer reports no pbuffer size, which makes Coin clamp every off-screen
-// image to nothing. A tile size lets Coin render large images piecewise on any GL stack; the
-// environment keeps the last word. Set when the library is loaded, before any off-screen render.
-struct OffscreenTileDefaults
-{
-    OffscreenTileDefaults()
-    {
-        setenv("COIN_OFFSCREENRENDERER_TILEWIDTH", "1024", 0);
-        setenv("COIN_OFFSCREENRENDERER_TILEHEIGHT", "1024", 0);
-    }
-};
-OffscreenTileDefaults const offscreenTileDefaults;
 
 SoOffscreenRenderer* sharedOffscreenRenderer = nullptr;
 

@@ -1,6 +1,6 @@
-#include "SoQtGeneralViewerDialog.h"
+#include <orvista/SoQtGeneralViewerDialog.h>
 
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/nodes/SoCamera.h>
 #include <Inventor/sensors/SoNodeSensor.h>

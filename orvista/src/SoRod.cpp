@@ -1,8 +1,9 @@
-#include "SoRod.h"
+#include <orvista/SoRod.h>
 
-#include "BiarcRibbonMesh.h"
-#include "BiarcTubeMesh.h"
-#include "RodData.h"
+#include <orvista/BiarcRibbonMesh.h>
+#include <orvista/BiarcTubeMesh.h>
+#include <orvista/RodData.h>
+#include "RodFrames.h"
 #include "RodParts.h"
 
 #include <Inventor/actions/SoGetPrimitiveCountAction.h>
@@ -58,8 +59,8 @@ void SoRod::showRibbon(bool show) { showingRibbon = show; }
 bool SoRod::isTwoSidedRibbon() const { return twoSidedRibbon; }
 void SoRod::setTwoSidedRibbon(bool twoSided) { twoSidedRibbon = twoSided; }
 bool SoRod::isValid() const { return valid; }
-BiarcTubeMesh* SoRod::getTubeMesh() const { return tubeMesh; }
-BiarcRibbonMesh* SoRod::getRibbonMesh() const { return ribbonMesh; }
+BiarcTubeMesh* SoRod::getTubeMesh() const { return tubeMesh.get(); }
+BiarcRibbonMesh* SoRod::getRibbonMesh() const { return ribbonMesh.get(); }
 
 int SoRod::getPointsNum() const
 {
@@ -89,11 +90,11 @@ void SoRod::generate()
     clear();
     if (!valid || points.size() < 2 || frames.size() != points.size())
         return;
-    tubeMesh = new BiarcTubeMesh(points, director(frames.front(), 2), director(frames.back(), 2), tubeRadius, slices,
+    tubeMesh = std::make_unique<BiarcTubeMesh>(points, director(frames.front(), 2), director(frames.back(), 2), tubeRadius, slices,
                                  subsegments, false, false);
     std::vector<Vector3<double>> edge0, edge1;
     generateRibbonData(ribbonWidth, points, frames, edge0, edge1);
-    ribbonMesh = new BiarcRibbonMesh(edge0, edge1, ribbonWidth, subsegments);
+    ribbonMesh = std::make_unique<BiarcRibbonMesh>(edge0, edge1, ribbonWidth, subsegments);
 }
 
 void SoRod::generateRibbonData(double width, std::vector<Vector3<double>> const& points,
@@ -105,17 +106,15 @@ void SoRod::generateRibbonData(double width, std::vector<Vector3<double>> const&
 
 void SoRod::clear()
 {
-    delete tubeMesh;
-    tubeMesh = nullptr;
-    delete ribbonMesh;
-    ribbonMesh = nullptr;
+    tubeMesh.reset();
+    ribbonMesh.reset();
 }
 
 RodParts SoRod::parts() const
 {
     RodParts parts;
-    parts.add(tubeMesh, showingTube);
-    parts.add(ribbonMesh, showingRibbon);
+    parts.add(tubeMesh.get(), showingTube);
+    parts.add(ribbonMesh.get(), showingRibbon);
     return parts;
 }
 

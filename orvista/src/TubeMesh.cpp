@@ -1,6 +1,6 @@
-#include "TubeMesh.h"
+#include <orvista/TubeMesh.h>
 
-#include "SoMeshShape.h"
+#include <orvista/SoMeshShape.h>
 
 #include <mathora/Matrix3.h>
 
@@ -19,16 +19,25 @@ using mathora::Vector3;
 
 namespace {
 
-// Unit tangent of a polyline at point i, from its one or two neighbouring segments.
+// Adds the direction of a segment; a segment of length 0 (a point given twice) has none.
+void addDirection(Vector3<double>& sum, Vector3<double> const& segment)
+{
+    double const length = segment.getNorm();
+    if (length > 0.0)
+        sum += segment / length;
+}
+
+// Unit tangent of a polyline at point i, from its one or two neighbouring segments; the zero vector
+// when both have length 0.
 Vector3<double> tangentAt(std::vector<Vector3<double>> const& curvePoints, std::size_t i)
 {
     Vector3<double> tangent;
     if (i > 0)
-        tangent += (curvePoints[i] - curvePoints[i - 1]).getUnit();
+        addDirection(tangent, curvePoints[i] - curvePoints[i - 1]);
     if (i + 1 < curvePoints.size())
-        tangent += (curvePoints[i + 1] - curvePoints[i]).getUnit();
-    tangent.normalize();
-    return tangent;
+        addDirection(tangent, curvePoints[i + 1] - curvePoints[i]);
+    double const length = tangent.getNorm();
+    return length > 0.0 ? tangent / length : tangent;
 }
 
 } // namespace
@@ -60,11 +69,14 @@ TubeMesh::TubeMesh(std::vector<Vector3<double>> const& curvePoints, std::vector<
 void TubeMesh::buildRing(int ring, Vector3<double> const& centre, Vector3<double> const& tangent,
                          Quaternion<double> const& frame)
 {
-    Vector3<double> const d = Matrix3<double>(frame).getColumn(1);
+    Matrix3<double> const directors(frame);
+    Vector3<double> const d = directors.getColumn(1);
+    // A ring without a segment of its own around it stands normal to its frame's third director.
+    Vector3<double> const t = tangent.getNorm() > 0.0 ? tangent : directors.getColumn(2);
     // b is d made perpendicular to the tangent, a = tangent x b completes the ring's plane.
-    Vector3<double> const a = tangent.cross(d).getUnit();
-    Vector3<double> const b = a.cross(tangent);
-    generate3DCircle(b, a, normals[ring]);
+    Vector3<double> const a = t.cross(d).getUnit();
+    Vector3<double> const b = a.cross(t);
+    generate3DCircle(b, a, normals[ring].data());
     for (int k = 0; k < numSlices; ++k) {
         points[ring][k] = centre + normals[ring][k] * radius;
         updateBB(points[ring][k]);
@@ -97,14 +109,15 @@ int TubeMesh::getPrimitiveCount()
     // Without two rings there is neither surface nor caps to count.
     if (!isValid())
         return 0;
-    return Mesh::getPrimitiveCount() + 2 * width - 4;
+    // Each cap is a fan through the ring's width - 1 distinct points.
+    return Mesh::getPrimitiveCount() + 2 * (width - 3);
 }
 
 Vector3<double> TubeMesh::ringNormal(int ring)
 {
     if (!isValid())
         return Vector3<double>();
-    Vector3<double> const* p = points[ring];
+    std::vector<Vector3<double>> const& p = points[ring];
     return (p[2] - p[0]).cross(p[1] - p[0]).getUnit();
 }
 

@@ -1,8 +1,8 @@
 // Biarc curves: tangent estimation, the midpoint rule's matching points, arc lengths and evaluation
 // by arc length on straight lines, circles and helices, and the error reports.
-#include "Biarc.h"
-#include "BiarcVector3.h"
-#include "Curve.h"
+#include <orvista/Biarc.h>
+#include <orvista/BiarcVector3.h>
+#include <orvista/Curve.h>
 #include "TestCaseName.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +136,42 @@ TEST(BiarcCurve, MidpointRuleValidatesEveryBiarcWithASuccessor)
         for (int k = 0; k < 3; ++k)
             EXPECT_TRUE(curve[k].isValid()) << k;
         EXPECT_EQ(curve[3].isValid(), closed);
+    }
+}
+
+// A point given twice (rod data may repeat one) is a biarc of length 0 at the point; a repeated end
+// point shares its twin's tangent. Nothing of the curve becomes NaN.
+TEST(BiarcCurve, RepeatedPointIsABiarcOfLengthZero)
+{
+    Vector3 const a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 2, 0);
+    struct Case {
+        char const* what;
+        std::vector<Vector3> points;
+        int repeated; // the first of the two equal points
+        Vector3 firstTangent, secondTangent;
+    } const cases[] = {
+        {"inner point", {a, b, b, c, d}, 1, b - a, c - b},
+        {"first point", {a, a, b, c}, 0, b - a, b - a},
+        {"last point", {a, b, c, d, d}, 3, unit(d - c), unit(d - c)},
+    };
+    for (Case const& t : cases) {
+        SCOPED_TRACE(t.what);
+        Curve<Vector3> const curve = curveThrough(t.points, {});
+        Biarc<Vector3> const& twin = curve[t.repeated];
+        EXPECT_TRUE(near(twin.getTangent(), t.firstTangent, EXACT));
+        EXPECT_TRUE(near(curve[t.repeated + 1].getTangent(), t.secondTangent, EXACT));
+        ASSERT_TRUE(twin.isValid());
+        EXPECT_EQ(twin.getLength(), 0.0);
+        EXPECT_TRUE(near(twin.pointOnBiarc(0.0), t.points[t.repeated], 0.0));
+        EXPECT_TRUE(near(twin.tangentOnBiarc(0.0), t.firstTangent, EXACT));
+        // Every other biarc is at least as long as its chord and ends at its successor's point.
+        for (int k = 0; k + 1 < curve.nodes(); ++k) {
+            Biarc<Vector3> const& biarc = curve[k];
+            ASSERT_TRUE(biarc.isValid()) << k;
+            Vector3 const& next = curve[k + 1].getPoint();
+            EXPECT_GE(biarc.getLength(), (next - biarc.getPoint()).norm() - EXACT) << k;
+            EXPECT_TRUE(near(biarc.pointOnBiarc(biarc.getLength()), next, EXACT)) << k;
+        }
     }
 }
 

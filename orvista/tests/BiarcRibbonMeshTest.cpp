@@ -1,7 +1,7 @@
 // Ribbons between two biarc curves: rows, arc-length parameters, edges on their curves, normals,
 // and the handling of subsegments and short edges.
-#include "BiarcRibbonMesh.h"
-#include "BiarcVectorConversion.h"
+#include <orvista/BiarcRibbonMesh.h>
+#include <orvista/BiarcVectorConversion.h>
 #include "VectorNear.h"
 
 #include <gtest/gtest.h>

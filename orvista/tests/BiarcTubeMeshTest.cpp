@@ -1,7 +1,7 @@
 // Tubes along biarc curves: rows per data interval, arc-length parameters, rings around the curve,
 // the carried cross-section frame, the three ways of giving tangents, and too few points.
-#include "BiarcTubeMesh.h"
-#include "BiarcVectorConversion.h"
+#include <orvista/BiarcTubeMesh.h>
+#include <orvista/BiarcVectorConversion.h>
 #include "VectorNear.h"
 
 #include <mathora/Matrix3.h>
@@ -78,8 +78,8 @@ TEST(BiarcTubeMesh, RingsAreCirclesAroundTheCurveSamplesNormalToTheCurve)
     int const subsegments = 5;
     BiarcTubeMesh const tube(helixPoints(6, 0.8), RADIUS, SLICES, subsegments, false, false);
     ASSERT_EQ(tube.getHeight(), 5 * subsegments + 1);
-    Vector3<double>** points = tube.getPoints();
-    Vector3<double>** normals = tube.getNormals();
+    auto const& points = tube.getPoints();
+    auto const& normals = tube.getNormals();
     for (int row = 0; row < tube.getHeight(); ++row) {
         SCOPED_TRACE(row);
         Vector3<double> const centre = samplePoint(tube, row, subsegments);
@@ -106,7 +106,7 @@ TEST(BiarcTubeMesh, CrossSectionFrameTurnsNoMoreThanTheTangent)
 {
     int const subsegments = 8;
     BiarcTubeMesh const tube(helixPoints(9, 0.7), RADIUS, SLICES, subsegments, false, false);
-    Vector3<double>** normals = tube.getNormals();
+    auto const& normals = tube.getNormals();
     Vector3<double> previousTangent = normals[0][0].cross(normals[0][SLICES / 4]);
     for (int row = 1; row < tube.getHeight(); ++row) {
         Vector3<double> const tangent = normals[row][0].cross(normals[row][SLICES / 4]);
@@ -130,6 +130,8 @@ TEST(BiarcTubeMesh, StraightTubesStartTheirRingsFromTheDefaultFrame)
          Vector3<double>(0, 0, 1)},
         {"along y: the frame is rebuilt from z", Vector3<double>(0, 1, 0), Vector3<double>(-1, 0, 0),
          Vector3<double>(0, 0, 1)},
+        // One point given three times has no tangent anywhere: no ring may turn the frame into NaN.
+        {"nowhere: the frame stays", Vector3<double>(0, 0, 0), Vector3<double>(0, 1, 0), Vector3<double>(0, 0, 1)},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,4 @@
-#include "ColourMapper.h"
+#include <orvista/ColourMapper.h>
 #include "VectorNear.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 // Renders DNA off screen in its drawing modes: atom by atom, base blocks and base-pair blocks, placed
 // by the base-pair frames; and a look at a short lit fragment.
 #include "OffscreenImage.h"
-#include "SoDNA.h"
+#include <orvista/SoDNA.h>
 
 #include <mathora/Quaternion.h>
 

@@ -1,9 +1,9 @@
 // Arrow, frame and marker nodes: their type registration, where their shapes end up, their
 // materials, and the marker's setters; the material maker they share.
-#include "CreateMaterial.h"
-#include "SoArrow.h"
-#include "SoFrame.h"
-#include "SoMarker.h"
+#include <orvista/CreateMaterial.h>
+#include <orvista/SoArrow.h>
+#include <orvista/SoFrame.h>
+#include <orvista/SoMarker.h>
 #include "TestCaseName.h"
 
 #include <Inventor/SbLinear.h>

@@ -1,9 +1,9 @@
 // Glyphs and a biarc tube rendered off screen: flat colours at known pixels of a front view, and a
 // lit, tilted view of each for a look (saved with ORVISTA_TEST_IMAGE_DIR set).
-#include "BiarcTubeMesh.h"
+#include <orvista/BiarcTubeMesh.h>
 #include "OffscreenImage.h"
-#include "SoFrame.h"
-#include "SoMarker.h"
+#include <orvista/SoFrame.h>
+#include <orvista/SoMarker.h>
 #include "TestMeshShape.h"
 
 #include <Inventor/nodes/SoDirectionalLight.h>

@@ -1,7 +1,7 @@
 #ifndef ORVISTA_TESTS_GRIDMESH_H
 #define ORVISTA_TESTS_GRIDMESH_H
 
-#include "Mesh.h"
+#include <orvista/Mesh.h>
 
 #include <functional>
 

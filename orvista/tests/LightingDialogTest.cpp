@@ -1,5 +1,5 @@
 // The lighting dialog edits the scene's light arrays directly.
-#include "LightingDialog.h"
+#include <orvista/LightingDialog.h>
 
 #include "QtPrinters.h"
 #include "ViewerTestWindow.h"

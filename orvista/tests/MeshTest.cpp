@@ -100,8 +100,8 @@ TEST_F(MeshTest, ClearEmptiesTheMeshAndWidthStaysAtLeastTwo)
     EXPECT_FALSE(mesh.isValid());
     EXPECT_EQ(mesh.getHeight(), 0);
     EXPECT_EQ(mesh.getWidth(), 2);
-    EXPECT_EQ(mesh.getPoints(), nullptr);
-    EXPECT_EQ(mesh.getNormals(), nullptr);
+    EXPECT_TRUE(mesh.getPoints().empty());
+    EXPECT_TRUE(mesh.getNormals().empty());
     EXPECT_TRUE(mesh.getBBox().isEmpty());
 
     mesh.setWidth(1);

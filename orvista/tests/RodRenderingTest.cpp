@@ -1,6 +1,6 @@
 // Renders rods and birods off screen: which material each part takes under each binding, and a look
 // at a lit helix rod.
-#include "BiarcTubeMesh.h"
+#include <orvista/BiarcTubeMesh.h>
 #include "FramedPoints.h"
 #include "OffscreenImage.h"
 #include "TestRods.h"
@@ -97,13 +97,16 @@ TEST(RodRendering, TubeAndRibbonTakeTheirMaterialsUnderEachBinding)
         char const* what;
         SoMaterialBinding::Binding binding;
         std::vector<QColor> materials;
+        std::vector<Probe> probes;
     };
     std::vector<QColor> perRow(2 * ROWS);
     paintRows(perRow, 0, SLOT_COLOURS[0]);
     paintRows(perRow, ROWS, SLOT_COLOURS[1]); // the ribbon's block follows the tube's
     Case const cases[] = {
-        {"overall", SoMaterialBinding::OVERALL, {SLOT_COLOURS[0], SLOT_COLOURS[1]}},
-        {"per-vertex", SoMaterialBinding::PER_VERTEX, perRow},
+        {"overall", SoMaterialBinding::OVERALL, {SLOT_COLOURS[0], SLOT_COLOURS[1]}, probes},
+        // A material shorter than the parts: the ribbon takes its last entry.
+        {"overall one material", SoMaterialBinding::OVERALL, {SLOT_COLOURS[0]}, {{"tube", -0.1, 0}, {"ribbon", 0.6, 0}}},
+        {"per-vertex", SoMaterialBinding::PER_VERTEX, perRow, probes},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,7 +115,8 @@ TEST(RodRendering, TubeAndRibbonTakeTheirMaterialsUnderEachBinding)
         root->ref();
         ASSERT_TRUE(rod->setData(LINE, ALONG_X));
         ASSERT_EQ(rod->getTubeMesh()->getHeight(), ROWS);
-        expectProbes(renderOffscreen(root, IMAGE_SIZE, QString("rod-materials-") + c.what), probes);
+        QString const name = QString("rod-materials-") + QString(c.what).replace(' ', '-');
+        expectProbes(renderOffscreen(root, IMAGE_SIZE, name), c.probes);
         root->unref();
     }
 }
@@ -131,6 +135,10 @@ TEST(RodRendering, BirodPartsTakeMaterialsInTheirOrder)
     for (int slot = 0; slot < 6; ++slot)
         paintRows(perRow, slot * ROWS, SLOT_COLOURS[slot]);
     std::vector<QColor> const overall(SLOT_COLOURS, SLOT_COLOURS + 6);
+    // Three materials for six parts: the parts past the third take the last one.
+    std::vector<QColor> const overallShort(SLOT_COLOURS, SLOT_COLOURS + 3);
+    std::vector<Probe> const shortProbes = {{"average tube", -0.1, 0}, {"average ribbon", 0.35, 1}, {"tube 1", 1.0, 2},
+                                            {"ribbon 1", 1.35, 2},     {"tube 2", -1.0, 2},          {"ribbon 2", -0.65, 2}};
     struct Case {
         char const* what;
         SoMaterialBinding::Binding binding;
@@ -139,6 +147,7 @@ TEST(RodRendering, BirodPartsTakeMaterialsInTheirOrder)
         std::vector<Probe> probes;
     } const cases[] = {
         {"overall", SoMaterialBinding::OVERALL, overall, true, allProbes},
+        {"overall, three materials", SoMaterialBinding::OVERALL, overallShort, true, shortProbes},
         {"per-vertex", SoMaterialBinding::PER_VERTEX, perRow, true, allProbes},
         // Hidden parts keep their blocks: each ribbon starts after the rows of every mesh before it.
         {"per-vertex, tubes hidden", SoMaterialBinding::PER_VERTEX, perRow, false, ribbonProbes},

@@ -1,7 +1,7 @@
 // Renders general scenes off screen through their GLSL programs and samples pixels.
 #include "GridMesh.h"
 #include "OffscreenImage.h"
-#include "SoGeneralScene.h"
+#include <orvista/SoGeneralScene.h>
 #include "TestMeshShape.h"
 
 #include <Inventor/events/SoKeyboardEvent.h>

@@ -1,5 +1,5 @@
 // The screenshot dialog on its own: file name, index, formats and image size.
-#include "ScreenshotDialog.h"
+#include <orvista/ScreenshotDialog.h>
 
 #include "ModalAnswerer.h"
 #include "QtPrinters.h"

@@ -2,7 +2,7 @@
 // ModalAnswerer, the written files are read back and looked at pixel by pixel.
 #include "ModalAnswerer.h"
 #include "QtPrinters.h"
-#include "ScreenshotDialog.h"
+#include <orvista/ScreenshotDialog.h>
 #include "ViewerTestWindow.h"
 
 #include <QCheckBox>
@@ -229,8 +229,9 @@ TEST_F(ScreenshotTest, PostScriptIsWrittenByItsOwnWriter)
     EXPECT_TRUE(file.readLine().startsWith("%!PS"));
 }
 
-// Software-rendered desktops need Coin's off-screen tile size, which the library sets when the
-// environment has none: run the screenshot test again in a process without it.
+// Software-rendered desktops need Coin's off-screen tile size, which the test set-up (as the
+// application's main) sets when the environment has none: run the screenshot test again in a process
+// without it.
 TEST(ScreenshotWithoutTileSizeInEnvironment, RendersWithTheLibraryDefaults)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -1,7 +1,7 @@
 // DNA nodes: sequence and data checks, the instanced scene built per base pair, its rebuild and
 // release, and appearance settings reaching all eight nucleobases.
-#include "SoDNA.h"
-#include "SoNucleobase.h"
+#include <orvista/SoDNA.h>
+#include <orvista/SoNucleobase.h>
 #include "VectorNear.h"
 
 #include <mathora/Quaternion.h>

@@ -1,4 +1,4 @@
-#include "SoGeneralScene.h"
+#include <orvista/SoGeneralScene.h>
 
 #include <Inventor/events/SoKeyboardEvent.h>
 #include <Inventor/events/SoMouseButtonEvent.h>

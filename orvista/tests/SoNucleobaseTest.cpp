@@ -1,7 +1,7 @@
 // Nucleobase nodes and the ideal base tables: letters, atoms and their elements, mirroring into the
 // second strand, the base boxes, appearance setters and empty nodes.
-#include "IdealBases.h"
-#include "SoNucleobase.h"
+#include <orvista/IdealBases.h>
+#include <orvista/SoNucleobase.h>
 #include "VectorNear.h"
 
 #include <Inventor/nodes/SoComplexity.h>

@@ -1,8 +1,8 @@
 // The zoom field of the viewer dialog: it follows the viewer and sets its zoom.
-#include "SoQtGeneralViewerDialog.h"
+#include <orvista/SoQtGeneralViewerDialog.h>
 
 #include "QtPrinters.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 #include "ViewerTestScene.h"
 
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // widget and the camera, scene and callbacks are checked afterwards.
 #include "ViewerTestWindow.h"
 
-#include "LightingDialog.h"
-#include "ScreenshotDialog.h"
+#include <orvista/LightingDialog.h>
+#include <orvista/ScreenshotDialog.h>
 
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>

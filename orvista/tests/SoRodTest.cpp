@@ -1,9 +1,9 @@
 // Rod and birod nodes over a small framed data set: data checks, tube and ribbon geometry, frames,
 // strand offsets, boxes, primitive counts and the materials of each part.
-#include "BiarcRibbonMesh.h"
-#include "BiarcTubeMesh.h"
+#include <orvista/BiarcRibbonMesh.h>
+#include <orvista/BiarcTubeMesh.h>
 #include "FramedPoints.h"
-#include "RodData.h"
+#include <orvista/RodData.h>
 #include "TestRods.h"
 #include "TriangleCollector.h"
 #include "VectorNear.h"
@@ -170,33 +170,69 @@ TEST(SoRod, ValidDataReplacesRefusedDataAndBack)
     expectEmpty(rod.get());
 }
 
+// The helix data with point (and frame) k given twice: two equal consecutive points pass the data check.
+FramedPoints helixRepeating(std::size_t k)
+{
+    FramedPoints data = helix();
+    data.points.insert(data.points.begin() + k, data.points[k]);
+    data.frames.insert(data.frames.begin() + k, data.frames[k]);
+    return data;
+}
+
+// Success when every point and normal of the mesh is finite.
+testing::AssertionResult isFinite(Mesh const& mesh)
+{
+    for (int i = 0; i < mesh.getHeight(); ++i) {
+        for (int j = 0; j < mesh.getWidth(); ++j) {
+            for (Vector3<double> const& v : {mesh.getPoints()[i][j], mesh.getNormals()[i][j]}) {
+                if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+                    return testing::AssertionFailure() << "row " << i << ", column " << j << ": (" << v << ")";
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 TEST(SoRod, TubeRingsSurroundTheDataPointsNormalToTheEndFrames)
 {
     TestRod::initClass();
     double const radius = 0.25;
-    Held<TestRod> rod(new TestRod(radius, 0.5, SLICES, SUBSEGMENTS));
-    ASSERT_TRUE(rod->setData(helix().points, helix().frames));
-    BiarcTubeMesh* tube = rod->getTubeMesh();
-    ASSERT_NE(tube, nullptr);
-    int const n = rod->getPointsNum();
-    ASSERT_EQ(tube->getHeight(), (n - 1) * SUBSEGMENTS + 1);
-    ASSERT_EQ(tube->getWidth(), SLICES + 1);
-    Vector3<double>** rings = tube->getPoints();
-    for (int k = 0; k < n; ++k) {
-        for (int j = 0; j < SLICES; ++j) {
-            Vector3<double> const spoke = rings[k * SUBSEGMENTS][j] - helix().points[k];
-            EXPECT_NEAR(spoke.getNorm(), radius, GEOMETRY_TOLERANCE) << "data point " << k << ", slice " << j;
+    struct Case {
+        char const* what;
+        FramedPoints data;
+    } const cases[] = {
+        {"helix", helix()},
+        {"helix with an inner point repeated", helixRepeating(3)},
+        {"helix with its first point repeated", helixRepeating(0)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Held<TestRod> rod(new TestRod(radius, 0.5, SLICES, SUBSEGMENTS));
+        ASSERT_TRUE(rod->setData(c.data.points, c.data.frames));
+        BiarcTubeMesh* tube = rod->getTubeMesh();
+        ASSERT_NE(tube, nullptr);
+        int const n = rod->getPointsNum();
+        ASSERT_EQ(tube->getHeight(), (n - 1) * SUBSEGMENTS + 1);
+        ASSERT_EQ(tube->getWidth(), SLICES + 1);
+        EXPECT_TRUE(isFinite(*tube));
+        EXPECT_TRUE(isFinite(*rod->getRibbonMesh()));
+        auto const& rings = tube->getPoints();
+        for (int k = 0; k < n; ++k) {
+            for (int j = 0; j < SLICES; ++j) {
+                Vector3<double> const spoke = rings[k * SUBSEGMENTS][j] - c.data.points[k];
+                EXPECT_NEAR(spoke.getNorm(), radius, GEOMETRY_TOLERANCE) << "data point " << k << ", slice " << j;
+            }
         }
-    }
-    // The end rings lie in the planes normal to the third directors of the first and last frames.
-    struct End {
-        int row, point;
-    } const ends[] = {{0, 0}, {tube->getHeight() - 1, n - 1}};
-    for (End const& end : ends) {
-        Vector3<double> const d3 = directorOf(helix().frames[end.point], 2);
-        for (int j = 0; j < SLICES; ++j)
-            EXPECT_NEAR((rings[end.row][j] - helix().points[end.point]).dot(d3), 0.0, GEOMETRY_TOLERANCE)
-                << "row " << end.row << ", slice " << j;
+        // The end rings lie in the planes normal to the third directors of the first and last frames.
+        struct End {
+            int row, point;
+        } const ends[] = {{0, 0}, {tube->getHeight() - 1, n - 1}};
+        for (End const& end : ends) {
+            Vector3<double> const d3 = directorOf(c.data.frames[end.point], 2);
+            for (int j = 0; j < SLICES; ++j)
+                EXPECT_NEAR((rings[end.row][j] - c.data.points[end.point]).dot(d3), 0.0, GEOMETRY_TOLERANCE)
+                    << "row " << end.row << ", slice " << j;
+        }
     }
 }
 
@@ -220,7 +256,7 @@ TEST(SoRod, RibbonRunsAlongTheSecondDirectorOnOneOrBothSides)
         for (int k = 0; k < rod->getPointsNum(); ++k) {
             Vector3<double> const& p = helix().points[k];
             Vector3<double> const d2 = directorOf(helix().frames[k], 1);
-            Vector3<double>* row = ribbon->getPoints()[k * SUBSEGMENTS];
+            auto const& row = ribbon->getPoints()[k * SUBSEGMENTS];
             EXPECT_TRUE(vectorNear(row[0], p + d2 * (c.edge0 * width), GEOMETRY_TOLERANCE)) << "data point " << k;
             EXPECT_TRUE(vectorNear(row[1], p + d2 * (c.edge1 * width), GEOMETRY_TOLERANCE)) << "data point " << k;
         }

@@ -1,14 +1,15 @@
 // Entry point of the library's tests: a Qt application with SoQt (and so Coin) initialised and the
 // library's node classes registered, as the application does at start-up, then GoogleTest.
-#include "SoArrow.h"
-#include "SoBirod.h"
-#include "SoDNA.h"
-#include "SoFrame.h"
-#include "SoGeneralScene.h"
-#include "SoMarker.h"
-#include "SoMeshShape.h"
-#include "SoNucleobase.h"
-#include "SoRod.h"
+#include <orvista/OffscreenTileSize.h>
+#include <orvista/SoArrow.h>
+#include <orvista/SoBirod.h>
+#include <orvista/SoDNA.h>
+#include <orvista/SoFrame.h>
+#include <orvista/SoGeneralScene.h>
+#include <orvista/SoMarker.h>
+#include <orvista/SoMeshShape.h>
+#include <orvista/SoNucleobase.h>
+#include <orvista/SoRod.h>
 
 #include <Inventor/Qt/SoQt.h>
 
@@ -18,6 +19,7 @@
 
 int main(int argc, char** argv)
 {
+    setDefaultOffscreenTileSize();
     QApplication application(argc, argv);
     SoQt::init(argc, argv, "orvista_tests");
     SoArrow::initClass();

@@ -1,8 +1,8 @@
 #ifndef ORVISTA_TESTS_TESTMESHSHAPE_H
 #define ORVISTA_TESTS_TESTMESHSHAPE_H
 
-#include "Mesh.h"
-#include "SoMeshShape.h"
+#include <orvista/Mesh.h>
+#include <orvista/SoMeshShape.h>
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #ifndef ORVISTA_TESTS_TESTRODS_H
 #define ORVISTA_TESTS_TESTRODS_H
 
-#include "SoBirod.h"
-#include "SoRod.h"
+#include <orvista/SoBirod.h>
+#include <orvista/SoRod.h>
 
 // The smallest concrete rod: takes its data as a whole, checks it and generates its meshes.
 class TestRod : public SoRod

@@ -1,8 +1,8 @@
 #include "OffscreenImage.h"
-#include "RibbonMesh.h"
+#include <orvista/RibbonMesh.h>
 #include "TestMeshShape.h"
 #include "TriangleCollector.h"
-#include "TubeMesh.h"
+#include <orvista/TubeMesh.h>
 #include "VectorNear.h"
 
 #include <Inventor/nodes/SoLightModel.h>
@@ -102,7 +102,7 @@ TEST(TubeMesh, RingsAroundACircularArcAreCircularAndNormalToTheCurve)
             EXPECT_NEAR(offset.dot(tangent), 0.0, GEOMETRY_TOLERANCE) << i << "," << k;
             EXPECT_TRUE(vectorNear(tube.getNormals()[i][k], offset / tubeRadius, GEOMETRY_TOLERANCE)) << i << "," << k;
         }
-        Vector3<double> const* normals = tube.getNormals()[i];
+        auto const& normals = tube.getNormals()[i];
         EXPECT_GT(normals[0].cross(normals[1]).dot(tangent), 0.0) << "ring " << i << " turns counter-clockwise";
         EXPECT_TRUE(vectorNear(normals[6], normals[0], 0.0)) << "ring " << i << " closes";
         if (i > 0 && i < n - 1) {
@@ -169,13 +169,53 @@ TEST(TubeMesh, RingCountFollowsTheShorterInput)
     }
 }
 
+// Two equal consecutive points pass the rod data check: each of their rings takes its tangent from
+// its other neighbour, and a ring with no neighbour apart from its twin from its frame's third director,
+// so that no ring is lost.
+TEST(TubeMesh, RepeatedPointKeepsEveryRing)
+{
+    struct Case {
+        char const* what;
+        std::vector<Vector3<double>> points;
+    } const cases[] = {
+        {"an inner point twice",
+         {Vector3<double>(0, 0, 0), Vector3<double>(0, 0, 1), Vector3<double>(0, 0, 1), Vector3<double>(0, 0, 2)}},
+        {"a single point twice", {Vector3<double>(0, 0, 1), Vector3<double>(0, 0, 1)}},
+    };
+    // Identity frames along z: every ring as in the straight two-point tube.
+    Vector3<double> const ring[5] = {Vector3<double>(0, 1, 0), Vector3<double>(-1, 0, 0), Vector3<double>(0, -1, 0),
+                                     Vector3<double>(1, 0, 0), Vector3<double>(0, 1, 0)};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        int const rings = static_cast<int>(c.points.size());
+        TubeMesh tube(c.points, std::vector<Quaternion<double>>(rings), 1.0, 4, false, false);
+        ASSERT_EQ(tube.getHeight(), rings);
+        for (int i = 0; i < rings; ++i) {
+            for (int k = 0; k < 5; ++k) {
+                EXPECT_TRUE(vectorNear(tube.getPoints()[i][k], c.points[i] + ring[k], GEOMETRY_TOLERANCE))
+                    << i << "," << k;
+                EXPECT_TRUE(vectorNear(tube.getNormals()[i][k], ring[k], GEOMETRY_TOLERANCE)) << i << "," << k;
+            }
+        }
+    }
+}
+
 TEST(TubeMesh, PrimitiveCountIncludesTheCaps)
 {
     std::vector<Vector3<double>> points;
     for (int i = 0; i < 10; ++i)
         points.push_back(Vector3<double>(0, 0, i));
     TubeMesh tube(points, std::vector<Quaternion<double>>(10), 1.0, 8, false, false);
-    EXPECT_EQ(tube.getPrimitiveCount(), 158); // 8 * 18 + 2 * 9 - 4
+    // 8 slices of 2 triangles between each of the 9 pairs of rings, and two caps, each a fan through the
+    // ring's 8 distinct points: 6 triangles.
+    EXPECT_EQ(tube.getPrimitiveCount(), 8 * 18 + 2 * 6);
+    // The count is what the tube draws: the triangles it generates for callbacks.
+    TestMeshShape::initClass();
+    SoNode* shape = new TestMeshShape(std::make_unique<TubeMesh>(points, std::vector<Quaternion<double>>(10), 1.0, 8,
+                                                                 false, false));
+    shape->ref();
+    EXPECT_EQ(static_cast<int>(trianglesOf(shape).size()), tube.getPrimitiveCount());
+    shape->unref();
 
     // Tubes that draw nothing count no triangles (the formula alone would give -2 for width 2,
     // height 0).

@@ -1,7 +1,7 @@
 #ifndef ORVISTA_TESTS_VIEWERTESTSCENE_H
 #define ORVISTA_TESTS_VIEWERTESTSCENE_H
 
-#include "SoGeneralScene.h"
+#include <orvista/SoGeneralScene.h>
 
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoMaterial.h>

@@ -1,7 +1,7 @@
 #ifndef ORVISTA_TESTS_VIEWERTESTWINDOW_H
 #define ORVISTA_TESTS_VIEWERTESTWINDOW_H
 
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 #include "ViewerTestScene.h"
 
 #include <Inventor/nodes/SoCamera.h>

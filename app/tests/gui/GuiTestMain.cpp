@@ -1,7 +1,8 @@
 // Entry point of the window tests: a Qt application with SoQt (and so Coin) initialised and the
 // program's node classes registered, as at start-up, then GoogleTest.
 #include "NodeClasses.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/OffscreenTileSize.h>
+#include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/Qt/SoQt.h>
 
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    setDefaultOffscreenTileSize();
     QApplication application(argc, argv);
     SoQt::init(argc, argv, "quelmar_gui_tests");
     registerNodeClasses();

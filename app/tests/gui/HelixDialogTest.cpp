@@ -6,7 +6,7 @@
 #include "HelixPointData.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 #include "SolutionSet.h"
 
 #include <Inventor/actions/SoSearchAction.h>
@@ -590,7 +590,7 @@ TEST_F(HelixDialogTest, ViewerShowsTheHelixFramedInTheMarkerColour)
 {
     open(solutionSet.getNumPoints() / 2);
     {
-        ColourDialogAnswerer answerer(QColor(Qt::yellow));
+        ColourDialogAnswerer answerer{QColor(Qt::yellow)};
         dialog->changeColour();
     }
     // As the main window does: the helix of the point, then a redraw.

@@ -5,7 +5,7 @@
 
 #include "ComputeThread.h"
 #include "QuelmarWindow.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>

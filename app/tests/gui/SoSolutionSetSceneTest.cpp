@@ -7,8 +7,8 @@
 #include "SolutionSetMesh.h"
 #include "ShapeProbe.h"
 
-#include "ColourMapper.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/ColourMapper.h>
+#include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoPath.h>

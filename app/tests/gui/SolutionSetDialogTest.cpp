@@ -5,7 +5,7 @@
 #include "SolutionSetDialog.h"
 #include "SolutionSetMesh.h"
 
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoCamera.h>

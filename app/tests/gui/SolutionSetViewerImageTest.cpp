@@ -6,7 +6,7 @@
 #include "SolutionSet.h"
 #include "SolutionSetDialog.h"
 
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoOffscreenRenderer.h>

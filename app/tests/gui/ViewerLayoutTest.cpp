@@ -4,7 +4,7 @@
 #include "WindowProbe.h"
 
 #include "HelixDialog.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 #include "SolutionSetDialog.h"
 
 #include <Inventor/nodes/SoCamera.h>

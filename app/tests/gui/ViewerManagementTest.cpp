@@ -9,7 +9,7 @@
 #include "MarkerPalette.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
 #include "SolutionSetDialog.h"

@@ -9,8 +9,6 @@
 
 namespace mathora {
 
-template <class T> class Quaternion;
-
 // A 3×3 matrix of T (double or float), copied by value.
 //
 // Storage is column-major: m[c] is column c and m[c][r] the entry in row r, column c.

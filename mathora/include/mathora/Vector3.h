@@ -8,8 +8,10 @@
 
 namespace mathora {
 
-template <class T> class Matrix3;
-template <class T> class Quaternion;
+// Forward declarations carry the export attribute as well: clang takes a class template's visibility
+// from its first declaration, and without it the explicit instantiations would stay hidden.
+template <class T> class MATHORA_EXPORT Matrix3;
+template <class T> class MATHORA_EXPORT Quaternion;
 
 // A 3-vector of T (double or float), copied by value.
 //

@@ -1,0 +1,95 @@
+#ifndef ORVISTA_MESH_H
+#define ORVISTA_MESH_H
+
+#include <orvista/OrvistaExport.h>
+
+#include <mathora/Vector3.h>
+
+#include <Inventor/SbBox3f.h>
+#include <Inventor/SbVec3f.h>
+
+#include <vector>
+
+class SoAction;
+class SoGLRenderAction;
+class SoMaterialBundle;
+class SoMeshShape;
+class SoState;
+
+// A rectangular grid of points with one normal per point, drawn as one triangle strip per pair of
+// neighbouring rows. Point (i, j) is column j of row i. Subclasses fill the grid:
+//   clear(); set height and width; allocateMemory(); write the points (updateBB each);
+//   write the normals or call computeNormals().
+class ORVISTA_EXPORT Mesh
+{
+public:
+    // Rows of points (or normals), each of width entries.
+    using Grid = std::vector<std::vector<mathora::Vector3<double>>>;
+
+    // closedColumns: the first and last row coincide; closedRows: every row is a closed loop.
+    Mesh(bool closedColumns, bool closedRows);
+    virtual ~Mesh();
+
+    Mesh(Mesh const&) = delete;
+    Mesh& operator=(Mesh const&) = delete;
+
+    // At least one row and one column, with storage.
+    virtual bool isValid() const;
+    virtual int getHeight() const;
+    virtual int getWidth() const;
+    // Index of the material of point (i, j): i * height + j here; subclasses choose their own.
+    virtual int getMaterialIndex(int i, int j) const;
+    virtual SbBox3f getBBox() const;
+    // Midpoint of the bounding box.
+    virtual SbVec3f getCentre();
+    // Draws the grid in OpenGL; materialOffset is added to every material index.
+    virtual void render(SoGLRenderAction* action, int materialOffset);
+    // Emits the triangles of render() as Coin primitives of the shape (for picking and callbacks).
+    virtual void generate(SoMeshShape* shape, SoAction* action);
+    // The number of triangles; 0 for an invalid mesh.
+    virtual int getPrimitiveCount();
+    // Averaged face normals, welding the seam of a closed direction (rows first).
+    virtual void computeNormals();
+
+    // Row i, column j: getPoints()[i][j]; no rows before allocateMemory().
+    Grid const& getPoints() const;
+    Grid const& getNormals() const;
+    // At least 2.
+    void setWidth(int newWidth);
+    // Creates zeroed point and normal rows for the current size; nothing when height < 1.
+    void allocateMemory();
+    // Releases the storage: height 0, width 2, empty bounding box (minimum FLT_MAX,
+    // maximum -FLT_MAX, as when new).
+    void clear();
+    // Empties the bounding box (minimum +infinity, maximum -infinity) so that updateBB rebuilds it
+    // exactly.
+    void resetBB();
+    void updateBB(mathora::Vector3<double> const& point);
+    // Sends one OpenGL vertex: texture coordinates, its material unless one material serves the whole
+    // mesh, its normal if asked, then the point.
+    void addGLVertex(bool texture, double s, double t, bool overallMaterial, SoMaterialBundle& bundle,
+                     int materialIndex, bool withNormal, mathora::Vector3<double> const& point,
+                     mathora::Vector3<double> const& normal);
+
+protected:
+    // True when the state binds one material per vertex (PER_VERTEX or PER_VERTEX_INDEXED).
+    static bool hasPerVertexMaterials(SoState* state);
+    static SbVec3f toSbVec3f(mathora::Vector3<double> const& v);
+
+    bool closedColumns;
+    bool closedRows;
+    int width = 2;
+    int height = 0;
+    Grid points;
+    Grid normals;
+    // Minimum corner, then maximum corner.
+    float bbox[6];
+
+private:
+    // Minimum corner at limit, maximum corner at -limit on every axis.
+    void setBBLimits(float limit);
+    void weldRowSeam();
+    void weldColumnSeam();
+};
+
+#endif

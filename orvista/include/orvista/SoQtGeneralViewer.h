@@ -1,0 +1,116 @@
+#ifndef ORVISTA_SOQTGENERALVIEWER_H
+#define ORVISTA_SOQTGENERALVIEWER_H
+
+#include <orvista/OrvistaExport.h>
+
+#include <Inventor/Qt/viewers/SoQtExaminerViewer.h>
+#include <Inventor/SbLinear.h>
+
+#include <map>
+
+class QStringList;
+class SoEvent;
+class SoGeneralScene;
+class SoOffscreenRenderer;
+class SoPickedPoint;
+class LightingDialog;
+class ScreenshotDialog;
+
+// Examiner viewer for SoGeneralScene graphs: keyboard camera controls, a zoom in pixels per
+// scene unit, a pick hook into the scene, event and resize callbacks, a lighting dialog,
+// screenshots through a shared off-screen renderer and a process-wide anti-aliasing level.
+class ORVISTA_EXPORT SoQtGeneralViewer : public SoQtExaminerViewer
+{
+    SOQT_OBJECT_HEADER(SoQtGeneralViewer, SoQtExaminerViewer);
+
+public:
+    typedef void ResizeCB(void* userData, SoQtGeneralViewer* viewer, SbVec2s const& size);
+    typedef void EventCB(void* userData, SoQtGeneralViewer* viewer, SoEvent const* event);
+
+    // A browser examiner viewer with all decorations, no pop-up menu, the still draw style while
+    // interacting and the feedback axes on.
+    explicit SoQtGeneralViewer(QWidget* parent = nullptr, char const* name = nullptr, int embed = TRUE);
+    ~SoQtGeneralViewer() override;
+
+    // Shows the lighting dialog (modeless) once a scene is set.
+    virtual void setUpLighting();
+
+    // Pixels per scene unit at the focal plane, from the smaller side of the GL area.
+    virtual double getCameraZoom() const;
+    // Zooms to max(1e-10, zoom); a perspective camera moves along its view keeping the focal point.
+    virtual void setCameraZoom(double zoom);
+    // Swings the camera about its focal point to look along dir with the given up vector.
+    virtual void setupCamera(SbVec3f dir, SbVec3f up);
+    // Orbits the focal point about an axis given in the camera's own frame.
+    virtual void rotateCamera(SbVec3f axis, double angle);
+    // Shifts the view by (dx, dy) view fractions and moves forward by dz focal distances.
+    virtual void moveCamera(SbVec3f const& d);
+
+    // Steps per full turn of the rotation keys; n <= 0 restores the default of 12.
+    virtual int getNumCameraRotSteps();
+    virtual void setNumCameraRotSteps(int n);
+
+    // Callbacks keyed by function: a function already registered keeps its first user data.
+    virtual void addPreEventProcessCB(EventCB* callback, void* userData);
+    virtual void removePreEventProcessCB(EventCB* callback);
+    virtual void addPostEventProcessCB(EventCB* callback, void* userData);
+    virtual void removePostEventProcessCB(EventCB* callback);
+
+    virtual SoGeneralScene* getGeneralScene();
+    // Shows the scene (null is ignored): new lighting dialog, GL line data, view all,
+    // orthographic camera looking down -z.
+    virtual void setSceneGraph(SoGeneralScene* scene);
+
+    virtual void addResizeCB(ResizeCB* callback, void* userData);
+    virtual void removeResizeCB(ResizeCB* callback);
+
+    // Lets the scene refresh itself.
+    virtual void update();
+
+    // Plain viewer scene graph, bypassing the general-scene set-up.
+    void setSceneGraph(SoNode* root) override;
+    // Also tells the scene's shaders whether the new camera is perspective.
+    void setCameraType(SoType type) override;
+
+    // Handles the viewer keys, scene picks and callbacks before the examiner sees the event.
+    SbBool processSoEvent(SoEvent const* event) override;
+
+    // Key I: asks for file and size in the screenshot dialog, renders off screen and writes.
+    void renderOffscreen();
+    // The renderer shared by every viewer of the process, created on first use.
+    static SoOffscreenRenderer* getOSRenderer();
+
+    // Multisampling of every GL widget created afterwards; n is clamped to 1 ... 12.
+    static void setDefaultAntialiasingLevel(int n);
+    static int getDefaultAntialiasingLevel();
+
+protected:
+    void sizeChanged(SbVec2s const& size) override;
+
+private:
+    typedef std::map<EventCB*, void*> EventCallbackMap;
+    typedef std::map<ResizeCB*, void*> ResizeCallbackMap;
+
+    bool handleKeyPress(SoEvent const* event, bool& handled);
+    void handleMouseButton(SoEvent const* event, bool handled);
+    void runEventCallbacks(EventCallbackMap const& callbacks, SoEvent const* event);
+    void toggleFpsCounter();
+    void toggleBackground();
+    void recentreCamera(SbVec3f const& focalPoint);
+    SbVec3f focalPoint() const;
+    int smallerGLSide() const;
+    QStringList screenshotFormats() const;
+    bool renderSceneOffscreen();
+    void writeScreenshot();
+
+    SoGeneralScene* scene;
+    ScreenshotDialog* screenshotDialog;
+    LightingDialog* lightingDialog;
+    bool whiteBackground;
+    int numCameraRotSteps;
+    ResizeCallbackMap resizeCallbacks;
+    EventCallbackMap preEventCallbacks;
+    EventCallbackMap postEventCallbacks;
+};
+
+#endif
