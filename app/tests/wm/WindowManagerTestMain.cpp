@@ -2,7 +2,7 @@
 // openbox, then as the window tests do (Qt, SoQt, the program's node classes, GoogleTest).
 #include "NodeClasses.h"
 #include "PrivateDesktop.h"
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/Qt/SoQt.h>
 
