@@ -1,6 +1,7 @@
 // The helix viewer window under a virtual X server: its form, how its controls reach the helix,
 // the point's data and critical length, the marker colour, its signals, its saved view and its picture.
 #include "ShapeProbe.h"
+#include "WindowImage.h"
 
 #include "HelixDialog.h"
 #include "HelixPointData.h"
@@ -16,13 +17,10 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -578,22 +576,9 @@ TEST_F(HelixDialogTest, ViewerShowsTheHelixFramedInTheMarkerColour)
     auto bright = [&](QColor const& c) { return yellowish(c) && c.red() > 200; };
     auto dark = [&](QColor const& c) { return yellowish(c) && c.red() < 160; };
 
-    // The X server paints the window when it gets to it: under load a first grab can show the
-    // window before its frame and 3D view are drawn, so grab again until they are (at most 5 s).
-    QImage picture;
-    QImage view;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        dialog->getViewer()->render();
-        QApplication::processEvents();
-        picture = QGuiApplication::primaryScreen()->grabWindow(dialog->winId()).toImage();
-        view = picture.copy(viewRect);
-        if (picture.pixelColor(framePixel) == QColor(Qt::yellow) && countPixels(view, bright) > 500 &&
-            countPixels(view, dark) > 500)
-            break;
-        QTest::qWait(50);
-    } while (waited.elapsed() < 5000);
+    dialog->getViewer()->render();
+    QImage const picture = windowImage(dialog, dialog->getViewer());
+    QImage const view = picture.copy(viewRect);
     if (char const* directoryName = std::getenv("QUELMAR_TEST_IMAGE_DIR"))
         picture.save(QString(directoryName) + "/helix-viewer.png");
     EXPECT_EQ(picture.pixelColor(framePixel), QColor(Qt::yellow));
