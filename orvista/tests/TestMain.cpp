@@ -1,5 +1,6 @@
-// Entry point of the library's tests: a Qt application with SoQt (and so Coin) initialised and the
-// library's node classes registered, as the application does at start-up, then GoogleTest.
+// Entry point of the library's tests: a Qt application with SoQt (and so Coin) initialised, the
+// library's node classes registered as the application does at start-up, and off-screen rendering
+// in Qt's GL contexts as the viewer's screenshots do it, then GoogleTest.
 #include "SoArrow.h"
 #include "SoBirod.h"
 #include "SoDNA.h"
@@ -7,6 +8,7 @@
 #include "SoGeneralScene.h"
 #include "SoMarker.h"
 #include "SoMeshShape.h"
+#include "OffscreenGLContext.h"
 #include "SoNucleobase.h"
 #include "SoRod.h"
 
@@ -20,6 +22,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     SoQt::init(argc, argv, "orvista_tests");
+    OffscreenGLContext::install();
     SoArrow::initClass();
     SoFrame::initClass();
     SoMarker::initClass();
