@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -558,6 +559,7 @@ TEST_F(HelixDialogTest, ViewerShowsTheHelixFramedInTheMarkerColour)
     {
         ColourDialogAnswerer answerer(QColor(Qt::yellow));
         dialog->changeColour();
+        ASSERT_EQ(answerer.answered, 1);
     }
     // As the main window does: the helix of the point, then a redraw.
     double const* u1 = solutionSet.getData(SolutionSet::U1);
@@ -568,17 +570,30 @@ TEST_F(HelixDialogTest, ViewerShowsTheHelixFramedInTheMarkerColour)
     widget<QDoubleSpinBox>("arclengthSpinBox")->setValue(20.0);
     dialog->getViewer()->viewAll();
 
-    QWidget* area = widget<QWidget>("viewerWidget");
-    QPoint const framePixel = area->mapTo(dialog, QPoint(1, 1));
-    QWidget* gl = dialog->getViewer()->getGLWidget();
-    QRect const viewRect(gl->mapTo(dialog, QPoint(0, 0)), gl->size());
     auto yellowish = [](QColor const& c) { return c.red() > 40 && std::abs(c.red() - c.green()) < 20 && c.blue() < c.red() / 2; };
     auto bright = [&](QColor const& c) { return yellowish(c) && c.red() > 200; };
     auto dark = [&](QColor const& c) { return yellowish(c) && c.red() < 160; };
 
-    dialog->getViewer()->render();
-    QImage const picture = windowImage(dialog, dialog->getViewer());
-    QImage const view = picture.copy(viewRect);
+    // Under load the window may still be settling its layout when the test gets here: take its
+    // picture again until it shows the frame and both shades of the helix (at most 5 s).
+    QWidget* area = widget<QWidget>("viewerWidget");
+    QWidget* gl = dialog->getViewer()->getGLWidget();
+    QPoint framePixel;
+    QImage picture;
+    QImage view;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QApplication::processEvents();
+        framePixel = area->mapTo(dialog, QPoint(1, 1));
+        dialog->getViewer()->render();
+        picture = windowImage(dialog, dialog->getViewer());
+        view = picture.copy(QRect(gl->mapTo(dialog, QPoint(0, 0)), gl->size()));
+        if (picture.pixelColor(framePixel) == QColor(Qt::yellow) && countPixels(view, bright) > 500 &&
+            countPixels(view, dark) > 500)
+            break;
+        QTest::qWait(50);
+    } while (waited.elapsed() < 5000);
     if (char const* directoryName = std::getenv("QUELMAR_TEST_IMAGE_DIR"))
         picture.save(QString(directoryName) + "/helix-viewer.png");
     EXPECT_EQ(picture.pixelColor(framePixel), QColor(Qt::yellow));
