@@ -30,10 +30,10 @@ SANITIZER_HOOK __tsan_default_options()
     return "suppressions=" QUELMAR_SANITIZER_DIR "/tsan.supp";
 }
 
-#ifdef __SANITIZE_ADDRESS__
-// Mesa unloads its software driver when the display closes, before the leak check runs; the driver's
-// leaks would then come from an unknown module that no suppression can name. Loaded here once more
-// and never unloaded, it keeps its name in the report.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Mesa unloads its software driver (and LLVM with it) when the display closes. Its leaks would then
+// come from an unknown module that no suppression can name, and ThreadSanitizer stops when a library
+// its suppressions name goes away. Loaded here once more and never unloaded, the driver stays.
 __attribute__((constructor)) static void keepMesaSoftwareDriverLoaded()
 {
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
