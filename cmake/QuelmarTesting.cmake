@@ -10,6 +10,8 @@ function(quelmar_add_test_suite name)
     QUELMAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    # Listing starts Qt and SoQt, under a sanitizer with its exit checks: far beyond the default 5 s.
+    DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 300
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -1,6 +1,7 @@
 #include <orvista/SoQtGeneralViewer.h>
 
 #include <orvista/LightingDialog.h>
+#include <orvista/OffscreenGLContext.h>
 #include <orvista/ScreenshotDialog.h>
 #include <orvista/SoGeneralScene.h>
 
@@ -16,6 +17,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoShaderParameter.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGLFormat>
 #include <QMessageBox>
@@ -485,11 +487,13 @@ int SoQtGeneralViewer::getDefaultAntialiasingLevel()
 // ---------------------------------------------------------------------------------------------
 // Screenshots
 
+// Its GL context is Qt's: the renderer goes while the application and its display still exist.
 SoOffscreenRenderer* SoQtGeneralViewer::getOSRenderer()
 {
     if (!sharedOffscreenRenderer) {
+        OffscreenGLContext::install();
         sharedOffscreenRenderer = new SoOffscreenRenderer(SbViewportRegion(640, 480));
-        std::atexit(deleteSharedOffscreenRenderer);
+        qAddPostRoutine(deleteSharedOffscreenRenderer);
     }
     return sharedOffscreenRenderer;
 }
@@ -541,6 +545,7 @@ bool SoQtGeneralViewer::renderSceneOffscreen()
     int width = 0;
     int height = 0;
     screenshotDialog->getImageSize(width, height);
+    SoOffscreenRenderer* renderer = getOSRenderer();
     // Coin's viewport sizes are 16-bit; a larger request would wrap around.
     SbVec2s const maxSize = SoOffscreenRenderer::getMaximumResolution();
     if (!camera || !sceneRoot || width > maxSize[0] || height > maxSize[1])
@@ -551,7 +556,6 @@ bool SoQtGeneralViewer::renderSceneOffscreen()
     graph->addChild(camera);
     graph->addChild(sceneRoot);
 
-    SoOffscreenRenderer* renderer = getOSRenderer();
     renderer->setViewportRegion(SbViewportRegion(static_cast<short>(width), static_cast<short>(height)));
     renderer->setBackgroundColor(getBackgroundColor());
 

@@ -1,5 +1,7 @@
-// Entry point of the library's tests: a Qt application with SoQt (and so Coin) initialised and the
-// library's node classes registered, as the application does at start-up, then GoogleTest.
+// Entry point of the library's tests: a Qt application with SoQt (and so Coin) initialised, the
+// library's node classes registered as the application does at start-up, and off-screen rendering
+// in Qt's GL contexts as the viewer's screenshots do it, then GoogleTest.
+#include <orvista/OffscreenGLContext.h>
 #include <orvista/OffscreenTileSize.h>
 #include <orvista/SoArrow.h>
 #include <orvista/SoBirod.h>
@@ -22,6 +24,7 @@ int main(int argc, char** argv)
     setDefaultOffscreenTileSize();
     QApplication application(argc, argv);
     SoQt::init(argc, argv, "orvista_tests");
+    OffscreenGLContext::install();
     SoArrow::initClass();
     SoFrame::initClass();
     SoMarker::initClass();

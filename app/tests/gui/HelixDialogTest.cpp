@@ -1,6 +1,7 @@
 // The helix viewer window under a virtual X server: its form, how its controls reach the helix,
 // the point's data and critical length, the marker colour, its signals, its saved view and its picture.
 #include "ShapeProbe.h"
+#include "WindowImage.h"
 
 #include "HelixDialog.h"
 #include "HelixPointData.h"
@@ -17,12 +18,10 @@
 #include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -592,6 +591,7 @@ TEST_F(HelixDialogTest, ViewerShowsTheHelixFramedInTheMarkerColour)
     {
         ColourDialogAnswerer answerer{QColor(Qt::yellow)};
         dialog->changeColour();
+        ASSERT_EQ(answerer.answered, 1);
     }
     // As the main window does: the helix of the point, then a redraw.
     double const* u1 = solutionSet.getData(SolutionSet::U1);
@@ -602,25 +602,25 @@ TEST_F(HelixDialogTest, ViewerShowsTheHelixFramedInTheMarkerColour)
     widget<QDoubleSpinBox>("arclengthSpinBox")->setValue(20.0);
     dialog->getViewer()->viewAll();
 
-    QWidget* area = widget<QWidget>("viewerWidget");
-    QPoint const framePixel = area->mapTo(dialog, QPoint(1, 1));
-    QWidget* gl = dialog->getViewer()->getGLWidget();
-    QRect const viewRect(gl->mapTo(dialog, QPoint(0, 0)), gl->size());
     auto yellowish = [](QColor const& c) { return c.red() > 40 && std::abs(c.red() - c.green()) < 20 && c.blue() < c.red() / 2; };
     auto bright = [&](QColor const& c) { return yellowish(c) && c.red() > 200; };
     auto dark = [&](QColor const& c) { return yellowish(c) && c.red() < 160; };
 
-    // The X server paints the window when it gets to it: under load a first grab can show the
-    // window before its frame and 3D view are drawn, so grab again until they are (at most 5 s).
+    // Under load the window may still be settling its layout when the test gets here: take its
+    // picture again until it shows the frame and both shades of the helix (at most 5 s).
+    QWidget* area = widget<QWidget>("viewerWidget");
+    QWidget* gl = dialog->getViewer()->getGLWidget();
+    QPoint framePixel;
     QImage picture;
     QImage view;
     QElapsedTimer waited;
     waited.start();
     do {
-        dialog->getViewer()->render();
         QApplication::processEvents();
-        picture = QGuiApplication::primaryScreen()->grabWindow(dialog->winId()).toImage();
-        view = picture.copy(viewRect);
+        framePixel = area->mapTo(dialog, QPoint(1, 1));
+        dialog->getViewer()->render();
+        picture = windowImage(dialog, dialog->getViewer());
+        view = picture.copy(QRect(gl->mapTo(dialog, QPoint(0, 0)), gl->size()));
         if (picture.pixelColor(framePixel) == QColor(Qt::yellow) && countPixels(view, bright) > 500 &&
             countPixels(view, dark) > 500)
             break;

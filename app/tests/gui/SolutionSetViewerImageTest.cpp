@@ -6,6 +6,8 @@
 #include "SolutionSet.h"
 #include "SolutionSetDialog.h"
 
+#include "WindowImage.h"
+
 #include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/SbViewportRegion.h>
@@ -14,11 +16,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QImage>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSplitter>
@@ -120,20 +119,13 @@ TEST(SolutionSetViewerImage, DefaultRodColouredByAField)
 
     dialog.findChild<QSlider*>("transparencySlider")->setValue(0);
 
-    // The window with each tab as the screen shows it (the 3D view is drawn straight to the screen),
-    // taken before a helix viewer opens over it. The whole window has to fit on the 1024 pixels high screen.
-    dialog.move(0, 0);
+    // The window with each tab, as it draws itself.
     dialog.resize(700, 900);
     QTabWidget* tabs = dialog.findChild<QTabWidget*>("tabWidget");
     for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
-        QTest::qWait(100);
         dialog.getViewer()->render();
-        QTest::qWait(100);
-        QRect const frame = dialog.frameGeometry();
-        QPixmap const shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
-                                                                          frame.height());
-        keep(shot.toImage(), "solution-set-viewer-tab-" + QString::number(tab));
+        keep(windowImage(&dialog, dialog.getViewer()), "solution-set-viewer-tab-" + QString::number(tab));
     }
 
     // A helix viewer's marker, drawn in its colour at its node; the window's check box hides it.
