@@ -1,6 +1,6 @@
 #include "WindowImage.h"
 
-#include "SoQtGeneralViewer.h"
+#include <orvista/SoQtGeneralViewer.h>
 
 #include <QGLWidget>
 #include <QPainter>
