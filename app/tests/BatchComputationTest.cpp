@@ -7,6 +7,8 @@
 
 #include <dirent.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -391,4 +393,75 @@ TEST_F(BatchComputationTest, SummaryCountsNodesWithoutACriticalLength)
     EXPECT_EQ(BatchComputation::formatMissingLengths(solutionSet, 1e3),
               ", 25 nodes without a critical length (every node is a straight rod: u1 and u2 within the zero margin; "
               "are the parameter ranges degenerate?)");
+}
+
+// Only a regular file or a new name is written: anything else at an output's name is refused before
+// the computation, named, and left as it was.
+TEST_F(BatchComputationTest, OutputsThatAreNotRegularFilesAreRefusedUntouched)
+{
+    {
+        std::ofstream earlier(path("earlier.txt"));
+        earlier << "an earlier result\n";
+    }
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(path("earlier.txt").c_str(), path("link").c_str()), 0);
+    ASSERT_EQ(symlink(path("nowhere.txt").c_str(), path("dangling").c_str()), 0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string named;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"critical-length file is a FIFO", {SMALL_MESH, path("fifo")}, path("fifo"), "it is a FIFO"},
+        {"critical-length file is a symbolic link", {SMALL_MESH, path("link")}, path("link"), "it is a symbolic link"},
+        {"critical-length file is a dangling symbolic link", {SMALL_MESH, path("dangling")}, path("dangling"),
+         "it is a symbolic link"},
+        {"fields file is a FIFO", {"--fields", path("fifo"), SMALL_MESH, path("out.txt")}, path("fifo"),
+         "it is a FIFO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run(c.arguments), BatchComputation::OUTPUT_ERROR);
+        EXPECT_NE(errorText.find("cannot write '" + c.named + "': " + c.reason), std::string::npos) << errorText;
+        EXPECT_EQ(output, "");
+        struct stat status;
+        ASSERT_EQ(lstat(path("fifo").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        ASSERT_EQ(lstat(path("link").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode));
+        EXPECT_EQ(readFile(path("earlier.txt")), "an earlier result\n");
+        EXPECT_NE(access(path("nowhere.txt").c_str(), F_OK), 0);
+        EXPECT_EQ(listDirectory().size(), 4u);
+    }
+}
+
+// A temporary left by a run that was killed is removed by the next run for the same output; those
+// of a running process, of another output or of another form are left alone.
+TEST_F(BatchComputationTest, TemporariesOfEndedRunsForTheSameOutputAreRemoved)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string ended = std::to_string(child);
+    const std::string running = std::to_string(getppid());
+    const std::vector<std::string> kept = {"out.txt.quelmar-tmp-" + running + "-0",
+                                           "other.txt.quelmar-tmp-" + ended + "-0", "out.txt.quelmar-tmp-notes",
+                                           "out.txt.quelmar-tmp-" + ended + "-x"};
+    const std::vector<std::string> removed = {"out.txt.quelmar-tmp-" + ended + "-0",
+                                              "out.txt.quelmar-tmp-" + ended + "-17"};
+    for (const std::string& name : kept)
+        std::ofstream(path(name)) << "partial";
+    for (const std::string& name : removed)
+        std::ofstream(path(name)) << "partial";
+
+    ASSERT_EQ(run({SMALL_MESH, path("out.txt")}), BatchComputation::SUCCESS) << errorText;
+    std::vector<std::string> expected = kept;
+    expected.push_back("out.txt");
+    std::vector<std::string> names = listDirectory();
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
