@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglu1-mesa-dev mesa-utils
   imagemagick fonts-dejavu-core
+  clang libclang-rt-dev
 )
 
 missing=()

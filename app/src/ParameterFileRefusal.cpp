@@ -6,12 +6,11 @@
 #include "SolutionSet.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <istream>
+#include <locale>
 #include <sstream>
 
 namespace {
@@ -43,30 +42,31 @@ std::string paramLabel(int paramIndex, double value)
     return ParameterFileRefusal::valueName(FIRST_PARAM + paramIndex) + " = " + number(value);
 }
 
-// Reads the value at index as a whole token, the way the file's writer separates values; the
-// reason it cannot be used otherwise, empty when it can.
+// Reads the value at index as a whole token, the way the file's writer separates values, with the
+// number parsing of the reader; the reason it cannot be used otherwise, empty when it can.
 std::string readToken(std::istream& file, int index, bool whole, double& value)
 {
     std::string token;
     if (!(file >> token))
         return valueLabel(index) + " is missing";
-    char* end = nullptr;
-    errno = 0;
-    if (whole) {
-        const long parsed = std::strtol(token.c_str(), &end, 10);
-        value = static_cast<double>(parsed);
-        if (end != token.c_str() && *end == '\0' && errno == 0 && parsed >= INT_MIN && parsed <= INT_MAX)
-            return std::string();
-        return valueLabel(index) + " is '" + token + "', not a whole number within the int range";
+    std::istringstream number(token);
+    number.imbue(std::locale::classic());
+    int wholeValue = 0;
+    const bool parsed = whole ? static_cast<bool>(number >> wholeValue) : static_cast<bool>(number >> value);
+    if (parsed && number.peek() == std::char_traits<char>::eof()) {
+        if (whole)
+            value = wholeValue;
+        return std::string();
     }
-    value = std::strtod(token.c_str(), &end);
+    const std::string label = valueLabel(index) + " is '" + token + "', ";
+    if (whole)
+        return label + "not a whole number within the int range";
+    // The reader takes neither NaN nor infinities nor magnitudes beyond the doubles.
+    char* end = nullptr;
+    const double meant = std::strtod(token.c_str(), &end);
     if (end == token.c_str() || *end != '\0')
-        return valueLabel(index) + " is '" + token + "', not a number";
-    if (!std::isfinite(value))
-        return valueLabel(index) + " is '" + token + "', not a finite number";
-    if (errno == ERANGE && value != 0.0)
-        return valueLabel(index) + " is '" + token + "', a number out of the range of doubles";
-    return std::string();
+        return label + "not a number";
+    return label + (std::isfinite(meant) ? "a number out of the range of doubles" : "not a finite number");
 }
 
 // K entry (r, c) at its place in the parameter vector (column by column).

@@ -465,3 +465,26 @@ TEST_F(BatchComputationTest, TemporariesOfEndedRunsForTheSameOutputAreRemoved)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
 }
+
+// Runs that end without any critical length say so, and why, on their last line.
+TEST_F(BatchComputationTest, RunsWithoutAnyCriticalLengthSayWhy)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"degenerate parameter ranges",
+         smallMeshWith(" -1.00000000e+01  1.00000000e+01  0.00000000e+00  1.00000000e+00", "0 0 0 0"),
+         "42 nodes without a critical length (every node is a straight rod"},
+        {"uHat too large for the solver", smallMeshWith("  7.00000000e-01 -4.00000000e-01  6.00000000e-01", "7e300 -4e300 6e300"),
+         "42 nodes without a critical length (the integration failed at every node"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path("input.txt")) << c.text;
+        EXPECT_EQ(run({path("input.txt"), path("out.txt")}), BatchComputation::SUCCESS) << errorText;
+        EXPECT_NE(output.find(c.summary), std::string::npos) << output;
+    }
+}
