@@ -7,9 +7,10 @@ PACKAGES=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5opengl5-dev qttools5-dev-tools
   libcoin-dev libsoqt520-dev libsimage-dev
-  libgsl-dev
+  libgsl-dev libmpfr-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libglu1-mesa-dev mesa-utils
+  xvfb xauth libgl1-mesa-dri libglu1-mesa-dev mesa-utils libx11-dev
+  openbox
   imagemagick fonts-dejavu-core
   clang libclang-rt-dev
 )

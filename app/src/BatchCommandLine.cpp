@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 const char* const BatchCommandLine::USAGE =
-    "usage: quelmar-compute [--threads N] [--fields FILE] PARAMETER_FILE CRITICAL_LENGTH_FILE";
+    "usage: quelmar-compute [--threads N] [--method certified|integrate] [--fields FILE] PARAMETER_FILE "
+    "CRITICAL_LENGTH_FILE";
 
 bool BatchCommandLine::parse(std::vector<std::string> const& arguments)
 {
@@ -15,12 +16,15 @@ bool BatchCommandLine::parse(std::vector<std::string> const& arguments)
             helpRequested = true;
             return true;
         }
-        const bool takesValue = argument == "--threads" || argument == "--fields";
+        const bool takesValue = argument == "--threads" || argument == "--fields" || argument == "--method";
         if (takesValue && k + 1 == arguments.size())
             return fail("option " + argument + " needs a value");
         if (argument == "--threads") {
             if (!parseThreads(arguments[++k]))
                 return false;
+        } else if (argument == "--method") {
+            if (!parseCriticalLengthMethod(arguments[++k].c_str(), method))
+                return fail("--method needs certified or integrate, got '" + arguments[k] + "'");
         } else if (argument == "--fields") {
             fieldsFile = arguments[++k];
             if (fieldsFile.empty())

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "CriticalLength.h"
+
 #include <string>
 #include <vector>
 
 // Command line of the batch program:
-//   quelmar-compute [--threads N] [--fields FILE] PARAMETER_FILE CRITICAL_LENGTH_FILE
+//   quelmar-compute [--threads N] [--method certified|integrate] [--fields FILE] PARAMETER_FILE
+//                   CRITICAL_LENGTH_FILE
 class BatchCommandLine
 {
 public:
@@ -18,6 +21,8 @@ public:
     bool isHelpRequested() const { return helpRequested; }
     // Number of worker threads; 0 means one per core.
     int getThreads() const { return threads; }
+    // The critical-length method; certified unless --method integrate.
+    CriticalLengthMethod getMethod() const { return method; }
     std::string const& getFieldsFile() const { return fieldsFile; }
     std::string const& getParameterFile() const { return parameterFile; }
     std::string const& getCriticalLengthFile() const { return criticalLengthFile; }
@@ -29,6 +34,7 @@ private:
 
     bool helpRequested = false;
     int threads = 0;
+    CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED;
     std::string fieldsFile;
     std::string parameterFile;
     std::string criticalLengthFile;

@@ -74,7 +74,8 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     }
 
     printComputationData(*solutionSet, options);
-    ParallelCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads()));
+    ParallelCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads()),
+                                        commandLine.getMethod());
     std::vector<double> lengths;
     ParallelCriticalLengths::Progress progress;
     if (progressLine)
@@ -103,7 +104,8 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     if (fieldsFile && !fieldsFile->commit())
         return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
 
-    std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getThreads())
+    std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getThreads(),
+                               computation.getOverWorkBound())
               << formatMissingLengths(*solutionSet, options[1]) << std::endl;
     return SUCCESS;
 }
@@ -126,7 +128,7 @@ std::string BatchComputation::formatProgress(int pointsDone, int numPoints, doub
     return line.str();
 }
 
-std::string BatchComputation::formatSummary(int numPoints, double seconds, int threads)
+std::string BatchComputation::formatSummary(int numPoints, double seconds, int threads, int overWorkBound)
 {
     std::ostringstream line;
     line.setf(std::ios::fixed);
@@ -135,6 +137,8 @@ std::string BatchComputation::formatSummary(int numPoints, double seconds, int t
     line.precision(1);
     line << (seconds > 0.0 ? numPoints / seconds : 0.0) << " points/s, " << threads
          << (threads == 1 ? " thread" : " threads");
+    if (overWorkBound > 0)
+        line << ", " << overWorkBound << " over the work bound";
     return line.str();
 }
 

@@ -23,10 +23,11 @@ public:
 
     // "done/total points (p%), r points/s, t s left", the progress line without its carriage return.
     static std::string formatProgress(int pointsDone, int numPoints, double seconds);
-    // "N points in t s, r points/s, T threads".
-    static std::string formatSummary(int numPoints, double seconds, int threads);
+    // "N points in t s, r points/s, T threads", followed by ", K over the work bound" when points
+    // needed more work than the method's bound allows (their critical length is -1).
+    static std::string formatSummary(int numPoints, double seconds, int threads, int overWorkBound = 0);
     // ", N nodes without a critical length", and why when that is every node (all straight within
-    // the zero margin, or the integration failed at each): appended to the summary.
+    // the zero margin, or the computation failed at each): appended to the summary.
     static std::string formatMissingLengths(SolutionSet const& solutionSet, double zeroMargin);
     // Threads used for a request of 0 (one per core) or more.
     static int threadsFor(int requested);

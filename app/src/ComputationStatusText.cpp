@@ -1,5 +1,6 @@
 #include "ComputationStatusText.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace ComputationStatusText
@@ -22,6 +23,16 @@ QString stateText(int state)
     if (state < 0 || state >= count || texts[state] == nullptr)
         return QString();
     return QString::fromLatin1(texts[state]);
+}
+
+QString stateText(int state, int overWorkBound)
+{
+    QString const text = stateText(state);
+    if (text.isEmpty() || overWorkBound <= 0)
+        return text;
+    return text + QStringLiteral(" (%1 %2 over the work bound)")
+                      .arg(overWorkBound)
+                      .arg(overWorkBound == 1 ? QStringLiteral("point") : QStringLiteral("points"));
 }
 
 QString resultText(int result)
@@ -47,7 +58,7 @@ QString elapsedTimeText(double computationTime, double fullTime)
 {
     std::ostringstream text;
     if (computationTime > 1e-12)
-        text << computationTime << " + " << fullTime - computationTime;
+        text << computationTime << " + " << std::max(0.0, fullTime - computationTime);
     else
         text << fullTime;
     return QString::fromStdString(text.str());

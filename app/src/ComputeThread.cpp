@@ -28,8 +28,8 @@ const std::string ComputeThread::DEFAULT_SERVER = "localhost";
 
 namespace {
 
-// Points between two checks of the keep-running flag in a local run.
-constexpr size_t STOP_CHECK_INTERVAL = 500;
+// Points between two progress marks of a local run.
+constexpr size_t PROGRESS_INTERVAL = 500;
 constexpr int NUM_MOVE_DIRECTIONS = 8;
 
 // Resolves an IPv4 host name (reentrant form of gethostbyname). Returns false if it does not resolve.
@@ -70,10 +70,16 @@ ComputeThread::~ComputeThread()
     closeSocket();
 }
 
+void ComputeThread::setMethod(CriticalLengthMethod method)
+{
+    this->method = method;
+}
+
 void ComputeThread::finish()
 {
     QMutexLocker locker(&mutex);
     keepRunning.store(false, std::memory_order_relaxed);
+    stopFlag.store(true, std::memory_order_relaxed);
 }
 
 int ComputeThread::getState() const
@@ -96,10 +102,15 @@ double ComputeThread::getFullTime() const
     return (endTime.load(std::memory_order_relaxed) - startTime.load(std::memory_order_relaxed)) / 1e6;
 }
 
-double ComputeThread::computeCriticalLength(int index)
+int ComputeThread::getOverWorkBound() const
+{
+    return overWorkBound.load(std::memory_order_relaxed);
+}
+
+double ComputeThread::computeCriticalLength(int index, CriticalLengthEnd& end)
 {
     fillHelixParameters(*solutionSet, index, params);
-    return ::computeCriticalLength(params, ivpAccuracy, zeroMargin, maxLength, maxDet);
+    return ::computeCriticalLength(params, ivpAccuracy, zeroMargin, maxLength, maxDet, method, &stopFlag, &end);
 }
 
 std::vector<int> ComputeThread::orderPoints(SolutionSet& solutionSet, int startIndex, bool overwrite)
@@ -150,14 +161,19 @@ void ComputeThread::runLocally()
         const std::vector<int> order = orderPoints(*solutionSet, startIndex, overwrite);
         const int64_t computationStart = getTime();
         for (size_t k = 0; k < order.size(); ++k) {
-            solutionSet->setCriticalLength(order[k], computeCriticalLength(order[k]));
-            if ((k + 1) % STOP_CHECK_INTERVAL != 0)
-                continue;
-            if (stopRequested()) {
+            CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
+            const double length = computeCriticalLength(order[k], end);
+            // A point whose computation was stopped keeps its value.
+            if (end != CriticalLengthEnd::STOPPED)
+                solutionSet->setCriticalLength(order[k], length);
+            if (end == CriticalLengthEnd::OVER_WORK_BOUND)
+                overWorkBound.fetch_add(1, std::memory_order_relaxed);
+            if (end == CriticalLengthEnd::STOPPED || stopRequested()) {
                 state.store(TERMINATED, std::memory_order_relaxed);
                 break;
             }
-            markProgress();
+            if ((k + 1) % PROGRESS_INTERVAL == 0)
+                markProgress();
         }
         markProgress();
         computationTime.store((endTime.load(std::memory_order_relaxed) - computationStart) / 1e6,

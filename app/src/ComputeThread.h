@@ -74,7 +74,12 @@ public:
     // Closes a socket still open.
     ~ComputeThread() override;
 
-    // Asks the worker to stop at its next check; returns at once (wait() blocks until it has ended).
+    // The method of a local computation (certified unless set before start()).
+    void setMethod(CriticalLengthMethod method);
+    CriticalLengthMethod getMethod() const { return method; }
+
+    // Asks the worker to stop; returns at once (wait() blocks until it has ended). A local run ends
+    // within a fraction of a millisecond, even inside one point's computation; that point keeps its value.
     void finish();
 
     int getState() const;
@@ -83,9 +88,12 @@ public:
     double getComputationTime() const;
     // Seconds from the start of the run to the last progress mark (finally to its end).
     double getFullTime() const;
+    // Points of a local run that needed more work than the method's bound allows (stored as -1).
+    int getOverWorkBound() const;
 
-    // Critical length of one point of the solution set with this thread's options.
-    double computeCriticalLength(int index);
+    // Critical length of one point of the solution set with this thread's options and method; end
+    // receives how the computation ended (stopped, over the work bound).
+    double computeCriticalLength(int index, CriticalLengthEnd& end);
 
     // The points a local run computes, in its order: breadth-first over the eight move directions from
     // startIndex (0 when out of range), keeping only points without a critical length unless overwrite.
@@ -129,6 +137,10 @@ private:
     // Read and written under the mutex. Atomic as well because Qt's mutex is compiled without
     // ThreadSanitizer, which would otherwise see no ordering between finish() and the worker's checks.
     std::atomic<bool> keepRunning{true};
+    // Read by the critical-length computation itself, so that a stop takes effect inside one point.
+    std::atomic<bool> stopFlag{false};
+    CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED;
+    std::atomic<int> overWorkBound{0};
     double ivpAccuracy;
     double zeroMargin;
     double maxLength;

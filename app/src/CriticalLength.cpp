@@ -1,5 +1,6 @@
 #include "CriticalLength.h"
 
+#include "CertifiedCriticalLength.h"
 #include "SolutionSet.h"
 
 #include <gsl/gsl_errno.h>
@@ -10,10 +11,14 @@
 
 #include <cmath>
 #include <limits>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// Integration steps between two looks at the stop flag: a few milliseconds.
+constexpr long STOP_CHECK_STEPS = 256;
 
 // GSL's default handler aborts the process; here every status is handled where it is returned.
 void silenceGslErrors()
@@ -121,9 +126,36 @@ int stabilityFunction(double /*t*/, const double* y, double* dydt, void* params)
     return GSL_SUCCESS;
 }
 
-double computeCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength,
-                             double maxDet)
+const char* criticalLengthMethodName(CriticalLengthMethod method)
 {
+    return method == CriticalLengthMethod::INTEGRATE ? "integrate" : "certified";
+}
+
+bool parseCriticalLengthMethod(const char* name, CriticalLengthMethod& method)
+{
+    for (CriticalLengthMethod candidate : {CriticalLengthMethod::CERTIFIED, CriticalLengthMethod::INTEGRATE})
+        if (std::strcmp(name, criticalLengthMethodName(candidate)) == 0) {
+            method = candidate;
+            return true;
+        }
+    return false;
+}
+
+double computeCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength,
+                             double maxDet, CriticalLengthMethod method, std::atomic<bool> const* stop,
+                             CriticalLengthEnd* end)
+{
+    CriticalLengthEnd ignored;
+    CriticalLengthEnd& ending = end ? *end : ignored;
+    if (method == CriticalLengthMethod::INTEGRATE)
+        return integrateCriticalLength(params, ivpAccuracy, zeroMargin, maxLength, maxDet, stop, ending);
+    return CertifiedCriticalLength(params, zeroMargin, maxLength, maxDet, stop).compute(ending);
+}
+
+double integrateCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength,
+                               double maxDet, std::atomic<bool> const* stop, CriticalLengthEnd& end)
+{
+    end = CriticalLengthEnd::COMPUTED;
     if (std::fabs(params[CLP_U]) <= zeroMargin && std::fabs(params[CLP_U + 1]) <= zeroMargin)
         return -1.0;
 
@@ -149,7 +181,15 @@ double computeCriticalLength(double* params, double ivpAccuracy, double zeroMarg
     double h = 1e-6;
     double prevS = 0.0;
     double prevDet = 0.0;
-    while (s < maxLength) {
+    for (long steps = 0; s < maxLength; ++steps) {
+        if (steps == INTEGRATION_MAX_STEPS) {
+            end = CriticalLengthEnd::OVER_WORK_BOUND;
+            return -1.0;
+        }
+        if (stop && steps % STOP_CHECK_STEPS == 0 && stop->load(std::memory_order_relaxed)) {
+            end = CriticalLengthEnd::STOPPED;
+            return -1.0;
+        }
         if (gsl_odeiv2_evolve_apply(evolve.get(), control.get(), step.get(), &system, &s, maxLength, &h, y)
             != GSL_SUCCESS)
             return -1.0;
@@ -188,7 +228,7 @@ void fillHelixParameters(SolutionSet const& solutionSet, int index, double* para
         params[CLP_U + f] = solutionSet.getData(static_cast<SolutionSet::DataField>(SolutionSet::U1 + f))[index];
 }
 
-int64_t computeAllCriticalLengths(SolutionSet& solutionSet, double* options)
+int64_t computeAllCriticalLengths(SolutionSet& solutionSet, double* options, CriticalLengthMethod method)
 {
     const int64_t start = getTime();
     double params[CLP_SIZE];
@@ -197,7 +237,7 @@ int64_t computeAllCriticalLengths(SolutionSet& solutionSet, double* options)
     for (int i = 0; i < numPoints; ++i) {
         fillHelixParameters(solutionSet, i, params);
         solutionSet.setCriticalLength(i, computeCriticalLength(params, options[0], options[1], options[2],
-                                                               options[3]));
+                                                               options[3], method));
     }
     return getTime() - start;
 }

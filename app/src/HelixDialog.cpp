@@ -105,10 +105,16 @@ void HelixDialog::setupUi()
     layout()->addWidget(statusBar);
     ui->mainSplitter->setSizes({0, 1, 0});
 
-    for (QObject* box : {static_cast<QObject*>(ui->arclengthSpinBox), static_cast<QObject*>(ui->arclengthDivSpinBox),
-                         static_cast<QObject*>(ui->angleSlicesSpinBox), static_cast<QObject*>(ui->tubeRadiusSpinBox),
-                         static_cast<QObject*>(ui->ribbonWidthSpinBox)})
+    // A typed number takes effect when the edit is finished (Return, leaving the box), not at
+    // every digit: each regeneration of a finely sampled helix takes seconds.
+    for (QAbstractSpinBox* box : {static_cast<QAbstractSpinBox*>(ui->arclengthSpinBox),
+                                  static_cast<QAbstractSpinBox*>(ui->arclengthDivSpinBox),
+                                  static_cast<QAbstractSpinBox*>(ui->angleSlicesSpinBox),
+                                  static_cast<QAbstractSpinBox*>(ui->tubeRadiusSpinBox),
+                                  static_cast<QAbstractSpinBox*>(ui->ribbonWidthSpinBox)}) {
+        box->setKeyboardTracking(false);
         connect(box, SIGNAL(valueChanged(QString)), this, SLOT(update(QString)));
+    }
     connect(ui->colourChangeButton, &QPushButton::clicked, this, [this] { changeColour(); });
     connect(ui->setCriticalCheckBox, &QCheckBox::stateChanged, this, &HelixDialog::setSetCriticalLength);
 
@@ -165,6 +171,12 @@ void HelixDialog::setSelected(bool isSelected)
     selectedFlag = isSelected;
 }
 
+void HelixDialog::setMarkerColour(QColor const& colour)
+{
+    markerColour = colour;
+    changeColour(true);
+}
+
 void HelixDialog::update(QString const&)
 {
     SoHelix* helix = helixScene->getHelix();
@@ -210,6 +222,12 @@ void HelixDialog::closeEvent(QCloseEvent* event)
 {
     emit closed(this);
     event->accept();
+}
+
+void HelixDialog::done(int result)
+{
+    emit closed(this);
+    SoQtGeneralViewerDialog::done(result);
 }
 
 void HelixDialog::mouseReleaseEvent(QMouseEvent*)

@@ -41,6 +41,8 @@ public:
     bool isSelected() const;
     // Stores the flag only; the markers follow when the main window rebuilds them.
     void setSelected(bool selected);
+    // Applies a marker colour without asking, as a chosen one; emits selected.
+    void setMarkerColour(QColor const& colour);
 
     // This viewer's entry index of the open "helixViewers" array: geometry, camera and helix settings.
     void saveView(QSettings& settings, int index);
@@ -58,6 +60,11 @@ protected slots:
     void setSetCriticalLength(int setCriticalLength);
     // Emits closed before the window goes away.
     void closeEvent(QCloseEvent* event) override;
+
+public slots:
+    // Ending the dialog (Escape, or the main window closing it) deletes it without a close event:
+    // it reports its end here as well.
+    void done(int result) override;
 
 protected:
     // Asks to become the selected viewer.

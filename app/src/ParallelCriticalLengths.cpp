@@ -11,9 +11,10 @@
 #include <thread>
 
 ParallelCriticalLengths::ParallelCriticalLengths(SolutionSet const& solutionSet, double const* options,
-                                                 int threads)
+                                                 int threads, CriticalLengthMethod method,
+                                                 std::atomic<bool> const* stop)
     : solutionSet(solutionSet), options{options[0], options[1], options[2], options[3]},
-      threads(std::max(1, std::min(threads, solutionSet.getNumPoints())))
+      threads(std::max(1, std::min(threads, solutionSet.getNumPoints()))), method(method), stop(stop)
 {
 }
 
@@ -30,6 +31,7 @@ double ParallelCriticalLengths::run(std::vector<double>& lengths, Progress const
     // Points are handed out one at a time: their costs differ by orders of magnitude.
     std::atomic<int> nextPoint{0};
     std::atomic<int> pointsDone{0};
+    std::atomic<int> overBound{0};
     std::mutex mutex;
     std::condition_variable allDone;
     int runningWorkers = threads;
@@ -40,7 +42,11 @@ double ParallelCriticalLengths::run(std::vector<double>& lengths, Progress const
         for (int index = nextPoint.fetch_add(1, std::memory_order_relaxed); index < numPoints;
              index = nextPoint.fetch_add(1, std::memory_order_relaxed)) {
             fillHelixParameters(solutionSet, index, params);
-            lengths[index] = computeCriticalLength(params, options[0], options[1], options[2], options[3]);
+            CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
+            lengths[index] = computeCriticalLength(params, options[0], options[1], options[2], options[3], method,
+                                                   stop, &end);
+            if (end == CriticalLengthEnd::OVER_WORK_BOUND)
+                overBound.fetch_add(1, std::memory_order_relaxed);
             pointsDone.fetch_add(1, std::memory_order_relaxed);
         }
         std::lock_guard<std::mutex> lock(mutex);
@@ -65,5 +71,6 @@ double ParallelCriticalLengths::run(std::vector<double>& lengths, Progress const
     }
     for (std::thread& thread : workers)
         thread.join();
+    overWorkBound = overBound.load(std::memory_order_relaxed);
     return (getTime() - start) / 1e6;
 }

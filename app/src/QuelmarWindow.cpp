@@ -5,6 +5,8 @@
 #include "ComputeThread.h"
 #include "FieldText.h"
 #include "HelixDialog.h"
+#include "MarkerPalette.h"
+#include "MeshPlace.h"
 #include "ParamStatusText.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
@@ -136,11 +138,15 @@ void QuelmarWindow::update()
     bool const rodChanged = SolutionSet::isCorrectAndChanged(status.first);
     bool const rangesChanged = solutionSet.setParamRanges(valueOf(ui->param1MinLineEdit), valueOf(ui->param1MaxLineEdit),
                                                           valueOf(ui->param2MinLineEdit), valueOf(ui->param2MaxLineEdit));
+    int const oldHDiv = solutionSet.getHDiv();
+    int const oldVDiv = solutionSet.getVDiv();
     bool const meshChanged = solutionSet.setMeshParameters(ui->meshHDivSpinBox->value(), ui->meshVDivSpinBox->value());
 
     bool const regenerated = rodChanged || rangesChanged || meshChanged;
     if (regenerated)
         regenerate();
+    if (meshChanged)
+        keepHelixPlaces(oldHDiv, oldVDiv);
     setUiFromSolutionSet();
     updateDialogs(regenerated);
 }
@@ -191,7 +197,7 @@ void QuelmarWindow::saveView()
     ViewerLayoutFile::writeSolver(settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(),
                                              ui->maxLengthLineEdit->text(), ui->maxDetLineEdit->text(),
                                              ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
-                                             ui->serverLineEdit->text()});
+                                             ui->serverLineEdit->text(), ui->methodComboBox->currentText()});
 
     settings.beginWriteArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
     int i = 0;
@@ -245,6 +251,9 @@ void QuelmarWindow::readView()
     ui->compTimeLineEdit->setText(solver.elapsedTime);
     ui->portLineEdit->setText(solver.port);
     ui->serverLineEdit->setText(solver.server);
+    CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED;
+    parseCriticalLengthMethod(solver.method.toUtf8().constData(), method);
+    ui->methodComboBox->setCurrentIndex(static_cast<int>(method));
 
     update();
 
@@ -338,7 +347,8 @@ SolutionSetDialog* QuelmarWindow::createSolutionSet()
 
 void QuelmarWindow::addNewHelix()
 {
-    createHelix(0);
+    // The mesh's centre node: node 0 lies on the mesh's edge, where the data are often NaN.
+    createHelix(solutionSet.getDataIndex(solutionSet.getHDiv() / 2, solutionSet.getVDiv() / 2));
 }
 
 void QuelmarWindow::helixClosed(HelixDialog* dialog)
@@ -356,6 +366,7 @@ HelixDialog* QuelmarWindow::createHelix(int index)
 {
     SoQtGeneralViewer::setDefaultAntialiasingLevel(ui->aaSpinBox->value());
     auto* dialog = new HelixDialog(index, this, &solutionSet);
+    dialog->setMarkerColour(MarkerPalette::colour(newHelixViewers++));
     updateHelix(dialog, index);
     dialog->show();
     connect(dialog, &HelixDialog::closed, this, &QuelmarWindow::helixClosed);
@@ -372,14 +383,11 @@ HelixDialog* QuelmarWindow::createHelix()
 
 void QuelmarWindow::closeEvent(QCloseEvent* event)
 {
-    // done() hides and releases a viewer without a close event, so no viewer reports its end:
-    // the window forgets them itself.
-    for (SolutionSetDialog* dialog : solutionSetDialogs)
+    // Each viewer leaves its set from done(), so the loops run over copies.
+    for (SolutionSetDialog* dialog : std::set<SolutionSetDialog*>(solutionSetDialogs))
         dialog->done(0);
-    solutionSetDialogs.clear();
-    for (HelixDialog* dialog : helixDialogs)
+    for (HelixDialog* dialog : std::set<HelixDialog*>(helixDialogs))
         dialog->done(0);
-    helixDialogs.clear();
     event->accept();
 }
 
@@ -421,6 +429,7 @@ void QuelmarWindow::computeLocally()
     setComputationRunning(true, false);
     computeThread = new ComputeThread(&solutionSet, startPoint, ui->overwriteBox->isChecked(),
                                       ivpAccuracy, zeroMargin, maxLength, maxDet);
+    computeThread->setMethod(static_cast<CriticalLengthMethod>(ui->methodComboBox->currentIndex()));
     startCompiutation();
 }
 
@@ -476,7 +485,8 @@ void QuelmarWindow::updateComputationStatus()
     if (computeThread != nullptr) {
         ui->compTimeLineEdit->setText(ComputationStatusText::elapsedTimeText(
             computeThread->getComputationTime(), computeThread->getFullTime()));
-        QString const stateText = ComputationStatusText::stateText(computeThread->getState());
+        QString const stateText =
+            ComputationStatusText::stateText(computeThread->getState(), computeThread->getOverWorkBound());
         if (!stateText.isEmpty())
             ui->statusbar->showMessage(stateText);
     }
@@ -685,6 +695,13 @@ void QuelmarWindow::closeAllViewers()
         dialog->close();
         helixDialogs.erase(dialog);
     }
+}
+
+void QuelmarWindow::keepHelixPlaces(int oldHDiv, int oldVDiv)
+{
+    for (HelixDialog* dialog : helixDialogs)
+        dialog->setIndex(MeshPlace::carriedOver(dialog->getIndex(), oldHDiv, oldVDiv, solutionSet.getHDiv(),
+                                                solutionSet.getVDiv()));
 }
 
 std::vector<QLineEdit*> QuelmarWindow::layoutRodFields() const

@@ -149,9 +149,13 @@ private:
     void closeAllViewers();
     // The rod fields in the order of the layout file's rod keys.
     std::vector<QLineEdit*> layoutRodFields() const;
+    // Moves every helix viewer to its row and column of the mesh, which had the given divisions.
+    void keepHelixPlaces(int oldHDiv, int oldVDiv);
 
     // One timer carries the chain of status polls, so a new computation never adds a second chain.
     QTimer statusTimer;
+    // Helix viewers opened so far: each new one takes the next colour of the marker palette.
+    int newHelixViewers = 0;
 };
 
 #endif

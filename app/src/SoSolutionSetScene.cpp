@@ -10,12 +10,16 @@
 #include <Inventor/SoPath.h>
 #include <Inventor/events/SoKeyboardEvent.h>
 #include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoCylinder.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
+#include <Inventor/nodes/SoPickStyle.h>
+#include <Inventor/nodes/SoRotation.h>
 #include <Inventor/nodes/SoScale.h>
 #include <Inventor/nodes/SoSphere.h>
 #include <Inventor/nodes/SoSwitch.h>
 #include <Inventor/nodes/SoTranslation.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -28,10 +32,28 @@ namespace {
 double const DEFAULT_MARKER_RADIUS = 0.1;
 double const DEFAULT_LINE_RADIUS = 0.05;
 float const SELECTED_MARKER_SCALE = 1.5f;
+// Rings of mesh cells around a picked triangle's corner searched for the nearest node.
+int const PICK_SEARCH_RINGS = 2;
+// The origin's axis lines reach this fraction of the surface's largest extent to either side.
+float const ORIGIN_AXIS_FRACTION = 0.1f;
+// Half length of the axis lines when the surface has no extent.
+float const ORIGIN_AXIS_FALLBACK_HALF_LENGTH = 0.1f;
+// Relative distance below which two nodes are one place (the two ends of a closed mesh line).
+double const SAME_NODE_TOLERANCE = 1e-9;
 
 SbVec3f toSbVec3f(Vector3<double> const& v)
 {
     return SbVec3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+}
+
+bool isFinite(Vector3<double> const& v)
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+double distanceTo(Vector3<double> const& node, SbVec3f const& point)
+{
+    return std::hypot(node[0] - point[0], node[1] - point[1], node[2] - point[2]);
 }
 
 SbColor toSbColor(Vector3<double> const& v)
@@ -174,8 +196,43 @@ bool SoSolutionSetScene::processPickEvent(SoPickedPoint const* pickedPoint)
         return false;
     SoPath const* path = pickedPoint->getPath();
     if (path && path->getTail()->isOfType(SoSolutionSet::getClassTypeId()))
-        dialog->pickPoint(pickedPoint->getMaterialIndex());
+        dialog->pickPoint(nearestNode(pickedPoint->getMaterialIndex(), pickedPoint->getObjectPoint()));
     return false;
+}
+
+// The picked point's material index is a corner of the picked triangle; the node nearest the point
+// may be another corner of the cell or of a neighbouring one, so the search covers two rings of
+// cells around it (clamped along H, cyclic along V, as the mesh steps).
+int SoSolutionSetScene::nearestNode(int corner, SbVec3f const& point) const
+{
+    SolutionSetMesh const* mesh = solutionSet->getSolutionSetMesh();
+    if (!mesh)
+        return corner;
+    SolutionSet const* set = mesh->getSolutionSet();
+    int const hDiv = set->getHDiv();
+    int const vCount = set->getVDiv() + 1;
+    int i = 0;
+    int j = 0;
+    set->getMeshIndices(corner, i, j);
+    Vector3<double> const cornerNode = mesh->getPoint(corner);
+    int nearest = corner;
+    double nearestDistance = distanceTo(cornerNode, point);
+    for (int di = -PICK_SEARCH_RINGS; di <= PICK_SEARCH_RINGS; ++di) {
+        for (int dj = -PICK_SEARCH_RINGS; dj <= PICK_SEARCH_RINGS; ++dj) {
+            int const index = set->getDataIndex(std::clamp(i + di, 0, hDiv), ((j + dj) % vCount + vCount) % vCount);
+            Vector3<double> const node = mesh->getPoint(index);
+            // Nodes on the corner itself (the seam of a closed mesh) leave the pick at the corner.
+            if ((node - cornerNode).getNorm() <= SAME_NODE_TOLERANCE * (1.0 + cornerNode.getNorm()))
+                continue;
+            double const distance = distanceTo(node, point);
+            // NaN distances (nodes without a place) never compare less.
+            if (distance < nearestDistance) {
+                nearestDistance = distance;
+                nearest = index;
+            }
+        }
+    }
+    return nearest;
 }
 
 void SoSolutionSetScene::update()
@@ -311,9 +368,13 @@ void SoSolutionSetScene::updateAdditionals()
     if (!solutionSet || !solutionSet->getSolutionSetMesh())
         return;
     centreSwitch->removeAllChildren();
+    centreSwitch->addChild(createOriginAxes());
     uHatSwitch->removeAllChildren();
-    Vector3<double> const white(1.0, 1.0, 1.0);
-    uHatSwitch->addChild(createSphere(solutionSet->getSolutionSetMesh()->getUHatPos(), white, markerScale));
+    // A field without a value at uHat (a critical length, a Lagrange multiplier) gives it no place;
+    // a sphere at NaN would make the view's bounding box NaN and the whole view black.
+    Vector3<double> const uHatPos = solutionSet->getSolutionSetMesh()->getUHatPos();
+    if (isFinite(uHatPos))
+        uHatSwitch->addChild(createSphere(uHatPos, Vector3<double>(1.0, 1.0, 1.0), markerScale));
 }
 
 void SoSolutionSetScene::updateMarkers()
@@ -323,8 +384,10 @@ void SoSolutionSetScene::updateMarkers()
     selectedScale->scaleFactor.setValue(SELECTED_MARKER_SCALE, SELECTED_MARKER_SCALE, SELECTED_MARKER_SCALE);
     if (helixViewers && markersSwitch && solutionSet && solutionSet->getSolutionSetMesh()) {
         markersSwitch->removeAllChildren();
+        // A viewer's point without a place in the current coordinates gets no marker (see uHat).
         for (HelixDialog* helixViewer : *helixViewers)
-            markersSwitch->addChild(createMarker(helixViewer, selectedScale));
+            if (isFinite(solutionSet->getSolutionSetMesh()->getPoint(helixViewer->getIndex())))
+                markersSwitch->addChild(createMarker(helixViewer, selectedScale));
     }
     selectedScale->unref();
 }
@@ -332,6 +395,10 @@ void SoSolutionSetScene::updateMarkers()
 SoSeparator* SoSolutionSetScene::createMarker(HelixDialog* helixViewer, SoScale* selectedScale)
 {
     SoSeparator* marker = new SoSeparator;
+    // Picks pass through markers to the surface, so the node under a marker can be picked again.
+    SoPickStyle* transparentToPicks = new SoPickStyle;
+    transparentToPicks->style = SoPickStyle::UNPICKABLE;
+    marker->addChild(transparentToPicks);
     SoTranslation* translation = new SoTranslation;
     translation->translation = toSbVec3f(solutionSet->getSolutionSetMesh()->getPoint(helixViewer->getIndex()));
     marker->addChild(translation);
@@ -340,6 +407,38 @@ SoSeparator* SoSolutionSetScene::createMarker(HelixDialog* helixViewer, SoScale*
     marker->addChild(markerScale);
     marker->addChild(helixViewer->getHelixScene()->getMarker());
     return marker;
+}
+
+// Three short lines of the line radius along the space axes, crossing at the origin, in red, green
+// and blue for x, y and z; a tenth of the surface's largest extent to either side of it.
+SoSeparator* SoSolutionSetScene::createOriginAxes() const
+{
+    SbVec3f const size = solutionSet->getSolutionSetMesh()->getBBox().getSize();
+    float halfLength = ORIGIN_AXIS_FRACTION * std::max({size[0], size[1], size[2]});
+    if (!(halfLength > 0.0f) || !std::isfinite(halfLength))
+        halfLength = ORIGIN_AXIS_FALLBACK_HALF_LENGTH;
+    // A cylinder stands along y; these turn it onto x and z.
+    SbRotation const onto[3] = {SbRotation(SbVec3f(0.0f, 0.0f, 1.0f), static_cast<float>(-M_PI / 2)), SbRotation(),
+                                SbRotation(SbVec3f(1.0f, 0.0f, 0.0f), static_cast<float>(M_PI / 2))};
+    SoSeparator* axes = new SoSeparator;
+    for (int c = 0; c < 3; ++c) {
+        SoSeparator* axis = new SoSeparator;
+        SoMaterial* colour = new SoMaterial;
+        SbColor rgb(0.0f, 0.0f, 0.0f);
+        rgb[c] = 1.0f;
+        colour->ambientColor = rgb;
+        colour->diffuseColor = rgb;
+        axis->addChild(colour);
+        SoRotation* rotation = new SoRotation;
+        rotation->rotation = onto[c];
+        axis->addChild(rotation);
+        SoCylinder* line = new SoCylinder;
+        line->radius = static_cast<float>(lineRadius);
+        line->height = 2.0f * halfLength;
+        axis->addChild(line);
+        axes->addChild(axis);
+    }
+    return axes;
 }
 
 SoSeparator* SoSolutionSetScene::createSphere(Vector3<double> position, Vector3<double> colour, SoScale* scale)

@@ -5,6 +5,8 @@
 
 #include "SoGeneralScene.h"
 
+#include <Inventor/SbVec3f.h>
+
 #include <mathora/Vector3.h>
 
 #include <set>
@@ -19,8 +21,9 @@ class SoSwitch;
 class SolutionSetDialog;
 
 // The scene of a solution-set viewer: the solution-set surface coloured per vertex by one data
-// field through the scene's colour mapper, a white sphere at uHat and one marker for every open
-// helix viewer. Picks on the surface and the arrow and keypad keys go to the viewer window.
+// field through the scene's colour mapper, a white sphere at uHat, three short axis lines at the
+// origin of the space coordinates and one marker for every open helix viewer. Picks on the surface
+// and the arrow and keypad keys go to the viewer window.
 class SoSolutionSetScene : public SoGeneralScene
 {
     SO_NODE_HEADER(SoSolutionSetScene);
@@ -37,7 +40,8 @@ public:
     // Arrow and keypad keys become marker moves for the dialog (consumed even without one);
     // every other event goes to the general scene.
     bool processSoEvent(SoEvent const* event) override;
-    // A pick on the surface hands the picked vertex's data index to the dialog. Always false.
+    // A pick on the surface hands the data index of the node nearest the picked point to the
+    // dialog; markers let picks through. Always false.
     bool processPickEvent(SoPickedPoint const* pickedPoint) override;
     // Recomputes the surface, recolours it, rebuilds uHat sphere and markers and redraws.
     void update() override;
@@ -58,7 +62,7 @@ public:
     // Radius of the markers and of the uHat sphere (its absolute value).
     void setMarkerRadius(double r);
     double getMarkerRadius() const;
-    // Stored and reported only; always >= 0.
+    // Radius of the origin's axis lines; always >= 0. Takes effect at the next updateAdditionals().
     void setLineRadius(double r);
     double getLineRadius() const;
 
@@ -73,7 +77,7 @@ public:
     // Whether the switch shows all its children.
     static bool isVisible(SoSwitch* group);
 
-    // Rebuilds the uHat sphere and empties the centre group.
+    // Rebuilds the uHat sphere and the origin's axis lines in the centre group.
     void updateAdditionals();
     // Rebuilds one marker per helix viewer at the point it shows, larger for selected viewers.
     void updateMarkers();
@@ -100,6 +104,9 @@ protected:
 private:
     void buildScene(SolutionSet* set);
     SoSeparator* createMarker(HelixDialog* helixViewer, SoScale* selectedScale);
+    SoSeparator* createOriginAxes() const;
+    // The data index of the mesh node nearest point (object coordinates), searched around corner.
+    int nearestNode(int corner, SbVec3f const& point) const;
 };
 
 #endif

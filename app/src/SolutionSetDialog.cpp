@@ -1,6 +1,7 @@
 #include "SolutionSetDialog.h"
 
 #include "ComputeThread.h"
+#include "FieldRange.h"
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
 #include "SolutionSetMesh.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -324,6 +326,12 @@ void SolutionSetDialog::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void SolutionSetDialog::done(int result)
+{
+    emit closed(this);
+    SoQtGeneralViewerDialog::done(result);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Colour field and colour bar
 
@@ -350,8 +358,14 @@ void SolutionSetDialog::updateGradient(int which)
     int const field = currentColourField();
     showDataRange(field);
 
-    double const lo = readNumber(ui->minColorMapLineEdit);
-    double const hi = readNumber(ui->maxColorMapLineEdit);
+    double lo = readNumber(ui->minColorMapLineEdit);
+    double hi = readNumber(ui->maxColorMapLineEdit);
+    // Limits typed the wrong way round are swapped where the user sees them too: the bar then
+    // reads as it colours, and typed stop values are measured against the same range.
+    if (hi < lo) {
+        std::swap(lo, hi);
+        showColourRange(lo, hi);
+    }
     // Written as negated equalities so that a NaN on either side counts as a change.
     bool const rangeChanged = !(colourMapper.getMin() == lo) || !(colourMapper.getMax() == hi);
     if (rangeChanged) {
@@ -402,19 +416,22 @@ void SolutionSetDialog::updateGradient(int which)
 
 // Shows the field's data range; with the box ticked, a newly chosen field also takes it as the
 // colour range.
+// The range counts finite values only; a field without any shows NaN and keeps the colour range.
 void SolutionSetDialog::showDataRange(int field)
 {
     if (!solutionSet)
         return;
-    double dmin = NAN;
-    double dmax = NAN;
-    solutionSet->getDataFieldRange(static_cast<SolutionSet::DataField>(field), dmin, dmax);
-    ui->minDataLabel->setText(QString::number(dmin, 'f', 3));
-    ui->maxDataLabel->setText(QString::number(dmax, 'f', 3));
-    if (ui->updateMinMaxCheckBox->isChecked() && field != scene->getMaterialDataField()) {
-        ui->minColorMapLineEdit->setText(formatNumber(dmin));
-        ui->maxColorMapLineEdit->setText(formatNumber(dmax));
-    }
+    FieldRange const range = FieldRange::of(*solutionSet, static_cast<SolutionSet::DataField>(field));
+    ui->minDataLabel->setText(QString::number(range.found ? range.min : NAN, 'f', 3));
+    ui->maxDataLabel->setText(QString::number(range.found ? range.max : NAN, 'f', 3));
+    if (range.found && ui->updateMinMaxCheckBox->isChecked() && field != scene->getMaterialDataField())
+        showColourRange(range.min, range.max);
+}
+
+void SolutionSetDialog::showColourRange(double lo, double hi)
+{
+    ui->minColorMapLineEdit->setText(formatNumber(lo));
+    ui->maxColorMapLineEdit->setText(formatNumber(hi));
 }
 
 // Sets sliders and edits without letting them call updateGradient again.

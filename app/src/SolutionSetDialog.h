@@ -70,6 +70,11 @@ protected slots:
     void updateGradient(int which = 0);
     void closeEvent(QCloseEvent* event) override;
 
+public slots:
+    // Ending the dialog (Escape, or the main window closing it) deletes it without a close event:
+    // it reports its end here as well.
+    void done(int result) override;
+
 private:
     void setupUi();
     void setupCoordsTab();
@@ -78,6 +83,7 @@ private:
     void setupGradientStops(QString const& sliderStyleSheet);
     void showGradient(std::vector<int> const& positions, std::vector<double> const& values);
     void showDataRange(int field);
+    void showColourRange(double lo, double hi);
 
     std::unique_ptr<Ui_SolutionSetDialog> ui;
     SolutionSet* solutionSet;

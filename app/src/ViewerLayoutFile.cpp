@@ -1,6 +1,8 @@
 #include "ViewerLayoutFile.h"
 
+#include "CriticalLength.h"
 #include "FieldText.h"
+#include "FramedPlacement.h"
 #include "SolutionSet.h"
 
 #include <QFile>
@@ -120,6 +122,7 @@ void ViewerLayoutFile::writeSolver(QSettings& settings, Solver const& fields)
     settings.setValue("elapsedTime", parseNumber(fields.elapsedTime));
     settings.setValue("port", parseNumber(fields.port));
     settings.setValue("server", fields.server);
+    settings.setValue("method", fields.method);
     settings.endArray();
 }
 
@@ -161,6 +164,7 @@ ViewerLayoutFile::Solver ViewerLayoutFile::readSolver(QSettings& settings)
     fields.elapsedTime = settings.value("elapsedTime").toString();
     fields.port = settings.value("port").toString();
     fields.server = settings.value("server").toString();
+    fields.method = settings.value("method", criticalLengthMethodName(CriticalLengthMethod::CERTIFIED)).toString();
     settings.endArray();
     return fields;
 }
@@ -195,8 +199,9 @@ void ViewerLayoutFile::placeOnScreen(QWidget& window, int x, int y, int width, i
     if (!screen)
         return;
     QRect const desktop = screen->availableVirtualGeometry();
-    window.move(std::clamp(x, desktop.left(), desktop.right()), std::clamp(y, desktop.top(), desktop.bottom()));
-    window.resize(std::clamp(width, 0, desktop.width()), std::clamp(height, 0, desktop.height()));
+    FramedPlacement::place(window,
+                           QPoint(std::clamp(x, desktop.left(), desktop.right()), std::clamp(y, desktop.top(), desktop.bottom())),
+                           QSize(std::clamp(width, 0, desktop.width()), std::clamp(height, 0, desktop.height())));
 }
 
 int ViewerLayoutFile::validPointIndex(int index, int numPoints)

@@ -55,6 +55,7 @@ public:
         QString elapsedTime;
         QString port;
         QString server;
+        QString method; // "certified" or "integrate"; a file without the key reads as "certified"
     };
 
     static void writeWindow(QSettings& settings, WindowGeometry const& geometry);
@@ -79,6 +80,8 @@ public:
     // A garbled file may ask for anything; a window of tens of thousands of pixels a side needs a
     // backing store of gigabytes, whose failed allocation crashes the windowing layer, and coordinates
     // near the int limit overflow Qt's geometry arithmetic.
+    // The position is that of the window's frame, also for a window shown but not yet framed by
+    // the window manager.
     static void placeOnScreen(QWidget& window, int x, int y, int width, int height);
 
     // A saved point index made valid for a mesh of numPoints points: beyond the mesh it becomes

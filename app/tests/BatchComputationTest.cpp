@@ -100,13 +100,17 @@ TEST(BatchCommandLineTest, AcceptsTheDocumentedForms)
         std::vector<std::string> arguments;
         int threads;
         const char* fields;
+        CriticalLengthMethod method;
     };
+    const CriticalLengthMethod certified = CriticalLengthMethod::CERTIFIED;
     const Case cases[] = {
-        {"two files", {"in.txt", "out.txt"}, 0, ""},
+        {"two files", {"in.txt", "out.txt"}, 0, "", certified},
         {"threads and fields before the files", {"--threads", "4", "--fields", "f.csv", "in.txt", "out.txt"}, 4,
-         "f.csv"},
+         "f.csv", certified},
         {"options between and after the files", {"in.txt", "--fields", "f.csv", "out.txt", "--threads", "1"}, 1,
-         "f.csv"},
+         "f.csv", certified},
+        {"integrating method", {"--method", "integrate", "in.txt", "out.txt"}, 0, "", CriticalLengthMethod::INTEGRATE},
+        {"certified method named", {"in.txt", "out.txt", "--method", "certified"}, 0, "", certified},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,6 +119,7 @@ TEST(BatchCommandLineTest, AcceptsTheDocumentedForms)
         EXPECT_FALSE(commandLine.isHelpRequested());
         EXPECT_EQ(commandLine.getThreads(), c.threads);
         EXPECT_EQ(commandLine.getFieldsFile(), c.fields);
+        EXPECT_EQ(commandLine.getMethod(), c.method);
         EXPECT_EQ(commandLine.getParameterFile(), "in.txt");
         EXPECT_EQ(commandLine.getCriticalLengthFile(), "out.txt");
     }
@@ -141,6 +146,8 @@ TEST(BatchCommandLineTest, RefusesUsageErrors)
         {"threads with trailing text", {"--threads", "4x", "in.txt", "out.txt"}, "'4x'"},
         {"threads beyond the limit", {"--threads", "100000", "in.txt", "out.txt"}, "'100000'"},
         {"fields without value", {"in.txt", "out.txt", "--fields"}, "--fields"},
+        {"method without value", {"in.txt", "out.txt", "--method"}, "--method"},
+        {"unknown method", {"--method", "fast", "in.txt", "out.txt"}, "'fast'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,6 +164,8 @@ TEST(BatchProgressTest, LinesSayCountsRatesAndTimeLeft)
     EXPECT_EQ(BatchComputation::formatProgress(0, 1000, 0.5), "0/1000 points (0.0%), time left unknown");
     EXPECT_EQ(BatchComputation::formatSummary(961, 2.0, 8), "961 points in 2.000 s, 480.5 points/s, 8 threads");
     EXPECT_EQ(BatchComputation::formatSummary(16, 0.5, 1), "16 points in 0.500 s, 32.0 points/s, 1 thread");
+    EXPECT_EQ(BatchComputation::formatSummary(16, 0.5, 1, 3),
+              "16 points in 0.500 s, 32.0 points/s, 1 thread, 3 over the work bound");
 }
 
 TEST_F(BatchComputationTest, ComputesAndWritesBothOutputs)
@@ -209,6 +218,34 @@ TEST_F(BatchComputationTest, ComputesAndWritesBothOutputs)
         EXPECT_EQ(std::stod(columns[3 + SolutionSet::U3]), expected.getData(SolutionSet::U3)[index]);
     }
     EXPECT_EQ(listDirectory().size(), 2u) << "temporary files left behind";
+}
+
+// Each method's lengths are written as that method computes them one by one.
+TEST_F(BatchComputationTest, MethodOptionChoosesTheComputation)
+{
+    SolutionSet expected;
+    expected.setMeshParameters(6, 5);
+    expected.computeData();
+    double params[CLP_SIZE];
+    fillRodParameters(expected, params);
+    for (CriticalLengthMethod method : {CriticalLengthMethod::CERTIFIED, CriticalLengthMethod::INTEGRATE}) {
+        SCOPED_TRACE(criticalLengthMethodName(method));
+        ASSERT_EQ(run({"--method", criticalLengthMethodName(method), "--fields", path("f.csv"), SMALL_MESH,
+                       path("l.txt")}),
+                  0)
+            << errorText;
+        const std::vector<std::string> rows = split(readFile(path("f.csv")), '\n');
+        ASSERT_EQ(rows.size(), 43u);
+        for (int index = 0; index < 42; ++index) {
+            fillHelixParameters(expected, index, params);
+            const double length = computeCriticalLength(params, 1e-10, 1e-10, 3.0, 1e60, method);
+            const std::string column = split(rows[index + 1], ',')[3 + SolutionSet::CRITICAL_LENGTH];
+            if (length == -1.0)
+                EXPECT_EQ(column, "nan") << "index " << index;
+            else
+                EXPECT_EQ(std::stod(column), length) << "index " << index;
+        }
+    }
 }
 
 TEST_F(BatchComputationTest, OutputDoesNotDependOnTheNumberOfThreads)

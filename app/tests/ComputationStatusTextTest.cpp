@@ -28,6 +28,23 @@ TEST(ComputationStatusTextTest, EveryStateHasItsStatusBarText)
         EXPECT_EQ(ComputationStatusText::stateText(row.state), row.text) << "state " << row.state;
 }
 
+TEST(ComputationStatusTextTest, PointsOverTheWorkBoundAreCountedAfterTheState)
+{
+    struct Row
+    {
+        int state;
+        int overWorkBound;
+        char const* text;
+    };
+    Row const rows[] = {{ComputeThread::COMPUTING_LOCALLY, 0, "Computing..."},
+                        {ComputeThread::COMPUTING_LOCALLY, 1, "Computing... (1 point over the work bound)"},
+                        {ComputeThread::FINISHED, 12, "Computations finished (12 points over the work bound)"},
+                        {ComputeThread::TERMINATED, 2, "Computations terminated (2 points over the work bound)"},
+                        {ComputeThread::NOT_STARTED, 3, ""}};
+    for (Row const& row : rows)
+        EXPECT_EQ(ComputationStatusText::stateText(row.state, row.overWorkBound), row.text) << row.text;
+}
+
 TEST(ComputationStatusTextTest, EveryFailureHasItsErrorText)
 {
     struct Row
@@ -66,7 +83,8 @@ TEST(ComputationStatusTextTest, ElapsedTimeSplitsOffTheComputationTimeOnceKnown)
         {"computation time of zero", 0.0, 0.5, "0.5"},
         {"computation time at the threshold", 1e-12, 0.5, "0.5"},
         {"computation and other time", 12.5, 12.81, "12.5 + 0.31"},
-        {"six significant digits", 1234.56789, 1300.0, "1234.57 + 65.4321"}};
+        {"six significant digits", 1234.56789, 1300.0, "1234.57 + 65.4321"},
+        {"a server reporting more time than has passed", 12.5, 0.0062, "12.5 + 0"}};
     for (Row const& row : rows)
         EXPECT_EQ(ComputationStatusText::elapsedTimeText(row.computationTime, row.fullTime), row.text) << row.what;
 }

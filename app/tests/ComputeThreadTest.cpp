@@ -8,9 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <thread>
 #include <vector>
 
 // Read by ThreadSanitizer (when the tests are built with it) at start-up. QThread wakes the callers of
@@ -31,6 +33,10 @@ const double UNTOUCHED = 12345.5;
 const double ACCURACY = 1e-10;
 const double ZERO_MARGIN = 1e-10;
 const double SHORT_LENGTH = 2.0;
+const double DEFAULT_LENGTH = 200.0;
+// A maximal length and determinant no point reaches within the work bound.
+const double HUGE_LENGTH = 1e12;
+const double NO_MAX_DET = std::numeric_limits<double>::infinity();
 const double MAX_DET = 1e60;
 
 class ComputeThreadTest : public ::testing::Test
@@ -40,6 +46,39 @@ protected:
     {
         solutionSet.setMeshParameters(divisions, divisions);
         solutionSet.computeData();
+    }
+
+    // The default rod of the mu1-mu2 parametrization: on a 30 x 30 mesh a few points stay stable up to
+    // the default maximal length.
+    void useMu1Mu2Mesh(int divisions)
+    {
+        solutionSet.setParametrizType(SolutionSet::MU1MU2_PARAMETRIZ);
+        useMesh(divisions);
+    }
+
+    // The default hyperboloid rod made stiff in torsion: k3 = 1.2e6.
+    void useStiffRod(int divisions)
+    {
+        solutionSet.setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
+        mathora::Matrix3<double> k = solutionSet.getK();
+        k[2][2] = 1.2e6;
+        mathora::Vector3<double> uHat = solutionSet.getUHat();
+        mathora::Vector3<double> vHat = solutionSet.getVHat();
+        ASSERT_FALSE(SolutionSet::isError(solutionSet.updateParameters(k, uHat, vHat).first));
+        useMesh(divisions);
+    }
+
+    // The first point (by index) that the certified method finds stable up to maxLength; -1 if none.
+    int firstPointStableTo(double maxLength)
+    {
+        double params[CLP_SIZE];
+        fillRodParameters(solutionSet, params);
+        for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
+            fillHelixParameters(solutionSet, index, params);
+            if (computeCriticalLength(params, ACCURACY, ZERO_MARGIN, maxLength, MAX_DET) == maxLength)
+                return index;
+        }
+        return -1;
     }
 
     void markAll(double value)
@@ -191,47 +230,95 @@ TEST_F(ComputeThreadTest, OverwriteDecidesWhichPointsAreComputed)
     }
 }
 
-TEST_F(ComputeThreadTest, StopIsHonouredAtThe500PointCheck)
+TEST_F(ComputeThreadTest, StopTakesEffectBeforeTheNextPoint)
 {
-    useMesh(30); // 961 points
-    const int numPoints = solutionSet.getNumPoints();
     struct Case {
         const char* what;
+        int divisions;
         int startIndex;
     };
-    const Case cases[] = {{"interior start", solutionSet.getDataIndex(15, 20)},
-                          {"negative start index starts at 0", -5},
-                          {"start index equal to N starts at 0", numPoints}};
+    const Case cases[] = {{"interior start of 961 points", 30, 15 * 31 + 20},
+                          {"negative start index starts at 0", 30, -5},
+                          {"run of 36 points", 5, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        useMesh(c.divisions);
         markAll(UNTOUCHED);
         const std::vector<int> order = ComputeThread::orderPoints(solutionSet, c.startIndex, true);
         ComputeThread thread(&solutionSet, c.startIndex, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
-        // Asked before the first check, the stop takes effect exactly at it.
+        // Asked before the start, the stop ends the run within its first point: a straight rod's
+        // point (-1 without any computation) may be stored, any other point is left as it was.
         thread.finish();
         runToEnd(thread);
         EXPECT_EQ(thread.getState(), ComputeThread::TERMINATED);
         EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
-        std::vector<int> touched;
-        for (int index = 0; index < numPoints; ++index)
-            if (!sameValue(solutionSet.getCriticalLength(index), UNTOUCHED))
-                touched.push_back(index);
-        std::vector<int> first500(order.begin(), order.begin() + 500);
-        std::sort(first500.begin(), first500.end());
-        EXPECT_EQ(touched, first500);
+        for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
+            if (index != order[0] || !std::isnan(solutionSet.getCriticalLength(index))) {
+                EXPECT_EQ(solutionSet.getCriticalLength(index), UNTOUCHED) << "index " << index;
+            }
+        }
     }
 }
 
-TEST_F(ComputeThreadTest, RunOfFewerThan500PointsCannotBeStopped)
+// A stop asked while the worker is inside one long point ends the run at once: the integrating method
+// on a rod with k3 = 1.2e6 (seconds per point up to its work bound), and the certified method on a point
+// stable up to the default maximal length, asked for a huge one without a maximal determinant (its whole
+// work bound).
+TEST_F(ComputeThreadTest, StopTakesEffectInsideOnePoint)
 {
-    useMesh(5); // 36 points
+    for (CriticalLengthMethod method : {CriticalLengthMethod::CERTIFIED, CriticalLengthMethod::INTEGRATE}) {
+        SCOPED_TRACE(criticalLengthMethodName(method));
+        const bool certified = method == CriticalLengthMethod::CERTIFIED;
+        if (certified)
+            useMu1Mu2Mesh(30);
+        else
+            useStiffRod(10);
+        const int start = certified ? firstPointStableTo(DEFAULT_LENGTH) : solutionSet.getDataIndex(5, 5);
+        ASSERT_GE(start, 0);
+        markAll(UNTOUCHED);
+        ComputeThread thread(&solutionSet, start, true, ACCURACY, ZERO_MARGIN, certified ? HUGE_LENGTH : DEFAULT_LENGTH,
+                             certified ? NO_MAX_DET : MAX_DET);
+        thread.setMethod(method);
+        thread.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        thread.finish();
+        // Far below the time the point takes up to its work bound.
+        const bool ended = thread.wait(1500);
+        EXPECT_TRUE(ended);
+        if (!ended)
+            thread.wait();
+        EXPECT_EQ(thread.getState(), ComputeThread::TERMINATED);
+        EXPECT_EQ(solutionSet.getCriticalLength(start), UNTOUCHED);
+    }
+}
+
+// Points stable up to a huge maximal length, without a maximal determinant, exceed the certified method's work bound: they get -1 (NaN
+// in the solution set) and are counted.
+TEST_F(ComputeThreadTest, PointsOverTheWorkBoundAreCountedAndGetNoLength)
+{
+    useMu1Mu2Mesh(3);
+    double params[CLP_SIZE];
+    fillRodParameters(solutionSet, params);
+    std::vector<bool> over;
+    for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
+        fillHelixParameters(solutionSet, index, params);
+        CriticalLengthEnd end;
+        computeCriticalLength(params, ACCURACY, ZERO_MARGIN, HUGE_LENGTH, NO_MAX_DET,
+                              CriticalLengthMethod::CERTIFIED, nullptr, &end);
+        over.push_back(end == CriticalLengthEnd::OVER_WORK_BOUND);
+    }
+    const int expected = static_cast<int>(std::count(over.begin(), over.end(), true));
+    ASSERT_GT(expected, 0) << "the mesh must hold a point stable beyond any length";
     markAll(UNTOUCHED);
-    ComputeThread thread(&solutionSet, 0, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
-    thread.finish();
+    ComputeThread thread(&solutionSet, 0, true, ACCURACY, ZERO_MARGIN, HUGE_LENGTH, NO_MAX_DET);
     runToEnd(thread);
     EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
-    for (int index = 0; index < solutionSet.getNumPoints(); ++index)
-        EXPECT_FALSE(sameValue(solutionSet.getCriticalLength(index), UNTOUCHED)) << "index " << index;
+    EXPECT_EQ(thread.getOverWorkBound(), expected);
+    for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
+        if (over[index]) {
+            EXPECT_TRUE(std::isnan(solutionSet.getCriticalLength(index))) << "index " << index;
+        }
+    }
 }
 
 // Polls as the main window does while the worker writes: state, times, every critical length and

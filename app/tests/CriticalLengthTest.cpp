@@ -16,6 +16,9 @@
 
 namespace {
 
+// The integrating method, whose behaviour these tests pin down.
+const CriticalLengthMethod INTEGRATE = CriticalLengthMethod::INTEGRATE;
+
 using Vec = mathora::Vector3<double>;
 using Mat = mathora::Matrix3<double>;
 
@@ -248,7 +251,7 @@ TEST_F(DefaultRodNodes, AgreesWithAnIndependentIntegration)
         SCOPED_TRACE(::testing::Message() << "node (" << c.i << ", " << c.j << "), zero margin " << c.zeroMargin);
         double* params = paramsAt(c.i, c.j);
         const double length =
-            computeCriticalLength(params, DEFAULT_ACCURACY, c.zeroMargin, DEFAULT_MAX_LENGTH, DEFAULT_MAX_DET);
+            computeCriticalLength(params, DEFAULT_ACCURACY, c.zeroMargin, DEFAULT_MAX_LENGTH, DEFAULT_MAX_DET, INTEGRATE);
         const double reference = referenceCriticalLength(params, c.zeroMargin, DEFAULT_MAX_LENGTH);
         ASSERT_LT(reference, 20.0);
         // The crossing is interpolated linearly within one adaptive step (about 0.15 of arc length here);
@@ -288,7 +291,7 @@ TEST_F(DefaultRodNodes, ResultEncoding)
         }
         if (c.nField != 0.0)
             std::fill(params + CLP_N, params + CLP_N + 3, c.nField);
-        const double length = computeCriticalLength(params, c.accuracy, c.zeroMargin, c.maxLength, c.maxDet);
+        const double length = computeCriticalLength(params, c.accuracy, c.zeroMargin, c.maxLength, c.maxDet, INTEGRATE);
         if (std::isnan(c.expected)) {
             EXPECT_GT(length, 0.0);
             EXPECT_LE(length, c.maxLength);
@@ -301,8 +304,8 @@ TEST_F(DefaultRodNodes, ResultEncoding)
 TEST_F(DefaultRodNodes, NegativeZeroMarginActsAsItsAbsoluteValue)
 {
     double* params = paramsAt(5, 7);
-    const double positive = computeCriticalLength(params, 1e-10, 1e-6, 200, 1e60);
-    const double negative = computeCriticalLength(params, 1e-10, -1e-6, 200, 1e60);
+    const double positive = computeCriticalLength(params, 1e-10, 1e-6, 200, 1e60, INTEGRATE);
+    const double negative = computeCriticalLength(params, 1e-10, -1e-6, 200, 1e60, INTEGRATE);
     EXPECT_EQ(negative, positive);
     EXPECT_GT(positive, 0.0);
 }

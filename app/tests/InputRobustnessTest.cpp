@@ -427,7 +427,7 @@ TEST(InputRobustnessTest, GarbledLayoutIsRefusedEveryTime)
         QSettings settings(QString::fromStdString(name), QSettings::IniFormat);
         ViewerLayoutFile::writeWindow(settings, {10, 20, 300, 400});
         ViewerLayoutFile::writeParams(settings, solutionSet);
-        ViewerLayoutFile::writeSolver(settings, {"1e-10", "1e-10", "200", "1e+60", "0", "1234", "localhost"});
+        ViewerLayoutFile::writeSolver(settings, {"1e-10", "1e-10", "200", "1e+60", "0", "1234", "localhost", "certified"});
     }
     std::string const valid = readFile(name);
     struct Case

@@ -40,7 +40,8 @@ protected:
         QSettings settings(fileName, QSettings::IniFormat);
         ViewerLayoutFile::writeWindow(settings, {10, 20, 300, 400});
         ViewerLayoutFile::writeParams(settings, solutionSet);
-        ViewerLayoutFile::writeSolver(settings, {"1.0e-10", "0", "200", "1.0e+60", "12.5 + 0.31", "1234", "server.local"});
+        ViewerLayoutFile::writeSolver(
+            settings, {"1.0e-10", "0", "200", "1.0e+60", "12.5 + 0.31", "1234", "server.local", "integrate"});
     }
 
     SolutionSet solutionSet;
@@ -57,7 +58,7 @@ TEST_F(ViewerLayoutFileTest, GroupsAreWrittenAsSectionsWithSizeZero)
         "[params]\nK1=1\nK13=0.5\nK2=1.5\nK23=0.6\nK3=1.2\nhDiv=100\npar1Max=10\npar1Min=-10\npar2Max=1\n"
         "par2Min=0\nparamType=0\nsize=0\nuHat1=0.7\nuHat2=-0.4\nuHat3=0.6\nvDiv=100\nvHat1=0\nvHat2=0\nvHat3=1\n",
         // Numbers parsed from the fields: a sum in the elapsed-time field is no number.
-        "[solver]\nelapsedTime=0\nivpAccuracy=1e-10\nmaxDet=1e+60\nmaxLength=200\nport=1234\n"
+        "[solver]\nelapsedTime=0\nivpAccuracy=1e-10\nmaxDet=1e+60\nmaxLength=200\nmethod=integrate\nport=1234\n"
         "server=server.local\nsize=0\nzeroMargin=0\n"};
     for (char const* section : lines)
         EXPECT_TRUE(text.contains(section)) << section << "\nin\n" << text.toStdString();
@@ -93,6 +94,19 @@ TEST_F(ViewerLayoutFileTest, GroupsReadBackAsWritten)
     EXPECT_EQ(solver.maxLength, "200");
     EXPECT_EQ(solver.ivpAccuracy.toDouble(), 1e-10);
     EXPECT_EQ(solver.maxDet.toDouble(), 1e60);
+    EXPECT_EQ(solver.method, "integrate");
+}
+
+// Layouts written before the method could be chosen open with the certified method.
+TEST_F(ViewerLayoutFileTest, SolverWithoutMethodReadsAsCertified)
+{
+    writeMainGroups(path("layout.ini"));
+    QByteArray text = readText(path("layout.ini")).toUtf8();
+    text.replace("method=integrate\n", "");
+    writeText(path("old.ini"), text);
+    QSettings settings(path("old.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ViewerLayoutFile::readSolver(settings).method, "certified");
+    EXPECT_TRUE(ViewerLayoutFile::isReadable(path("old.ini")));
 }
 
 TEST_F(ViewerLayoutFileTest, SavingIntoAnExistingFileKeepsItsOtherKeys)

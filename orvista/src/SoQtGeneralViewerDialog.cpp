@@ -2,6 +2,9 @@
 
 #include "SoQtGeneralViewer.h"
 
+#include <Inventor/nodes/SoCamera.h>
+#include <Inventor/sensors/SoNodeSensor.h>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,11 @@ QString formatZoom(double zoom)
     return QString::number(zoom, 'g', 6);
 }
 
+void cameraChangedCB(void* dialog, SoSensor*)
+{
+    static_cast<SoQtGeneralViewerDialog*>(dialog)->update3DZoom();
+}
+
 } // namespace
 
 SoQtGeneralViewerDialog::SoQtGeneralViewerDialog(QWidget* parent)
@@ -24,6 +32,18 @@ SoQtGeneralViewerDialog::SoQtGeneralViewerDialog(QWidget* parent)
 }
 
 SoQtGeneralViewerDialog::~SoQtGeneralViewerDialog() = default;
+
+void SoQtGeneralViewerDialog::followCamera()
+{
+    SoCamera* camera = viewer ? viewer->getCamera() : nullptr;
+    if (!cameraSensor)
+        cameraSensor.reset(new SoNodeSensor(cameraChangedCB, this));
+    if (cameraSensor->getAttachedNode() == camera)
+        return;
+    cameraSensor->detach();
+    if (camera)
+        cameraSensor->attach(camera);
+}
 
 void SoQtGeneralViewerDialog::setupUi()
 {
@@ -41,12 +61,15 @@ void SoQtGeneralViewerDialog::setupUi()
 
     viewer->addPostEventProcessCB(updateZoom3DEventCB, this);
     viewer->addResizeCB(updateZoom3DResizeCB, this);
+    followCamera();
 }
 
 void SoQtGeneralViewerDialog::update3DZoom()
 {
-    if (viewer && zoomLineEdit)
-        zoomLineEdit->setText(formatZoom(viewer->getCameraZoom()));
+    if (!viewer || !zoomLineEdit)
+        return;
+    zoomLineEdit->setText(formatZoom(viewer->getCameraZoom()));
+    followCamera();
 }
 
 void SoQtGeneralViewerDialog::setCameraZoom()

@@ -7,9 +7,12 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLineEdit;
 class QStatusBar;
 class SoEvent;
+class SoNodeSensor;
 class SoQtGeneralViewer;
 
 // Base of the viewer windows: holds a general viewer, a status bar and a "Zoom" field that
@@ -27,7 +30,9 @@ public:
     void setupUi();
 
 public slots:
-    // Shows the viewer's current zoom in the field.
+    // Shows the viewer's current zoom in the field; also after camera changes that pass no event
+    // through the viewer ("view all", keys that end event handling early), once Coin's delayed
+    // sensors have run.
     virtual void update3DZoom();
     // Applies the field's value when it is a number, then shows the current zoom in every case.
     virtual void setCameraZoom();
@@ -36,6 +41,12 @@ protected:
     SoQtGeneralViewer* viewer;
     QStatusBar* statusBar;
     QLineEdit* zoomLineEdit;
+
+private:
+    // Keeps the camera sensor on the viewer's current camera (a camera type change replaces it).
+    void followCamera();
+
+    std::unique_ptr<SoNodeSensor> cameraSensor;
 };
 
 // Viewer callbacks that refresh the zoom field of the dialog given as user data.

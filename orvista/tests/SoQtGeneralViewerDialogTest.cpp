@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 // The smallest viewer window: a viewer on a test scene above the status bar.
@@ -132,4 +135,34 @@ TEST_F(SoQtGeneralViewerDialogTest, FieldFollowsResizeAndWheelButNotTheZoomKeys)
     QApplication::processEvents();
     EXPECT_NE(dialog.zoomText(), beforeWheel);
     EXPECT_EQ(dialog.zoomText(), dialog.currentZoomText());
+}
+
+// Camera changes that pass no event through the viewer (the "view all" button, a program setting
+// the camera, the keys that return early) reach the field once the sensors have run.
+TEST_F(SoQtGeneralViewerDialogTest, FieldFollowsEveryCameraChange)
+{
+    SoQtGeneralViewer* viewer = dialog.generalViewer();
+    QWidget* gl = viewer->getGLWidget();
+    struct Case
+    {
+        char const* what;
+        std::function<void()> change;
+    };
+    Case const cases[] = {
+        {"zoom set by the program", [viewer] { viewer->setCameraZoom(37.0); }},
+        {"view all", [viewer] { viewer->viewAll(); }},
+        {"zoom set again", [viewer] { viewer->setCameraZoom(512.0); }},
+        {"X key held down", [gl] { QTest::keyPress(gl, Qt::Key_X); }},
+        {"view all again", [viewer] { viewer->viewAll(); }},
+        {"Z key held down", [gl] { QTest::keyPress(gl, Qt::Key_Z); }},
+    };
+    for (Case const& c : cases) {
+        QString const before = dialog.zoomText();
+        c.change();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.zoomText(), dialog.currentZoomText()) << c.what;
+        if (std::string(c.what).find("key") == std::string::npos) {
+            EXPECT_NE(dialog.zoomText(), before) << c.what << " changes the zoom";
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "../LoopbackServer.h"
 #include "ComputationFiles.h"
 #include "ComputeThread.h"
+#include "CriticalLength.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,10 +114,38 @@ TEST_F(ComputationControlsTest, LocalComputationLocksControlsAndGivesThemBackWhe
     EXPECT_GT(countComputed(), 0);
 }
 
-TEST_F(ComputationControlsTest, PollsShowProgressAndStopEndsTheRunAtACheckpoint)
+// The "Method" choice starts as certified; the chosen method is the one whose lengths are stored.
+TEST_F(ComputationControlsTest, MethodChoiceReachesTheComputation)
 {
-    // The default 101 x 101 mesh at 0.1 ms or more per point lasts past the first poll and past
-    // the 500-point checkpoint.
+    QComboBox* const method = window.widget<QComboBox>("methodComboBox");
+    EXPECT_EQ(method->currentText(), "certified");
+    useMesh(4, 4);
+    field("maxLength")->setText("3");
+    for (CriticalLengthMethod chosen : {CriticalLengthMethod::INTEGRATE, CriticalLengthMethod::CERTIFIED}) {
+        SCOPED_TRACE(criticalLengthMethodName(chosen));
+        method->setCurrentText(criticalLengthMethodName(chosen));
+        window.widget<QCheckBox>("overwriteBox")->setChecked(true);
+        click("computeButton");
+        ASSERT_TRUE(waitForEnd());
+        double params[CLP_SIZE];
+        fillRodParameters(window.model(), params);
+        for (int index = 0; index < window.model().getNumPoints(); ++index) {
+            fillHelixParameters(window.model(), index, params);
+            double const expected = computeCriticalLength(params, 1e-10, 1e-10, 3.0, 1e60, chosen);
+            double const stored = window.model().getCriticalLength(index);
+            if (expected == -1.0)
+                EXPECT_TRUE(std::isnan(stored)) << "index " << index;
+            else
+                EXPECT_EQ(stored, expected) << "index " << index;
+        }
+    }
+}
+
+TEST_F(ComputationControlsTest, PollsShowProgressAndStopEndsTheRun)
+{
+    // The default 101 x 101 mesh with the integrating method, at 0.1 ms or more per point, lasts past
+    // the first poll.
+    window.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
     field("maxLength")->setText("1000");
     ModalBoxCatcher catcher;
     click("computeButton");

@@ -185,18 +185,69 @@ TEST_F(GradientEditorTest, ANewRangeKeepsTheStopsInPlaceOnTheBar)
     typeAndReturn(maxEdit, "400");
     EXPECT_EQ(positions(), (Positions{250, 500, 750}));
     EXPECT_EQ(stopTexts(), (Texts{"100", "200", "300"}));
+}
 
-    // A maximum below the minimum: the mapper swaps them, the edits keep what was typed.
-    typeAndReturn(maxEdit, "-10");
-    EXPECT_EQ(minEdit->text(), "0");
-    EXPECT_EQ(maxEdit->text(), "-10");
+// Limits typed the wrong way round are swapped in the edits as well as in the mapper, so the bar
+// reads as it colours and stop values typed afterwards still count.
+TEST_F(GradientEditorTest, LimitsTypedTheWrongWayRoundAreSwappedVisibly)
+{
+    struct Case {
+        char const* checks;
+        bool typedIntoMax;
+        char const* typed;
+        char const* min;
+        char const* max;
+        Texts stops;
+    };
+    Case const cases[] = {
+        {"a maximum below the minimum", true, "-10", "-10", "0", {"-7.5", "-5", "-2.5"}},
+        {"a minimum above the maximum", false, "400", "200", "400", {"250", "300", "350"}},
+    };
+    for (Case const& c : cases) {
+        openDialog();
+        typeAndReturn(c.typedIntoMax ? maxEdit : minEdit, c.typed);
+        EXPECT_EQ(minEdit->text(), c.min) << c.checks;
+        EXPECT_EQ(maxEdit->text(), c.max) << c.checks;
+        double lo = 0.0;
+        double hi = 0.0;
+        mapperLimits(lo, hi);
+        EXPECT_EQ(lo, minEdit->text().toDouble()) << c.checks;
+        EXPECT_EQ(hi, maxEdit->text().toDouble()) << c.checks;
+        EXPECT_EQ(positions(), (Positions{250, 500, 750})) << c.checks;
+        EXPECT_EQ(stopTexts(), c.stops) << c.checks;
+
+        // A typed stop value is kept and moves its slider to its place on the bar.
+        double const middle = (lo + hi) / 2 + (hi - lo) / 10;
+        typeAndReturn(stopEdits[1], QString::number(middle));
+        EXPECT_EQ(stopEdits[1]->text().toDouble(), middle) << c.checks;
+        EXPECT_EQ(sliders[1]->value(), 600) << c.checks;
+    }
+}
+
+// With the box ticked, a field takes as colour range the extent of its real values: points
+// without a critical length count for nothing, and a field with no value at all keeps the range.
+TEST_F(GradientEditorTest, TheBoxTakesTheRangeOfRealValuesOnly)
+{
+    dialog->findChild<QCheckBox*>("updateMinMaxCheckBox")->click();
+    buttons[SolutionSet::CRITICAL_LENGTH]->click();
+    EXPECT_EQ(minEdit->text(), "0") << "nothing computed yet";
+    EXPECT_EQ(maxEdit->text(), "200") << "nothing computed yet";
     double lo = 0.0;
     double hi = 0.0;
     mapperLimits(lo, hi);
-    EXPECT_EQ(lo, -10.0);
-    EXPECT_EQ(hi, 0.0);
-    EXPECT_EQ(positions(), (Positions{250, 500, 750}));
-    EXPECT_EQ(stopTexts(), (Texts{"-7.5", "-5", "-2.5"}));
+    EXPECT_EQ(lo, 0.0);
+    EXPECT_EQ(hi, 200.0);
+    EXPECT_EQ(stopTexts(), (Texts{"50", "100", "150"}));
+
+    set.setCriticalLength(3, 5.0);
+    set.setCriticalLength(4, -1.0);
+    set.setCriticalLength(9, 2.5);
+    buttons[SolutionSet::U1]->click();
+    buttons[SolutionSet::CRITICAL_LENGTH]->click();
+    EXPECT_EQ(minEdit->text(), "2.5");
+    EXPECT_EQ(maxEdit->text(), "5");
+    EXPECT_EQ(dialog->findChild<QLabel*>("minDataLabel")->text(), "2.500");
+    EXPECT_EQ(dialog->findChild<QLabel*>("maxDataLabel")->text(), "5.000");
 }
 
 TEST_F(GradientEditorTest, ChoosingAFieldRecoloursAndWithTheBoxTakesItsRange)

@@ -266,6 +266,38 @@ TEST_F(HelixDialogTest, EveryBoxReachesTheHelixAndRegeneratesIt)
     EXPECT_GT(box.getMax()[2] - box.getMin()[2], 0.4f);
 }
 
+// Typing a number regenerates the helix once, when the edit is finished: every digit would cost a
+// full regeneration (seconds at 100000 samples).
+TEST_F(HelixDialogTest, TypedValuesReachTheHelixWhenTheEditIsFinished)
+{
+    open();
+    struct Case
+    {
+        char const* box;
+        char const* typed;
+        std::function<double(SoHelix*)> read;
+        double expected;
+        Qt::Key finish;
+    };
+    Case const cases[] = {
+        {"arclengthSpinBox", "3.25", [](SoHelix* h) { return h->getArcLength(); }, 3.25, Qt::Key_Return},
+        {"arclengthDivSpinBox", "1234", [](SoHelix* h) { return h->getArcLengthDiv(); }, 1234, Qt::Key_Enter},
+        {"angleSlicesSpinBox", "12", [](SoHelix* h) { return h->getSlices(); }, 12, Qt::Key_Return},
+        {"tubeRadiusSpinBox", "0.125", [](SoHelix* h) { return h->getTubeRadius(); }, 0.125, Qt::Key_Enter},
+        {"ribbonWidthSpinBox", "0.375", [](SoHelix* h) { return h->getRibbonWidth(); }, 0.375, Qt::Key_Return},
+    };
+    for (Case const& c : cases) {
+        QAbstractSpinBox* box = widget<QAbstractSpinBox>(c.box);
+        double const before = c.read(helix());
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        EXPECT_DOUBLE_EQ(c.read(helix()), before) << c.box << ": nothing regenerated while typing";
+        QTest::keyClick(box, c.finish);
+        EXPECT_DOUBLE_EQ(c.read(helix()), c.expected) << c.box;
+    }
+}
+
 TEST_F(HelixDialogTest, SlicesAndDivisionBeyondTheHelixLimitsDrawTheSameHelix)
 {
     open();

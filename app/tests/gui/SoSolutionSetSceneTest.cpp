@@ -5,6 +5,7 @@
 #include "SolutionSet.h"
 #include "SolutionSetDialog.h"
 #include "SolutionSetMesh.h"
+#include "ShapeProbe.h"
 
 #include "ColourMapper.h"
 #include "SoQtGeneralViewer.h"
@@ -16,7 +17,9 @@
 #include <Inventor/actions/SoRayPickAction.h>
 #include <Inventor/events/SoKeyboardEvent.h>
 #include <Inventor/events/SoMouseButtonEvent.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoCamera.h>
+#include <Inventor/nodes/SoCylinder.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoScale.h>
@@ -28,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -175,14 +179,13 @@ TEST_F(SoSolutionSetSceneTest, TransparencyInPercent)
     }
 }
 
-TEST_F(SoSolutionSetSceneTest, UHatSphereAndEmptyCentre)
+TEST_F(SoSolutionSetSceneTest, UHatSphereAndVisibilities)
 {
     Held<SceneProbe> scene(new SceneProbe(&set, nullptr, nullptr));
     scene->setMarkerRadius(-0.25);
     EXPECT_FLOAT_EQ(scene->getMarkerRadius(), 0.25f);
     scene->updateAdditionals();
     ASSERT_EQ(scene->uHat()->getNumChildren(), 1);
-    EXPECT_EQ(scene->centre()->getNumChildren(), 0);
     SbVec3f centre;
     float size = 0.0f;
     boxOf(scene->uHat(), centre, size);
@@ -201,8 +204,43 @@ TEST_F(SoSolutionSetSceneTest, UHatSphereAndEmptyCentre)
         EXPECT_EQ(scene->isUHatVisible(), visible);
         EXPECT_EQ(scene->areMarkersVisible(), visible);
     }
+}
+
+// The centre group shows the origin of the space coordinates: three short axis lines of the line
+// radius crossing there, a tenth of the surface's largest extent to either side.
+TEST_F(SoSolutionSetSceneTest, CentreShowsTheOriginAsThreeAxisLinesOfTheLineRadius)
+{
+    Held<SceneProbe> scene(new SceneProbe(&set, nullptr, nullptr));
+    for (double radius : {0.05, 0.02, 0.2}) {
+        scene->setLineRadius(radius);
+        scene->updateAdditionals();
+        SbVec3f const surfaceSize = boundingBoxOf(scene->getSolutionSet()).getSize();
+        float const halfLength = 0.1f * std::max({surfaceSize[0], surfaceSize[1], surfaceSize[2]});
+        SbBox3f const axes = boundingBoxOf(scene->centre());
+        for (int c = 0; c < 3; ++c) {
+            float const half = std::max(halfLength, static_cast<float>(radius));
+            EXPECT_NEAR(axes.getMin()[c], -half, 1e-5f) << "axis " << c << ", radius " << radius;
+            EXPECT_NEAR(axes.getMax()[c], half, 1e-5f) << "axis " << c << ", radius " << radius;
+        }
+        SoSearchAction search;
+        search.setType(SoCylinder::getClassTypeId());
+        search.setInterest(SoSearchAction::ALL);
+        search.apply(scene->centre());
+        ASSERT_EQ(search.getPaths().getLength(), 3);
+        for (int k = 0; k < 3; ++k) {
+            auto* line = static_cast<SoCylinder*>(search.getPaths()[k]->getTail());
+            EXPECT_FLOAT_EQ(line->radius.getValue(), static_cast<float>(radius));
+            EXPECT_FLOAT_EQ(line->height.getValue(), 2 * halfLength);
+        }
+    }
+    // The lines follow a new surface, and hiding the group hides them.
     scene->update();
-    EXPECT_EQ(scene->centre()->getNumChildren(), 0);
+    EXPECT_GT(scene->centre()->getNumChildren(), 0);
+    scene->setCentreVisible(false);
+    scene->setUHatVisible(false);
+    EXPECT_EQ(triangleCountOf(scene.node), triangleCountOf(scene->getSolutionSet()));
+    scene->setCentreVisible(true);
+    EXPECT_GT(triangleCountOf(scene.node), triangleCountOf(scene->getSolutionSet()));
 }
 
 // Each helix viewer gets a marker at its node, of the marker radius, half as large again when
@@ -251,6 +289,45 @@ TEST_F(SoSolutionSetSceneTest, UpdateRebuildsForANewMesh)
     EXPECT_EQ(scene->surfaceMaterial()->diffuseColor.getNum(), 9 * 10);
     EXPECT_EQ(scene->getSolutionSet()->getSolutionSetMesh()->getHeight(), 9);
     EXPECT_EQ(scene->uHat()->getNumChildren(), 1);
+}
+
+// Fields without a value at uHat (critical length, the Lagrange multipliers) put uHat at NaN
+// coordinates; a sphere there made the whole view's box NaN and the view black. A marker of a
+// helix viewer whose point has no place (an index beyond the mesh) is left out likewise.
+TEST_F(SoSolutionSetSceneTest, ItemsWithoutAPlaceAreLeftOutAndTheViewStaysFinite)
+{
+    int const numPoints = set.getNumPoints();
+    for (int k = 0; k < numPoints / 2; ++k)
+        set.setCriticalLength(k, 1.0 + k * 1e-3);
+    Held<SceneProbe> scene(new SceneProbe(&set, nullptr, nullptr));
+    std::unique_ptr<HelixDialog> placed(new HelixDialog(10, nullptr, &set));
+    std::unique_ptr<HelixDialog> unplaced(new HelixDialog(numPoints + 5, nullptr, &set));
+    std::set<HelixDialog*> viewers = {placed.get(), unplaced.get()};
+    scene->setHelixVievers(&viewers);
+    for (SolutionSet::DataField field : {SolutionSet::CRITICAL_LENGTH, SolutionSet::LAMBDA1,
+                                         SolutionSet::LAMBDA2, SolutionSet::DUAL_LAGRANGIAN}) {
+        SCOPED_TRACE(SolutionSet::DATA_FIELD_NAMES[field]);
+        SolutionSetMesh* mesh = scene->getSolutionSet()->getSolutionSetMesh();
+        mesh->setCoordsData(field, 1.0, SolutionSet::U2, 1.0, SolutionSet::U3, 1.0, false);
+        scene->update();
+        ASSERT_TRUE(std::isnan(mesh->getUHatPos()[0]));
+        EXPECT_EQ(scene->uHat()->getNumChildren(), 0);
+        EXPECT_EQ(scene->markers()->getNumChildren(), 1);
+
+        SbBox3f const box = boundingBoxOf(scene.node);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_TRUE(std::isfinite(box.getMin()[c]));
+            EXPECT_TRUE(std::isfinite(box.getMax()[c]));
+        }
+    }
+    // Critical lengths of a few units make a surface of about the size of the other axes: it fills
+    // a good part of a view of the whole scene.
+    SolutionSetMesh* mesh = scene->getSolutionSet()->getSolutionSetMesh();
+    mesh->setCoordsData(SolutionSet::CRITICAL_LENGTH, 1.0, SolutionSet::U2, 1.0, SolutionSet::U3, 1.0, false);
+    scene->update();
+    QImage const image = renderOffscreen(scene.node, 128, "solution-set-by-critical-length");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(countPixels(image, [](QColor const& c) { return c.value() > 30; }), 500) << "the surface is drawn";
 }
 
 TEST_F(SoSolutionSetSceneTest, EmptySceneIgnoresEveryOperation)
@@ -420,6 +497,84 @@ TEST_F(SceneEventsTest, PickOnTheSurfaceGivesTheNodesDataIndex)
         EXPECT_EQ(picks.takeFirst().at(0).toInt(), index);
     }
     EXPECT_GE(hits, 2) << "most of the nodes face the camera";
+}
+
+// A pick between nodes goes to the node nearest the picked point, whichever corner of the picked
+// triangle the renderer reports; checked against a scan of every node of the mesh. Points halfway
+// along a cell's diagonal are nearer the cell's other corners when that diagonal is the longer one.
+TEST_F(SceneEventsTest, PickBetweenNodesGivesTheNearestNode)
+{
+    QSignalSpy picks(dialog, &SolutionSetDialog::pickedPoint);
+    SolutionSetMesh* mesh = scene->getSolutionSet()->getSolutionSetMesh();
+    struct Aim
+    {
+        int i, j;     // the node aimed near
+        int di, dj;   // towards this neighbour
+        double t;     // this fraction of the way
+    };
+    std::vector<Aim> aims = {{50, 10, 1, 0, 0.3}, {50, 10, 0, 1, 0.3}, {40, 40, 1, 1, 0.35}, {60, 30, -1, 1, 0.3},
+                             {30, 70, 1, -1, 0.3}, {70, 55, -1, -1, 0.3}, {45, 20, 1, 0, 0.7}, {55, 60, 0, 1, 0.65}};
+    for (int i = 20; i < 80; i += 6)
+        for (int j = 5; j < 90; j += 12)
+            for (int dj : {-1, 1})
+                aims.push_back({i, j, 1, dj, 0.5});
+    int hits = 0;
+    for (Aim const& aim : aims) {
+        Vector3<double> const a = mesh->getPoint(set.getDataIndex(aim.i, aim.j));
+        Vector3<double> const b = mesh->getPoint(set.getDataIndex(aim.i + aim.di, aim.j + aim.dj));
+        Vector3<double> const p = a + (b - a) * aim.t;
+        SbVec3f const target(p[0], p[1], p[2]);
+        aimAt(target);
+        SbVec2s const pixel = pixelOf(target);
+        SoRayPickAction pick(dialog->getViewer()->getViewportRegion());
+        SoPath* path = pickedPathAt(pixel, pick);
+        if (!path || !path->getTail()->isOfType(SoSolutionSet::getClassTypeId()))
+            continue;
+        if ((pick.getPickedPoint()->getPoint() - target).length() > 1e-3f)
+            continue;
+        SbVec3f const picked = pick.getPickedPoint()->getPoint();
+        int nearest = -1;
+        double nearestDistance = INFINITY;
+        double secondDistance = INFINITY;
+        for (int k = 0; k < set.getNumPoints(); ++k) {
+            Vector3<double> const node = mesh->getPoint(k);
+            double const d = std::hypot(node[0] - picked[0], node[1] - picked[1], node[2] - picked[2]);
+            if (d < nearestDistance) {
+                secondDistance = nearestDistance;
+                nearestDistance = d;
+                nearest = k;
+            } else if (d < secondDistance) {
+                secondDistance = d;
+            }
+        }
+        // Two nodes about as near: the picked point's few-pixel accuracy cannot tell them apart.
+        if (secondDistance - nearestDistance < 0.05 * nearestDistance)
+            continue;
+        ++hits;
+        releaseRightButtonAt(pixel);
+        ASSERT_EQ(picks.count(), 1) << "near node " << aim.i << ", " << aim.j;
+        EXPECT_EQ(picks.takeFirst().at(0).toInt(), nearest) << "near node " << aim.i << ", " << aim.j;
+    }
+    EXPECT_GE(hits, 6) << "enough of the aimed points face the camera and have one nearest node";
+}
+
+// A helix viewer's marker stands on its node; a pick there goes through the marker to the node.
+TEST_F(SceneEventsTest, PickOnAMarkerReachesTheNodeUnderIt)
+{
+    int const index = set.getDataIndex(50, 30);
+    std::unique_ptr<HelixDialog> helix(new HelixDialog(index, nullptr, &set));
+    std::set<HelixDialog*> viewers = {helix.get()};
+    scene->setHelixVievers(&viewers);
+    scene->setMarkerRadius(0.5);
+    scene->updateMarkers();
+    QSignalSpy picks(dialog, &SolutionSetDialog::pickedPoint);
+    Vector3<double> const p = scene->getSolutionSet()->getSolutionSetMesh()->getPoint(index);
+    SbVec3f const node(p[0], p[1], p[2]);
+    aimAt(node);
+    releaseRightButtonAt(pixelOf(node));
+    ASSERT_EQ(picks.count(), 1);
+    EXPECT_EQ(picks.takeFirst().at(0).toInt(), index);
+    scene->setHelixVievers(nullptr);
 }
 
 TEST_F(SceneEventsTest, PickOnTheUHatSphereGivesNoIndex)

@@ -231,7 +231,8 @@ TEST_F(ViewerLayoutTest, FileHoldsTheKeysOfEveryViewer)
     EXPECT_EQ(settings.value("solutionSetViewers/1/xCoord").toInt(), int{SolutionSet::M1});
     for (char const* key : {"colourMarker0", "colourMarker01", "colourMarker012"})
         EXPECT_TRUE(settings.contains(QString("solutionSetViewers/1/") + key)) << key;
-    EXPECT_EQ(settings.value("helixViewers/1/index").toInt(), 0);
+    // A new helix viewer opens at the mesh's centre node.
+    EXPECT_EQ(settings.value("helixViewers/1/index").toInt(), window.model().getDataIndex(50, 50));
     EXPECT_EQ(settings.value("helixViewers/1/ballColour").toString(), "#ff0000");
     EXPECT_EQ(settings.value("solver/elapsedTime").toDouble(), 0.0);
     EXPECT_EQ(settings.value("params/paramType").toString(), "0");

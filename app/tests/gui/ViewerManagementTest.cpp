@@ -6,6 +6,7 @@
 
 #include "ComputeThread.h"
 #include "HelixDialog.h"
+#include "MarkerPalette.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
 #include "SoQtGeneralViewer.h"
@@ -17,6 +18,7 @@
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoScale.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTranslation.h>
 
@@ -72,9 +74,15 @@ protected:
         view.count = paths.getLength();
         if (view.count > 0) {
             auto* marker = static_cast<SoSeparator*>(paths[view.count - 1]->getNodeFromTail(1));
-            view.position = static_cast<SoTranslation*>(marker->getChild(0))->translation.getValue();
-            // translation, (selected scale,) marker scale, marker
-            view.enlarged = marker->getNumChildren() == 4;
+            int scales = 0;
+            for (int c = 0; c < marker->getNumChildren(); ++c) {
+                SoNode* child = marker->getChild(c);
+                if (child->isOfType(SoTranslation::getClassTypeId()))
+                    view.position = static_cast<SoTranslation*>(child)->translation.getValue();
+                scales += child->isOfType(SoScale::getClassTypeId()) ? 1 : 0;
+            }
+            // The selected viewer's marker has a scale of its own before the shared marker scale.
+            view.enlarged = scales == 2;
         }
         return view;
     }
@@ -105,26 +113,51 @@ protected:
         EXPECT_EQ(u[2], model.getData(SolutionSet::U3)[index]);
     }
 
+    // Where a new helix viewer opens.
+    int centreNode()
+    {
+        SolutionSet& model = window.model();
+        return model.getDataIndex(model.getHDiv() / 2, model.getVDiv() / 2);
+    }
+
     WindowProbe window;
 };
 
-TEST_F(ViewerManagementTest, NewHelixViewerShowsPointZeroAndBecomesTheOnlySelectedOne)
+// A new helix viewer opens at the mesh's centre node, where the data are known, in the next colour
+// of the marker palette, and becomes the only selected one.
+TEST_F(ViewerManagementTest, NewHelixViewerShowsTheCentreNodeInItsOwnColourAndBecomesTheOnlySelectedOne)
 {
     SolutionSetDialog* surface = window.openSolutionSetViewer();
+    int const centre = centreNode();
     HelixDialog* first = window.openHelixViewer();
     ASSERT_NE(first, nullptr);
-    expectShowsPoint(first, 0);
+    expectShowsPoint(first, centre);
+    EXPECT_FALSE(std::isnan(first->getHelixScene()->getHelix()->getU()[0]));
     EXPECT_TRUE(first->isSelected());
     EXPECT_TRUE(first->isVisible());
 
     HelixDialog* second = window.openHelixViewer();
     ASSERT_NE(second, nullptr);
-    expectShowsPoint(second, 0);
+    expectShowsPoint(second, centre);
     EXPECT_TRUE(second->isSelected());
     EXPECT_FALSE(first->isSelected());
     EXPECT_EQ(window.helixDialogs.size(), 2u);
-    expectMarkerAt(surface, first, 0, false);
-    expectMarkerAt(surface, second, 0, true);
+    expectMarkerAt(surface, first, centre, false);
+    expectMarkerAt(surface, second, centre, true);
+
+    HelixDialog* third = window.openHelixViewer();
+    HelixDialog* const opened[] = {first, second, third};
+    for (int k = 0; k < 3; ++k) {
+        // The marker node's material carries the viewer's colour into every solution-set viewer.
+        auto* marker = static_cast<SoMaterial*>(opened[k]->getHelixScene()->getMarker()->getChild(0));
+        QColor const expected = MarkerPalette::colour(k);
+        SbColor const shown = marker->diffuseColor[0];
+        EXPECT_NEAR(shown[0], expected.redF(), 1e-4) << "viewer " << k;
+        EXPECT_NEAR(shown[1], expected.greenF(), 1e-4) << "viewer " << k;
+        EXPECT_NEAR(shown[2], expected.blueF(), 1e-4) << "viewer " << k;
+    }
+    EXPECT_TRUE(third->isSelected());
+    EXPECT_FALSE(second->isSelected());
 }
 
 TEST_F(ViewerManagementTest, NewViewersGetTheChosenAntiAliasingLevel)
@@ -145,10 +178,10 @@ TEST_F(ViewerManagementTest, PicksGoToTheSelectedHelixViewerAndMoveItsMarker)
 
     surface->pickPoint(1234);
     expectShowsPoint(chosen, 1234);
-    expectShowsPoint(idle, 0);
+    expectShowsPoint(idle, centreNode());
     for (SolutionSetDialog* viewer : {surface, other}) {
         expectMarkerAt(viewer, chosen, 1234, true);
-        expectMarkerAt(viewer, idle, 0, false);
+        expectMarkerAt(viewer, idle, centreNode(), false);
     }
 
     // A mouse release over a helix viewer makes it the selected one.
@@ -172,8 +205,8 @@ TEST_F(ViewerManagementTest, PickWithoutSelectedViewerChangesNoHelixButRefreshes
     ASSERT_FALSE(remaining->isSelected());
 
     surface->pickPoint(500);
-    expectShowsPoint(remaining, 0);
-    expectMarkerAt(surface, remaining, 0, false);
+    expectShowsPoint(remaining, centreNode());
+    expectMarkerAt(surface, remaining, centreNode(), false);
 }
 
 TEST_F(ViewerManagementTest, MarkerMovesStepTheSelectedViewerAcrossTheMesh)
@@ -200,7 +233,7 @@ TEST_F(ViewerManagementTest, MarkerMovesStepTheSelectedViewerAcrossTheMesh)
         EXPECT_TRUE(moving->isSelected());
         expectMarkerAt(surface, moving, expected, true);
     }
-    expectShowsPoint(idle, 0);
+    expectShowsPoint(idle, centreNode());
     EXPECT_FALSE(idle->isSelected());
 }
 
@@ -211,27 +244,35 @@ TEST_F(ViewerManagementTest, MarkerMoveWithoutSelectedViewerMovesNothing)
     window.openHelixViewer()->close();
     QTest::qWait(0);
     surface->moveMarker(SolutionSet::MOVE_H_FORWARD);
-    expectShowsPoint(remaining, 0);
+    expectShowsPoint(remaining, centreNode());
 }
 
-TEST_F(ViewerManagementTest, SmallerMeshMovesHelixViewersBeyondItToItsLastPoint)
+// Helix viewers keep their row and column of the mesh when its divisions change, moved to the
+// last row or column where the mesh has become smaller.
+TEST_F(ViewerManagementTest, MeshChangeKeepsHelixViewersAtTheirPlaceOfTheMesh)
 {
     ModalBoxCatcher catcher;
     SolutionSetDialog* surface = window.openSolutionSetViewer();
     HelixDialog* inside = window.openHelixViewer();
-    surface->pickPoint(50);
+    surface->pickPoint(window.model().getDataIndex(4, 7));
     HelixDialog* beyond = window.openHelixViewer();
-    surface->pickPoint(window.model().getNumPoints() - 1);
+    surface->pickPoint(window.model().getDataIndex(60, 5));
 
     window.widget<QSpinBox>("meshHDivSpinBox")->setValue(10);
-    window.widget<QSpinBox>("meshVDivSpinBox")->setValue(10);
+    window.widget<QSpinBox>("meshVDivSpinBox")->setValue(20);
     click("updateButton");
-    ASSERT_EQ(window.model().getNumPoints(), 121);
-    expectShowsPoint(beyond, 120);
-    expectShowsPoint(inside, 50);
+    ASSERT_EQ(window.model().getNumPoints(), 11 * 21);
+    expectShowsPoint(inside, 4 * 21 + 7);
+    expectShowsPoint(beyond, 10 * 21 + 5);
     // The surface was rebuilt on the new mesh, with the markers on it.
-    expectMarkerAt(surface, beyond, 120, true);
-    expectMarkerAt(surface, inside, 50, false);
+    expectMarkerAt(surface, beyond, 10 * 21 + 5, true);
+    expectMarkerAt(surface, inside, 4 * 21 + 7, false);
+
+    window.widget<QSpinBox>("meshHDivSpinBox")->setValue(200);
+    window.widget<QSpinBox>("meshVDivSpinBox")->setValue(150);
+    click("updateButton");
+    expectShowsPoint(inside, 4 * 151 + 7);
+    expectShowsPoint(beyond, 10 * 151 + 5);
     EXPECT_TRUE(catcher.boxes().empty());
 }
 
@@ -293,6 +334,43 @@ TEST_F(ViewerManagementTest, ClosedHelixViewerLeavesItsSetAndEveryScene)
     EXPECT_EQ(window.solutionSetDialogs.size(), 1u);
 }
 
+// Escape in any ordinary widget of a viewer rejects the dialog, which deletes it without a close
+// event: the viewer must still leave its set, or the next refresh reaches a deleted window.
+TEST_F(ViewerManagementTest, ViewerLeftWithEscapeLeavesItsSetAndLaterRefreshesRunSafely)
+{
+    ModalBoxCatcher catcher;
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    HelixDialog* helix = window.openHelixViewer();
+    HelixDialog* other = window.openHelixViewer();
+    struct Row
+    {
+        QDialog* viewer;
+        char const* focused;
+    };
+    Row const rows[] = {{helix, "arclengthSpinBox"}, {surface, "xScaleLineEdit"}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.focused);
+        QPointer<QDialog> viewer = row.viewer;
+        QWidget* field = viewer->findChild<QWidget*>(row.focused);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(viewer.isNull());
+    }
+    EXPECT_EQ(window.helixDialogs.count(helix), 0u);
+    EXPECT_EQ(window.solutionSetDialogs.count(surface), 0u);
+    ASSERT_EQ(window.helixDialogs.size(), 1u);
+
+    // Every path that walks the viewer sets: a regeneration, a pick and a marker rebuild.
+    window.widget<QLineEdit>("k2LineEdit")->setText("2.5");
+    click("updateButton");
+    SolutionSetDialog* remaining = window.openSolutionSetViewer();
+    remaining->pickPoint(7);
+    expectShowsPoint(other, 7);
+    expectMarkerAt(remaining, other, 7, true);
+}
+
 TEST_F(ViewerManagementTest, ClosingTheWindowClosesEveryViewerSolutionSetViewersFirst)
 {
     std::vector<QDialog*> closedInOrder;
@@ -342,12 +420,20 @@ protected:
     }
 };
 
+int countComputed(WindowProbe& window)
+{
+    int computed = 0;
+    for (int index = 0; index < window.model().getNumPoints(); ++index)
+        computed += std::isnan(window.model().getCriticalLength(index)) ? 0 : 1;
+    return computed;
+}
+
 TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewersPoint)
 {
-    // Stopped before its first checkpoint, a run computes the 500 points nearest to its start
-    // (breadth-first over the mesh): within 11 steps of a point in the middle of the 101 x 101 mesh,
-    // within 16 steps of point 0, where the mesh ends along H; 20 allows for both. Points whose
-    // helix has no critical length stay NaN, so the test looks at where the computed ones lie.
+    // A run stopped after its first points has computed a beginning of the breadth-first order from
+    // its start point: every point before the last computed one in that order has a critical length,
+    // unless its helix is a straight rod (no critical length at all). The integrating method with a
+    // long maximal length keeps the run going well past the first stored points.
     struct Row
     {
         char const* what;
@@ -364,20 +450,27 @@ TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewe
             QTest::mouseClick(fresh.widget<QPushButton>("newSolutionSetButton"), Qt::LeftButton);
             (*fresh.solutionSetDialogs.begin())->pickPoint(fresh.model().getDataIndex(row.startI, 50));
         }
+        int const start = row.withViewer ? fresh.model().getDataIndex(row.startI, 50) : 0;
+        std::vector<int> const order = ComputeThread::orderPoints(fresh.model(), start, false);
+        fresh.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
+        fresh.widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
         QTest::mouseClick(fresh.widget<QPushButton>("computeButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&fresh] { return countComputed(fresh) > 0; }, 60000));
         QTest::mouseClick(fresh.widget<QPushButton>("stopButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&fresh] { return fresh.computeThread == nullptr; }, 60000));
 
-        int computed = 0;
-        for (int index = 0; index < fresh.model().getNumPoints(); ++index) {
-            if (std::isnan(fresh.model().getCriticalLength(index)))
-                continue;
-            ++computed;
-            int i = 0, j = 0;
-            fresh.model().getMeshIndices(index, i, j);
-            EXPECT_LE(std::abs(i - row.startI), 20) << "point (" << i << ", " << j << ")";
-        }
-        EXPECT_GT(computed, 0);
+        auto computed = [&fresh](int index) { return !std::isnan(fresh.model().getCriticalLength(index)); };
+        auto straight = [&fresh](int index) {
+            return std::fabs(fresh.model().getData(SolutionSet::U1)[index]) <= 1e-10
+                && std::fabs(fresh.model().getData(SolutionSet::U2)[index]) <= 1e-10;
+        };
+        size_t last = 0;
+        for (size_t k = 0; k < order.size(); ++k)
+            if (computed(order[k]))
+                last = k;
+        ASSERT_TRUE(computed(order[last]));
+        for (size_t k = 0; k < last; ++k)
+            EXPECT_TRUE(computed(order[k]) || straight(order[k])) << "point " << order[k] << " at place " << k;
     }
 }
 
@@ -437,7 +530,9 @@ TEST_F(ComputationWithViewersTest, StatusPollsRecolourViewersShowingCriticalLeng
     std::vector<SbColor> const energyBefore = surfaceColours(byEnergy, numPoints);
     ASSERT_EQ(lengthsBefore.size(), size_t(numPoints));
 
-    // The 101 x 101 mesh takes more than a second; the first poll comes after 700 ms.
+    // The 101 x 101 mesh takes more than a second with the integrating method; the first poll comes
+    // after 700 ms.
+    window.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
     window.widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
     click("computeButton");
     ASSERT_TRUE(waitUntil([this] { return window.statusBar()->currentMessage() == "Computing..."; }, 5000));

@@ -1,0 +1,51 @@
+// Writes the oracle's critical lengths of a reference rod's mesh:
+//   quelmar-oracle ROD DIVISIONS STRIDE THREADS > FILE
+// Every STRIDE-th node (by index) is computed; lines "index length precision".
+#include "CriticalLengthOracle.h"
+#include "CriticalLength.h"
+#include "ReferenceRods.h"
+#include "SolutionSet.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: quelmar-oracle ROD DIVISIONS STRIDE THREADS > FILE\n");
+        return 2;
+    }
+    SolutionSet solutionSet;
+    if (!ReferenceRods::setUp(argv[1], std::atoi(argv[2]), solutionSet)) {
+        std::fprintf(stderr, "unknown rod %s\n", argv[1]);
+        return 2;
+    }
+    const int stride = std::max(1, std::atoi(argv[3]));
+    const int threads = std::max(1, std::atoi(argv[4]));
+    const int numPoints = solutionSet.getNumPoints();
+    std::vector<CriticalLengthOracle::Answer> answers(static_cast<size_t>(numPoints));
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        double params[CLP_SIZE];
+        fillRodParameters(solutionSet, params);
+        for (int k = next.fetch_add(1); k * stride < numPoints; k = next.fetch_add(1)) {
+            fillHelixParameters(solutionSet, k * stride, params);
+            answers[k * stride] = CriticalLengthOracle::compute(params, ReferenceRods::OPTIONS[1],
+                                                                ReferenceRods::OPTIONS[2], ReferenceRods::OPTIONS[3]);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back(worker);
+    for (std::thread& thread : pool)
+        thread.join();
+    std::printf("# oracle critical lengths: rod %s, %s x %s mesh, every %d-th node, grid step %g\n", argv[1], argv[2],
+                argv[2], stride, CriticalLengthOracle::GRID_STEP);
+    for (int index = 0; index < numPoints; index += stride)
+        std::printf("%d %.17g %d\n", index, answers[index].length, answers[index].precision);
+    return 0;
+}

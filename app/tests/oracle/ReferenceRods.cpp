@@ -1,0 +1,46 @@
+#include "ReferenceRods.h"
+
+#include "SolutionSet.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace ReferenceRods {
+
+const double OPTIONS[4] = {1e-10, 1e-10, 200.0, 1e60};
+
+bool setUp(std::string const& name, int divisions, SolutionSet& solutionSet)
+{
+    if (name == "mu1mu2") {
+        solutionSet.setParametrizType(SolutionSet::MU1MU2_PARAMETRIZ);
+    } else if (name == "nearstraight") {
+        solutionSet.setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
+        solutionSet.setParamRanges(-10.0, 10.0, 0.0, 0.001);
+    } else if (name != "hyperboloid") {
+        return false;
+    }
+    solutionSet.setMeshParameters(divisions, divisions);
+    solutionSet.computeData();
+    return true;
+}
+
+std::vector<Reference> read(std::string const& fileName)
+{
+    std::vector<Reference> references;
+    std::ifstream file(fileName);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        Reference reference;
+        std::string length;
+        if (!(fields >> reference.index >> length >> reference.precision))
+            return {};
+        reference.length = std::stod(length);
+        references.push_back(reference);
+    }
+    return references;
+}
+
+} // namespace ReferenceRods
