@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri libglu1-mesa-dev mesa-utils libx11-dev
   openbox
   imagemagick fonts-dejavu-core
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // quelmar-compute: computes the critical lengths of a computation-parameter file in batch.
 #include "BatchCommandLine.h"
 #include "BatchComputation.h"
+#include "InterruptCleanup.h"
 
 #include <unistd.h>
 
@@ -17,5 +18,7 @@ int main(int argc, char** argv)
         std::cout << BatchCommandLine::USAGE << std::endl;
         return BatchComputation::SUCCESS;
     }
+    // An interrupted run removes its temporary outputs.
+    InterruptCleanup::install();
     return BatchComputation(std::cerr, isatty(STDERR_FILENO) == 1).run(commandLine);
 }

@@ -2,13 +2,16 @@
 
 #include "BatchCommandLine.h"
 #include "ComputationFiles.h"
+#include "ComputationOptions.h"
 #include "FieldsCsv.h"
 #include "ParallelCriticalLengths.h"
+#include "ParameterFileRefusal.h"
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -27,48 +30,10 @@ std::string quoted(std::string const& fileName)
     return "'" + fileName + "'";
 }
 
-// Why readDataForComputation refused a computation-parameter file. The file is read again in the
-// same way and its checks are repeated in their order: the values, the parametrization type, the mesh
-// size, the rod (tried on a small mesh, so that a refused mesh is never allocated).
-std::string refusalReason(std::string const& fileName)
+// The reason a write failed: the system's, when it gave one.
+std::string writeFailure()
 {
-    std::ifstream file(fileName);
-    double value = 0.0;
-    for (int k = 0; k < 4; ++k)
-        if (!(file >> value))
-            return "the four solver options are missing or not numbers";
-    int hDiv = 0;
-    int vDiv = 0;
-    int type = 0;
-    if (!(file >> hDiv >> vDiv >> type))
-        return "the mesh size or the parametrization type is missing or not a whole number";
-    double params[19];
-    for (double& param : params)
-        if (!(file >> param))
-            return "the parameter ranges, K, uHat or vHat are missing or not numbers";
-
-    SolutionSet scratch;
-    const SolutionSet::ParamStatus status =
-        scratch.setupFromComputationParameters(3, 3, static_cast<SolutionSet::ParametrizType>(type), params).first;
-    if (status == SolutionSet::PS_WRONG_PARAMETRIZ_TYPE)
-        return "parametrization type " + std::to_string(type) + " is neither 0 nor 1";
-    const std::string meshSize = std::to_string(hDiv) + " x " + std::to_string(vDiv) + " mesh";
-    // Counted in 64 bits before the +1: a mesh size of INT_MAX must not overflow.
-    const int64_t numPoints =
-        (static_cast<int64_t>(std::max(hDiv, 3)) + 1) * (static_cast<int64_t>(std::max(vDiv, 3)) + 1);
-    if (numPoints > SolutionSet::MAX_NUM_POINTS)
-        return "its " + meshSize + " has " + std::to_string(numPoints) + " points, more than "
-               + std::to_string(SolutionSet::MAX_NUM_POINTS);
-    switch (status) {
-    case SolutionSet::PS_K_NOT_SPD:
-        return "K is not symmetric positive definite";
-    case SolutionSet::PS_WRONG_U_SURFACE_TYPE:
-        return "the solution set of its rod is a surface the parametrization does not cover";
-    case SolutionSet::PS_FIXED:
-        return "its rod had to be corrected for the parametrization";
-    default:
-        return "its " + meshSize + " cannot be allocated";
-    }
+    return errno != 0 ? std::strerror(errno) : "write failed";
 }
 
 } // namespace
@@ -88,9 +53,14 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     }
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
     double options[4];
-    if (!readDataForComputation(parameterFile, options, SolutionSet::MAX_NUM_POINTS, *solutionSet))
+    if (!readDataForComputation(parameterFile, options, SolutionSet::MAX_NUM_POINTS, *solutionSet)) {
+        std::ifstream file(parameterFile);
         return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: "
-                                     + refusalReason(parameterFile));
+                                     + ParameterFileRefusal::explain(file, SolutionSet::MAX_NUM_POINTS));
+    }
+    const std::string optionRefusal = ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
+    if (!optionRefusal.empty())
+        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: " + optionRefusal);
 
     // The outputs are created before the long computation so that an unwritable place fails at once.
     SafeOutputFile lengthsFile(commandLine.getCriticalLengthFile());
@@ -118,14 +88,16 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
                     << std::endl;
     solutionSet->setCriticalLengthData(lengths.data());
 
+    errno = 0;
     if (!writeCriticalLengthData(lengthsFile.getTemporaryName(), options, *solutionSet, nullptr))
-        return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": write failed");
+        return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": " + writeFailure());
     if (fieldsFile) {
+        errno = 0;
         std::ofstream fields(fieldsFile->getTemporaryName());
         const bool written = writeFieldsCsv(fields, *solutionSet);
         fields.close();
         if (!written || !fields)
-            return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": write failed");
+            return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + writeFailure());
     }
     if (!lengthsFile.commit())
         return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": " + lengthsFile.getError());
@@ -134,7 +106,7 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
 
     std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getThreads(),
                                computation.getOverWorkBound())
-              << std::endl;
+              << formatMissingLengths(*solutionSet, options[1]) << std::endl;
     return SUCCESS;
 }
 
@@ -168,6 +140,37 @@ std::string BatchComputation::formatSummary(int numPoints, double seconds, int t
     if (overWorkBound > 0)
         line << ", " << overWorkBound << " over the work bound";
     return line.str();
+}
+
+std::string BatchComputation::formatMissingLengths(SolutionSet const& solutionSet, double zeroMargin)
+{
+    const int numPoints = solutionSet.getNumPoints();
+    double const* u1 = solutionSet.getData(SolutionSet::U1);
+    double const* u2 = solutionSet.getData(SolutionSet::U2);
+    int missing = 0;
+    int straight = 0;
+    for (int index = 0; index < numPoints; ++index) {
+        if (!std::isnan(solutionSet.getCriticalLength(index)))
+            continue;
+        ++missing;
+        // The computation does not integrate a helix whose u1 and u2 are both within the zero margin.
+        if (std::fabs(u1[index]) <= zeroMargin && std::fabs(u2[index]) <= zeroMargin)
+            ++straight;
+    }
+    std::ostringstream text;
+    text << ", " << missing << (missing == 1 ? " node" : " nodes") << " without a critical length";
+    if (missing == numPoints && numPoints > 0) {
+        if (straight == numPoints)
+            text << " (every node is a straight rod: u1 and u2 within the zero margin; are the parameter ranges"
+                    " degenerate?)";
+        else if (straight == 0)
+            text << " (the integration failed at every node: K, uHat or the parameter ranges may be too large for"
+                    " the solver)";
+        else
+            text << " (" << straight << " straight rods within the zero margin, the integration failed at the "
+                 << numPoints - straight << " others)";
+    }
+    return text.str();
 }
 
 int BatchComputation::threadsFor(int requested)

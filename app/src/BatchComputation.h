@@ -4,6 +4,7 @@
 #include <string>
 
 class BatchCommandLine;
+class SolutionSet;
 
 // The batch program's run: reads a computation-parameter file, prints its summary, computes every
 // critical length on several threads and writes the critical-length file (and optionally every node's
@@ -25,6 +26,9 @@ public:
     // "N points in t s, r points/s, T threads", followed by ", K over the work bound" when points
     // needed more work than the method's bound allows (their critical length is -1).
     static std::string formatSummary(int numPoints, double seconds, int threads, int overWorkBound = 0);
+    // ", N nodes without a critical length", and why when that is every node (all straight within
+    // the zero margin, or the computation failed at each): appended to the summary.
+    static std::string formatMissingLengths(SolutionSet const& solutionSet, double zeroMargin);
     // Threads used for a request of 0 (one per core) or more.
     static int threadsFor(int requested);
 

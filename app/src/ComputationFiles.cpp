@@ -14,6 +14,11 @@ const int NUM_SOLVER_OPTIONS = 4;
 const int NUM_COMPUTATION_PARAMETERS = 19;
 const int FILE_PRECISION = 8;
 const int OPTION_WIDTH = 16;
+// Index of K(0,0) in the parameter vector: ranges come before, K, uHat and vHat from here on.
+const int FIRST_ROD_PARAMETER = 4;
+// Relative difference between a rod value as written and as stored that the 9 significant digits
+// of a file explain (a derived entry such as vHat3 is computed from rounded values).
+const double ROD_TOLERANCE = 1e-8;
 // Written for a node whose critical length has not been computed.
 const double NO_CRITICAL_LENGTH = -1;
 
@@ -57,6 +62,24 @@ bool readDataForComputation(std::string fileName, double* solverOptions, int max
         std::cerr << "Coudn't open file to read: " << fileName << std::endl;
         return false;
     }
+    return readDataForComputation(file, solverOptions, maxPoints, solutionSet);
+}
+
+int findRodValueNotTaken(SolutionSet const& solutionSet, double const* params)
+{
+    double stored[NUM_COMPUTATION_PARAMETERS];
+    solutionSet.getComputationParameters(stored);
+    for (int index = FIRST_ROD_PARAMETER; index < NUM_COMPUTATION_PARAMETERS; ++index) {
+        double const scale = std::fmax(1.0, std::fmax(std::fabs(params[index]), std::fabs(stored[index])));
+        if (!(std::fabs(params[index] - stored[index]) <= ROD_TOLERANCE * scale))
+            return index;
+    }
+    return -1;
+}
+
+bool readDataForComputation(std::istream& file, double* solverOptions, int maxPoints,
+                            SolutionSet& solutionSet)
+{
     // A value whose read fails is never used.
     for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k) {
         double option;
@@ -80,7 +103,7 @@ bool readDataForComputation(std::string fileName, double* solverOptions, int max
     if (result.first != SolutionSet::PS_CORRECT_UNCHANGED &&
         result.first != SolutionSet::PS_CORRECT_CHANGED)
         return false;
-    if (solutionSet.getNumPoints() > maxPoints)
+    if (solutionSet.getNumPoints() > maxPoints || findRodValueNotTaken(solutionSet, params) >= 0)
         return false;
     solutionSet.computeData();
     return true;

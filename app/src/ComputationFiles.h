@@ -1,6 +1,7 @@
 #ifndef QUELMAR_COMPUTATIONFILES_H
 #define QUELMAR_COMPUTATIONFILES_H
 
+#include <iosfwd>
 #include <string>
 
 class SolutionSet;
@@ -18,6 +19,15 @@ bool writeCriticalLengthData(std::string fileName, double const* solverOptions,
 // before such a failure stay applied.
 bool readDataForComputation(std::string fileName, double* solverOptions, int maxPoints,
                             SolutionSet& solutionSet);
+// The same from a stream. A rod that the parametrization would store otherwise than written (an
+// asymmetric K, an entry it does not use, a derived entry that does not match) is refused as well.
+bool readDataForComputation(std::istream& file, double* solverOptions, int maxPoints,
+                            SolutionSet& solutionSet);
+
+// Index into the 19-value parameter vector of the first rod value (K, uHat, vHat: indices 4 to 18)
+// that the solution set does not hold as given, up to the 9 digits a file carries; -1 when it
+// holds them all.
+int findRodValueNotTaken(SolutionSet const& solutionSet, double const* params);
 
 // Prints the solver options and the solution set's configuration on standard output.
 void printComputationData(SolutionSet const& solutionSet, double* solverOptions);

@@ -18,10 +18,6 @@ int const STATE_SIZE = 12;
 double const INITIAL_STEP = 1e-6;
 double const ABSOLUTE_TOLERANCE = 1e-6;
 double const RELATIVE_TOLERANCE = 0.0;
-// Steps allowed between two samples. An ordinary helix takes a few dozen; an extremely strained one
-// (|u| of a million) would take hundreds of millions and freeze the viewer, so it fails like any
-// other failed step instead.
-unsigned long const MAX_STEPS_PER_SAMPLE = 100000;
 
 struct DriverDeleter {
     void operator()(gsl_odeiv2_driver* driver) const { gsl_odeiv2_driver_free(driver); }
@@ -40,6 +36,19 @@ void silenceGslErrors()
 Vector3<double> director(double const* y, int j)
 {
     return Vector3<double>(y + 3 * j);
+}
+
+// Advances the driver to the arc length target within what is left of the centreline's step budget,
+// counting the steps taken. GSL's driver takes one step beyond its limit before it reports it, and
+// a limit of 0 would mean none.
+int advanceWithinBudget(gsl_odeiv2_driver* driver, double* s, double target, double* y, unsigned long& steps)
+{
+    if (steps + 1 >= MAX_HELIX_STEPS)
+        return GSL_EMAXITER;
+    gsl_odeiv2_driver_set_nmax(driver, MAX_HELIX_STEPS - steps - 1);
+    int const status = gsl_odeiv2_driver_apply(driver, s, target, y);
+    steps += driver->n;
+    return status;
 }
 
 } // namespace
@@ -73,11 +82,10 @@ HelixSamples sampleHelix(Vector3<double> const& u, double arcLength, int n)
         &system, gsl_odeiv2_step_rkf45, INITIAL_STEP, ABSOLUTE_TOLERANCE, RELATIVE_TOLERANCE));
     if (!driver)
         return samples;
-    gsl_odeiv2_driver_set_nmax(driver.get(), MAX_STEPS_PER_SAMPLE);
 
     double s = 0.0;
     for (int i = 0; i < n; ++i) {
-        int const status = gsl_odeiv2_driver_apply(driver.get(), &s, i * arcLength / n, y);
+        int const status = advanceWithinBudget(driver.get(), &s, i * arcLength / n, y, samples.steps);
         if (status != GSL_SUCCESS) {
             std::printf("error, return value=%d\n", status);
             std::fflush(stdout);

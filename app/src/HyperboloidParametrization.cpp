@@ -84,8 +84,12 @@ SolutionSet::USurfaceType HyperboloidParametrization::findUsType(
 SolutionSet::ParamUpdateStatus HyperboloidParametrization::validateParameters(
     mathora::Matrix3<double>& K, mathora::Vector3<double>& uHat, mathora::Vector3<double>& vHat)
 {
-    SolutionSet::ParamStatus status = SolutionSet::PS_CORRECT_CHANGED;
+    // A K with a non-positive k1 or k2 is not positive definite whatever k3 is (k1 = 0 would
+    // raise k3 to infinity): it cannot be corrected.
     double minK3 = getMinK3(K[0][0], K[1][1], K[0][2], K[1][2]);
+    if (!(K[0][0] > 0) || !(K[1][1] > 0) || !std::isfinite(minK3 + K3_MARGIN))
+        return SolutionSet::ParamUpdateStatus(SolutionSet::PS_K_NOT_SPD, SolutionSet::UNCLASSIFIED_SURFACE);
+    SolutionSet::ParamStatus status = SolutionSet::PS_CORRECT_CHANGED;
     if (minK3 >= K[2][2]) {
         K[2][2] = minK3 + K3_MARGIN;
         status = SolutionSet::PS_FIXED;
@@ -103,12 +107,14 @@ SolutionSet::ParamUpdateStatus HyperboloidParametrization::validateParameters(
 SolutionSet::ParamUpdateStatus HyperboloidParametrization::updateParameters(
     mathora::Matrix3<double>& K, mathora::Vector3<double>& uHat, mathora::Vector3<double>& vHat)
 {
-    if (uHat == this->uHat && K == this->K)
-        return SolutionSet::ParamUpdateStatus(SolutionSet::PS_CORRECT_UNCHANGED,
-                                              SolutionSet::HYPERBOLOID);
+    // Validation runs first, so that a rod equal to the stored one is still checked and corrected
+    // (a vHat other than e3 included).
     SolutionSet::ParamUpdateStatus result = validateParameters(K, uHat, vHat);
     if (SolutionSet::isError(result.first))
         return result;
+    if (result.first == SolutionSet::PS_CORRECT_CHANGED && uHat == this->uHat && K == this->K)
+        return SolutionSet::ParamUpdateStatus(SolutionSet::PS_CORRECT_UNCHANGED,
+                                              SolutionSet::HYPERBOLOID);
     updateParameters(K[0][0], K[1][1], K[2][2], K[0][2], K[1][2], uHat);
     return result;
 }

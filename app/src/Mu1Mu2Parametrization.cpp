@@ -77,13 +77,15 @@ SolutionSet::ParamUpdateStatus Mu1Mu2Parametrization::validateParameters(
 SolutionSet::ParamUpdateStatus Mu1Mu2Parametrization::updateParameters(
     mathora::Matrix3<double>& K, mathora::Vector3<double>& uHat, mathora::Vector3<double>& vHat)
 {
-    if (!(uHat != this->uHat) && vHat[0] == this->vHat[0] && vHat[1] == this->vHat[1] &&
-        K[0][0] == this->K[0][0] && K[1][1] == this->K[1][1])
-        return SolutionSet::ParamUpdateStatus(SolutionSet::PS_CORRECT_UNCHANGED,
-                                              SolutionSet::HYPERBOLOID);
+    // Validation runs first, so that a rod equal to the stored one is still checked and corrected.
     SolutionSet::ParamUpdateStatus result = validateParameters(K, uHat, vHat);
     if (SolutionSet::isError(result.first))
         return result;
+    if (result.first == SolutionSet::PS_CORRECT_CHANGED && !(uHat != this->uHat) &&
+        vHat[0] == this->vHat[0] && vHat[1] == this->vHat[1] && K[0][0] == this->K[0][0] &&
+        K[1][1] == this->K[1][1])
+        return SolutionSet::ParamUpdateStatus(SolutionSet::PS_CORRECT_UNCHANGED,
+                                              SolutionSet::HYPERBOLOID);
     updateParameters(K[0][0], K[1][1], uHat, vHat[0], vHat[1]);
     return result;
 }

@@ -528,10 +528,12 @@ void QuelmarWindow::saveComputationParameters()
         return;
     std::ofstream file(localFileName(fileName), std::ios::out | std::ios::trunc);
     validateInput(false);
-    // The options as the fields show them; they are not corrected for a file.
-    for (QLineEdit const* option : {ui->ivpAccuracyLineEdit, ui->zeroMarginLineEdit,
-                                    ui->maxLengthLineEdit, ui->maxDetLineEdit})
-        file << std::setw(OPTION_WIDTH) << valueOf(option);
+    // The options the computation would use: corrected as for a computation started here, so that
+    // the file never asks another run for options this window would not use.
+    double options[4];
+    readAndPrepareOptions(options[0], options[1], options[2], options[3]);
+    for (double option : options)
+        file << std::setw(OPTION_WIDTH) << option;
     file << "\n" << std::endl;
     solutionSet.saveComputationParameters(file, FILE_PRECISION);
 }

@@ -3,8 +3,11 @@
 #include <string>
 
 // An output file that appears under its name only when complete: the content goes to a temporary
-// file beside it, and commit() renames that over the target. Until then the target (if any) is left
-// as it was; a temporary that is never committed is removed.
+// file beside it, and commit() flushes it to disk and renames it over the target. Until then the
+// target (if any) is left as it was; a temporary that is never committed is removed, on an
+// interruption as well (see InterruptCleanup). Temporaries are named
+// "<target>.quelmar-tmp-<pid>-<n>", so that one left by a killed run is recognised and removed by
+// the next run for the same target.
 class SafeOutputFile
 {
 public:
@@ -13,19 +16,30 @@ public:
     SafeOutputFile(SafeOutputFile const&) = delete;
     SafeOutputFile& operator=(SafeOutputFile const&) = delete;
 
-    // Creates the temporary file (empty). False, with the reason in getError(), if it cannot be created.
+    // Checks the target (only a regular file or a new name is written, never a directory, device,
+    // FIFO, socket or symbolic link), removes the temporaries of runs that have ended, and creates
+    // the temporary file (empty). False, with the reason in getError(), if any of that fails.
     bool create();
     // Name under which the content is to be written before commit().
     std::string const& getTemporaryName() const { return temporaryName; }
     std::string const& getTarget() const { return target; }
-    // Renames the temporary over the target. False, with the reason in getError(), on failure.
+    // Flushes the temporary to disk, renames it over the target and flushes the directory. False,
+    // with the system's reason in getError(), on failure.
     bool commit();
     // Removes the temporary, if any, leaving the target untouched.
     void discard();
     std::string const& getError() const { return error; }
 
+    // The prefix of every temporary of target: "<target>.quelmar-tmp-".
+    static std::string temporaryPrefix(std::string const& target);
+
 private:
+    bool checkTarget();
+    void removeStaleTemporaries() const;
+    bool fail(std::string const& reason);
+
     std::string target;
     std::string temporaryName;
+    int cleanupSlot = -1;
     std::string error;
 };

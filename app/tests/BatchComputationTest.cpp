@@ -7,6 +7,8 @@
 
 #include <dirent.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -272,23 +274,25 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehin
          path("nothing-here.txt"), "No such file or directory"},
         {"input truncated after the ranges", DATA_DIR + "/truncated.txt", "", path("out.txt"),
          BatchComputation::INPUT_ERROR, DATA_DIR + "/truncated.txt",
-         "the parameter ranges, K, uHat or vHat are missing or not numbers"},
+         "value 12 (K(0,0)) is missing"},
         {"invalid parametrization type", DATA_DIR + "/wrong-type.txt", "", path("out.txt"),
          BatchComputation::INPUT_ERROR, DATA_DIR + "/wrong-type.txt", "parametrization type 2 is neither 0 nor 1"},
         {"mesh too large", DATA_DIR + "/huge-mesh.txt", "", path("out.txt"), BatchComputation::INPUT_ERROR,
          DATA_DIR + "/huge-mesh.txt", "its 100000 x 100000 mesh has 10000200001 points, more than 4000000"},
         {"rod refused by the parametrization", DATA_DIR + "/refused-rod.txt", "", path("out.txt"),
-         BatchComputation::INPUT_ERROR, DATA_DIR + "/refused-rod.txt", "K is not symmetric positive definite"},
+         BatchComputation::INPUT_ERROR, DATA_DIR + "/refused-rod.txt",
+         "K is not symmetric positive definite: K(0,0) = -1 is negative"},
         {"rod that needs correction (k3 below its bound)", DATA_DIR + "/corrected-rod.txt", "", path("out.txt"),
-         BatchComputation::INPUT_ERROR, DATA_DIR + "/corrected-rod.txt", "rod had to be corrected"},
+         BatchComputation::INPUT_ERROR, DATA_DIR + "/corrected-rod.txt",
+         "rod had to be corrected for the hyperboloid parametrization: K(2,2) = 0.3 would become 0.4901"},
         {"critical-length file in a missing directory", SMALL_MESH, "", missingDirectory,
          BatchComputation::OUTPUT_ERROR, missingDirectory, "No such file or directory"},
         {"fields file in a missing directory", SMALL_MESH, missingDirectory, path("out.txt"),
          BatchComputation::OUTPUT_ERROR, missingDirectory, "No such file or directory"},
         {"critical-length file is a directory", SMALL_MESH, "", directory, BatchComputation::OUTPUT_ERROR,
-         directory, "Is a directory"},
+         directory, "it is a directory"},
         {"fields file is a directory", SMALL_MESH, directory, path("out.txt"), BatchComputation::OUTPUT_ERROR,
-         directory, "Is a directory"},
+         directory, "it is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,4 +317,211 @@ TEST_F(BatchComputationTest, RefusedInputKeepsAnEarlierOutput)
     }
     EXPECT_EQ(run({DATA_DIR + "/truncated.txt", path("out.txt")}), BatchComputation::INPUT_ERROR);
     EXPECT_EQ(readFile(path("out.txt")), "an earlier result\n");
+}
+
+namespace {
+
+// text with the first occurrence of original replaced.
+std::string replaced(std::string text, std::string const& original, std::string const& replacement)
+{
+    const size_t start = text.find(original);
+    EXPECT_NE(start, std::string::npos) << original;
+    if (start != std::string::npos)
+        text.replace(start, original.size(), replacement);
+    return text;
+}
+
+// The small mesh's parameter file with one piece of text replaced.
+std::string smallMeshWith(std::string const& original, std::string const& replacement)
+{
+    return replaced(readFile(SMALL_MESH), original, replacement);
+}
+
+const std::string OPTION_LINE = "           1e-10           1e-10               3           1e+60";
+const std::string K_COLUMN_0 = "  1.00000000e+00  0.00000000e+00  5.00000000e-01";
+const std::string K_COLUMN_1 = "  0.00000000e+00  1.50000000e+00  6.00000000e-01";
+const std::string V_HAT_LINE = "  0.00000000e+00  0.00000000e+00  1.00000000e+00";
+
+} // namespace
+
+// Values a file may hold but the computation cannot honour: refused before anything is computed or
+// written, with the value named (by option, entry or position) and the reason.
+TEST_F(BatchComputationTest, HostileValuesAreRefusedNamingTheValueAndTheReason)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    // A mu1-mu2 rod as the window writes it, but for K(2,2), which that parametrization derives as 0.5.
+    const std::string mu1Mu2File = "1e-10 1e-10 3 1e+60\n6 5\n1\n-1 0.12 -1 1\n0.2 0 0\n0 0.3 0\n0 0 0.7\n"
+                                   "0.7 -0.4 0.6\n0.3 0.4 8.66025404e-01\n";
+    const Case cases[] = {
+        {"IVP accuracy 0", smallMeshWith(OPTION_LINE, "0 1e-10 3 1e+60"),
+         "IVP accuracy 0 is outside its valid range, [1e-14, 0.1]"},
+        {"negative IVP accuracy", smallMeshWith(OPTION_LINE, "-1e-8 1e-10 3 1e+60"), "IVP accuracy -1e-08 is outside"},
+        {"IVP accuracy 10", smallMeshWith(OPTION_LINE, "10 1e-10 3 1e+60"), "IVP accuracy 10 is outside"},
+        {"IVP accuracy 1e-20", smallMeshWith(OPTION_LINE, "1e-20 1e-10 3 1e+60"), "IVP accuracy 1e-20 is outside"},
+        {"zero margin 1", smallMeshWith(OPTION_LINE, "1e-10 1 3 1e+60"),
+         "zero margin 1 is outside its valid range, [0, 0.01]"},
+        {"maximal length 0", smallMeshWith(OPTION_LINE, "1e-10 1e-10 0 1e+60"),
+         "maximal length 0 is outside its valid range, a finite number of at least 1"},
+        {"maximal length -200", smallMeshWith(OPTION_LINE, "1e-10 1e-10 -200 1e+60"), "maximal length -200 is outside"},
+        {"maximal determinant 0", smallMeshWith(OPTION_LINE, "1e-10 1e-10 3 0"),
+         "maximal determinant 0 is outside its valid range, a finite number of at least 10"},
+        {"maximal determinant -1", smallMeshWith(OPTION_LINE, "1e-10 1e-10 3 -1"), "maximal determinant -1 is outside"},
+        {"NaN option", smallMeshWith(OPTION_LINE, "nan 1e-10 3 1e+60"),
+         "value 1 (IVP accuracy) is 'nan', not a finite number"},
+        {"NaN in K", smallMeshWith(K_COLUMN_0, "nan 0 0.5"), "value 12 (K(0,0)) is 'nan', not a finite number"},
+        {"infinity in uHat", smallMeshWith("  7.00000000e-01", "-inf"), "value 21 (uHat1) is '-inf', not a finite number"},
+        {"1e400 in K", smallMeshWith(K_COLUMN_1, "0 1e400 0.6"), "value 16 (K(1,1)) is '1e400', not a finite number"},
+        {"a word for vDiv", smallMeshWith("               5\n", "        five\n"),
+         "value 6 (vDiv) is 'five', not a whole number"},
+        {"asymmetric K", smallMeshWith(K_COLUMN_0, "1 0.3 0.5"), "K is not symmetric: K(0,1) = 0 but K(1,0) = 0.3"},
+        {"symmetric K12 that the hyperboloid parametrization sets to 0",
+         replaced(smallMeshWith(K_COLUMN_1, "0.3 1.5 0.6"), K_COLUMN_0, "1 0.3 0.5"),
+         "K(1,0) = 0.3 cannot be taken by the hyperboloid parametrization, which would use 0"},
+        {"vHat (0, 0, 2) for the default rod", smallMeshWith(V_HAT_LINE, "0 0 2"),
+         "its rod had to be corrected for the hyperboloid parametrization: vHat3 = 2 would become 1"},
+        {"vHat (0, 0, 1e300) for the default rod", smallMeshWith(V_HAT_LINE, "0 0 1e300"), "vHat3 = 1e+300 would become 1"},
+        {"K = -I",
+         replaced(replaced(smallMeshWith(K_COLUMN_0, "-1 0 0"), K_COLUMN_1, "0 -1 0"),
+                  "  5.00000000e-01  6.00000000e-01  1.20000000e+00", "0 0 -1"),
+         "K is not symmetric positive definite: K(0,0) = -1 is negative"},
+        {"k1 = 0", smallMeshWith(K_COLUMN_0, "0 0 0.5"), "K is not symmetric positive definite: K(0,0) = 0 is zero"},
+        {"K(2,2) that the mu1-mu2 parametrization derives otherwise", mu1Mu2File,
+         "K(2,2) = 0.7 cannot be taken by the mu1, mu2 parametrization, which would use 0.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream file(path("hostile.txt"));
+            file << c.text;
+        }
+        EXPECT_EQ(run({path("hostile.txt"), path("out.txt")}), BatchComputation::INPUT_ERROR);
+        EXPECT_NE(errorText.find(c.reason), std::string::npos) << errorText;
+        EXPECT_EQ(std::count(errorText.begin(), errorText.end(), '\n'), 1) << errorText;
+        EXPECT_EQ(output, "");
+        EXPECT_NE(access(path("out.txt").c_str(), F_OK), 0);
+    }
+}
+
+// The summary counts the nodes without a critical length, and says why when that is all of them.
+TEST_F(BatchComputationTest, SummaryCountsNodesWithoutACriticalLength)
+{
+    SolutionSet solutionSet;
+    solutionSet.setMeshParameters(4, 4);
+    solutionSet.computeData();
+    const int numPoints = solutionSet.getNumPoints();
+    std::vector<double> lengths(numPoints, 2.5);
+    lengths[3] = lengths[7] = lengths[11] = -1;
+    solutionSet.setCriticalLengthData(lengths.data());
+    EXPECT_EQ(BatchComputation::formatMissingLengths(solutionSet, 1e-10), ", 3 nodes without a critical length");
+
+    std::fill(lengths.begin(), lengths.end(), -1.0);
+    solutionSet.setCriticalLengthData(lengths.data());
+    EXPECT_EQ(BatchComputation::formatMissingLengths(solutionSet, 1e-10),
+              ", 25 nodes without a critical length (10 straight rods within the zero margin, the integration failed "
+              "at the 15 others)");
+    EXPECT_EQ(BatchComputation::formatMissingLengths(solutionSet, -1),
+              ", 25 nodes without a critical length (the integration failed at every node: K, uHat or the parameter "
+              "ranges may be too large for the solver)");
+    // A zero margin larger than every strain makes every node a straight rod.
+    EXPECT_EQ(BatchComputation::formatMissingLengths(solutionSet, 1e3),
+              ", 25 nodes without a critical length (every node is a straight rod: u1 and u2 within the zero margin; "
+              "are the parameter ranges degenerate?)");
+}
+
+// Only a regular file or a new name is written: anything else at an output's name is refused before
+// the computation, named, and left as it was.
+TEST_F(BatchComputationTest, OutputsThatAreNotRegularFilesAreRefusedUntouched)
+{
+    {
+        std::ofstream earlier(path("earlier.txt"));
+        earlier << "an earlier result\n";
+    }
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(path("earlier.txt").c_str(), path("link").c_str()), 0);
+    ASSERT_EQ(symlink(path("nowhere.txt").c_str(), path("dangling").c_str()), 0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string named;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"critical-length file is a FIFO", {SMALL_MESH, path("fifo")}, path("fifo"), "it is a FIFO"},
+        {"critical-length file is a symbolic link", {SMALL_MESH, path("link")}, path("link"), "it is a symbolic link"},
+        {"critical-length file is a dangling symbolic link", {SMALL_MESH, path("dangling")}, path("dangling"),
+         "it is a symbolic link"},
+        {"fields file is a FIFO", {"--fields", path("fifo"), SMALL_MESH, path("out.txt")}, path("fifo"),
+         "it is a FIFO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run(c.arguments), BatchComputation::OUTPUT_ERROR);
+        EXPECT_NE(errorText.find("cannot write '" + c.named + "': " + c.reason), std::string::npos) << errorText;
+        EXPECT_EQ(output, "");
+        struct stat status;
+        ASSERT_EQ(lstat(path("fifo").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        ASSERT_EQ(lstat(path("link").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode));
+        EXPECT_EQ(readFile(path("earlier.txt")), "an earlier result\n");
+        EXPECT_NE(access(path("nowhere.txt").c_str(), F_OK), 0);
+        EXPECT_EQ(listDirectory().size(), 4u);
+    }
+}
+
+// A temporary left by a run that was killed is removed by the next run for the same output; those
+// of a running process, of another output or of another form are left alone.
+TEST_F(BatchComputationTest, TemporariesOfEndedRunsForTheSameOutputAreRemoved)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string ended = std::to_string(child);
+    const std::string running = std::to_string(getppid());
+    const std::vector<std::string> kept = {"out.txt.quelmar-tmp-" + running + "-0",
+                                           "other.txt.quelmar-tmp-" + ended + "-0", "out.txt.quelmar-tmp-notes",
+                                           "out.txt.quelmar-tmp-" + ended + "-x"};
+    const std::vector<std::string> removed = {"out.txt.quelmar-tmp-" + ended + "-0",
+                                              "out.txt.quelmar-tmp-" + ended + "-17"};
+    for (const std::string& name : kept)
+        std::ofstream(path(name)) << "partial";
+    for (const std::string& name : removed)
+        std::ofstream(path(name)) << "partial";
+
+    ASSERT_EQ(run({SMALL_MESH, path("out.txt")}), BatchComputation::SUCCESS) << errorText;
+    std::vector<std::string> expected = kept;
+    expected.push_back("out.txt");
+    std::vector<std::string> names = listDirectory();
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}
+
+// Runs that end without any critical length say so, and why, on their last line.
+TEST_F(BatchComputationTest, RunsWithoutAnyCriticalLengthSayWhy)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"degenerate parameter ranges",
+         smallMeshWith(" -1.00000000e+01  1.00000000e+01  0.00000000e+00  1.00000000e+00", "0 0 0 0"),
+         "42 nodes without a critical length (every node is a straight rod"},
+        {"uHat too large for the solver", smallMeshWith("  7.00000000e-01 -4.00000000e-01  6.00000000e-01", "7e300 -4e300 6e300"),
+         "42 nodes without a critical length (the integration failed at every node"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path("input.txt")) << c.text;
+        EXPECT_EQ(run({path("input.txt"), path("out.txt")}), BatchComputation::SUCCESS) << errorText;
+        EXPECT_NE(output.find(c.summary), std::string::npos) << output;
+    }
 }

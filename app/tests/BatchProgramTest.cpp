@@ -2,14 +2,19 @@
 // It is built beside this test program.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,9 +44,10 @@ struct Outcome {
     std::string err;
 };
 
-Outcome runProgram(std::string const& directory, std::string const& arguments)
+// prefix: shell commands run before the program (limits, signal dispositions).
+Outcome runProgram(std::string const& directory, std::string const& arguments, std::string const& prefix = "")
 {
-    const std::string command = "'" + programPath() + "' " + arguments + " > '" + directory + "/stdout' 2> '"
+    const std::string command = prefix + "'" + programPath() + "' " + arguments + " > '" + directory + "/stdout' 2> '"
                                 + directory + "/stderr'";
     const int status = std::system(command.c_str());
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(directory + "/stdout"),
@@ -91,5 +97,84 @@ TEST(BatchProgramTest, ExitStatusesAndMessages)
     const std::string written = readFile(lengths);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 15 + 2 + 42);
     unlink(lengths.c_str());
+    rmdir(directory.c_str());
+}
+
+namespace {
+
+// The names in a directory, "." and ".." left out.
+std::vector<std::string> namesIn(std::string const& directory)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+bool hasTemporary(std::string const& directory)
+{
+    for (const std::string& name : namesIn(directory))
+        if (name.find(".quelmar-tmp-") != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// An interrupted run removes its temporaries and ends by the signal, leaving no output.
+TEST(BatchProgramTest, InterruptedRunsLeaveNothingBehind)
+{
+    char pattern[] = "/tmp/quelmar-interrupt-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = pattern;
+    // A mesh that keeps the program busy for many seconds: it is interrupted long before the end.
+    std::string text = readFile(DATA_DIR + "/small-mesh.txt");
+    text.replace(text.find("6               5"), std::strlen("6               5"), "500 500");
+    const std::string input = directory + "/input.txt";
+    std::ofstream(input) << text;
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string lengths = directory + "/lengths.txt";
+        const std::string fields = directory + "/fields.csv";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execl(programPath().c_str(), "quelmar-compute", "--threads", "2", "--fields", fields.c_str(),
+                  input.c_str(), lengths.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The temporaries exist from before the computation starts.
+        for (int wait = 0; wait < 1000 && !hasTemporary(directory); ++wait)
+            usleep(10000);
+        EXPECT_TRUE(hasTemporary(directory));
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        EXPECT_EQ(namesIn(directory), std::vector<std::string>{"input.txt"});
+    }
+    unlink(input.c_str());
+    rmdir(directory.c_str());
+}
+
+// A failed write names the system's reason and leaves no output: here a file-size limit below the
+// size of the critical-length file.
+TEST(BatchProgramTest, FailedWriteNamesTheSystemsReason)
+{
+    char pattern[] = "/tmp/quelmar-write-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = pattern;
+    const std::string lengths = directory + "/lengths.txt";
+    const Outcome outcome = runProgram(directory, "'" + DATA_DIR + "/small-mesh.txt' '" + lengths + "'",
+                                       "ulimit -f 1; trap '' XFSZ; ");
+    EXPECT_EQ(outcome.status, 3) << outcome.err;
+    EXPECT_NE(outcome.err.find("cannot write '" + lengths + "': File too large"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(namesIn(directory).empty());
     rmdir(directory.c_str());
 }

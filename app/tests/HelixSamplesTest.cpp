@@ -21,6 +21,9 @@ namespace {
 // global error of positions and directors stays well below 1e-4, which is also far below anything
 // visible in the drawn helix.
 constexpr double GEOMETRY_TOLERANCE = 1e-4;
+// Over hundreds of thousands of steps (an arc length of a thousand) the local errors add up to a few
+// parts in ten thousand.
+constexpr double LONG_HELIX_TOLERANCE = 1e-3;
 
 struct ClosedFormHelix
 {
@@ -230,6 +233,40 @@ TEST(HelixSamples, AnExtremeStrainGivesUpInsteadOfIntegratingForever)
     std::string const printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind("error, return value=", 0), 0u) << printed;
     EXPECT_EQ(samples.positions.size(), 200u);
+}
+
+// The strain a layout of huge values led to (a twist of nearly half a million) at the viewer's largest
+// division and arc length: about twenty thousand steps per sample, two billion for the centreline,
+// had the viewer integrating for hours. The step budget ends it after a few samples.
+TEST(HelixSamples, AHostileHelixStopsAtTheStepBudget)
+{
+    testing::internal::CaptureStdout();
+    HelixSamples const samples = sampleHelix(Vector3<double>(0, 0, -454545), 999.999, 100000);
+    std::string const printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "error, return value=11\n");
+    EXPECT_LE(samples.steps, MAX_HELIX_STEPS);
+    EXPECT_GE(samples.steps, MAX_HELIX_STEPS - 1);
+    ASSERT_EQ(samples.positions.size(), 100000u);
+    EXPECT_TRUE(near(samples.firstDirectors.back(), Vector3<double>(), 0.0));
+}
+
+// The largest helices a researcher draws stay whole within the budget: the viewer's largest division
+// over its largest arc length, for ordinary strains and for a tight coil of many thousand turns.
+TEST(HelixSamples, LargeOrdinaryHelicesAreSampledWholeWithinTheStepBudget)
+{
+    double const length = 999.999;
+    int const n = 100000;
+    for (Vector3<double> const& u : {Vector3<double>(1, 1, -0.5), Vector3<double>(50, 20, -30)}) {
+        SCOPED_TRACE(u);
+        testing::internal::CaptureStdout();
+        HelixSamples const samples = sampleHelix(u, length, n);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_LT(samples.steps, MAX_HELIX_STEPS);
+        ClosedFormHelix const helix(u);
+        for (int i = 0; i < n; i += n / 100)
+            EXPECT_TRUE(near(samples.positions[i], helix.position(i * length / n), LONG_HELIX_TOLERANCE)) << i;
+        EXPECT_TRUE(near(samples.positions.back(), helix.position((n - 1) * length / n), LONG_HELIX_TOLERANCE));
+    }
 }
 
 TEST(HelixSamples, AnUnknownStrainStillReturnsEverySample)

@@ -71,6 +71,17 @@ TEST(HyperboloidParametrization, ValidateCorrectsOrRejectsTheRod)
          SolutionSet::PS_WRONG_U_SURFACE_TYPE, SolutionSet::HYPERBOLIC_PARABOLOID, 1.2, e3},
         {"k1 = k2 makes a hyperbolic paraboloid", stiffness(1, 1, 1.2, 0.5, 0.6), e3,
          SolutionSet::PS_WRONG_U_SURFACE_TYPE, SolutionSet::HYPERBOLIC_PARABOLOID, 1.2, e3},
+        // No k3 makes these positive definite: refused, nothing corrected.
+        {"k1 = 0", stiffness(0, 1.5, 1.2, 0.5, 0.6), e3, SolutionSet::PS_K_NOT_SPD,
+         SolutionSet::UNCLASSIFIED_SURFACE, 1.2, e3},
+        {"k2 = 0", stiffness(1, 0, 1.2, 0.5, 0.6), e3, SolutionSet::PS_K_NOT_SPD,
+         SolutionSet::UNCLASSIFIED_SURFACE, 1.2, e3},
+        {"K = -I", stiffness(-1, -1, -1, 0, 0), e3, SolutionSet::PS_K_NOT_SPD, SolutionSet::UNCLASSIFIED_SURFACE,
+         -1, e3},
+        {"negative k1 with a large k3", stiffness(-1, 1.5, 10, 0.5, 0.6), e3, SolutionSet::PS_K_NOT_SPD,
+         SolutionSet::UNCLASSIFIED_SURFACE, 10, e3},
+        {"k13 so large that the bound for k3 overflows", stiffness(1, 1.5, 1.2, 1e200, 0.6), e3,
+         SolutionSet::PS_K_NOT_SPD, SolutionSet::UNCLASSIFIED_SURFACE, 1.2, e3},
     };
     for (ValidationCase const& c : cases) {
         HyperboloidParametrization p;
@@ -138,7 +149,7 @@ TEST(HyperboloidParametrization, RejectedRodLeavesTheStoredOne)
     EXPECT_TRUE(p.getUHat() == Vector3<double>(0.7, -0.4, 0.6));
 }
 
-TEST(HyperboloidParametrization, UpdateIgnoresAChangeOfVHatAlone)
+TEST(HyperboloidParametrization, UpdateValidatesARodEqualToTheStoredOne)
 {
     HyperboloidParametrization p;
     Matrix3<double> K = stiffness(2, 1.5, 1.2, 0.5, 0.6);
@@ -148,11 +159,16 @@ TEST(HyperboloidParametrization, UpdateIgnoresAChangeOfVHatAlone)
     EXPECT_EQ(first.first, SolutionSet::PS_CORRECT_CHANGED);
     EXPECT_EQ(p.getK()[0][0], 2);
 
-    Vector3<double> otherVHat(1, 0, 0);
-    SolutionSet::ParamUpdateStatus second = p.updateParameters(K, uHat, otherVHat);
-    EXPECT_EQ(second.first, SolutionSet::PS_CORRECT_UNCHANGED);
-    EXPECT_EQ(second.second, SolutionSet::HYPERBOLOID);
-    EXPECT_TRUE(p.getVHat() == Vector3<double>(0, 0, 1));
+    Vector3<double> sameVHat(0, 0, 1);
+    EXPECT_EQ(p.updateParameters(K, uHat, sameVHat).first, SolutionSet::PS_CORRECT_UNCHANGED);
+
+    // A change of vHat alone is corrected and reported, not skipped.
+    for (Vector3<double> otherVHat : {Vector3<double>(1, 0, 0), Vector3<double>(0, 0, 2), Vector3<double>(0, 0, 1e300)}) {
+        SolutionSet::ParamUpdateStatus second = p.updateParameters(K, uHat, otherVHat);
+        EXPECT_EQ(second.first, SolutionSet::PS_FIXED);
+        EXPECT_TRUE(otherVHat == Vector3<double>(0, 0, 1));
+        EXPECT_TRUE(p.getVHat() == Vector3<double>(0, 0, 1));
+    }
 }
 
 TEST(HyperboloidParametrization, SecondRangeIsClampedIntoOneTurn)

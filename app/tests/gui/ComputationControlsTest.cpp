@@ -192,6 +192,8 @@ TEST_F(ComputationControlsTest, OutOfRangeOptionsAreCorrectedAndShown)
     Row const rows[] = {
         {"IVP accuracy above 0.1", "ivpAccuracy", "0.5", "1e-10"},
         {"IVP accuracy of 0.05 is kept", "ivpAccuracy", "0.05", "0.05"},
+        {"IVP accuracy of 0", "ivpAccuracy", "0", "1e-10"},
+        {"negative IVP accuracy", "ivpAccuracy", "-1e-8", "1e-10"},
         {"zero margin of 0 is kept", "zeroMargin", "0", "0"},
         {"zero margin above 0.01", "zeroMargin", "0.02", "1e-10"},
         {"negative zero margin", "zeroMargin", "-1", "1e-10"},
@@ -375,10 +377,11 @@ protected:
     QTemporaryDir directory;
 };
 
-TEST_F(ComputationFilesInWindowTest, SavedFileHoldsTheShownOptionsAndTheSolutionSet)
+TEST_F(ComputationFilesInWindowTest, SavedFileHoldsTheCorrectedOptionsAndTheSolutionSet)
 {
-    // Typed text is normalised before it is written; options are not corrected for a file.
-    field("ivpAccuracy")->setText("0.5");
+    // Typed text is normalised and corrected as for a computation started here; the fields show the
+    // values written.
+    field("ivpAccuracy")->setText("0");
     field("zeroMargin")->setText("2e-8");
     field("maxLength")->setText("abc");
     window.fileAnswers << path("computation.txt");
@@ -386,10 +389,11 @@ TEST_F(ComputationFilesInWindowTest, SavedFileHoldsTheShownOptionsAndTheSolution
 
     EXPECT_EQ(window.askedCaptions, QStringList{"Choose file to save to"});
     std::ostringstream expected;
-    expected << "             0.5           2e-08               0           1e+60\n\n";
+    expected << "           1e-10           2e-08             200           1e+60\n\n";
     window.model().saveComputationParameters(expected, 8);
     EXPECT_EQ(contents(path("computation.txt")), expected.str());
-    EXPECT_EQ(field("ivpAccuracy")->text(), "5.0e-01");
+    EXPECT_EQ(field("ivpAccuracy")->text(), "1e-10");
+    EXPECT_EQ(field("maxLength")->text(), "200");
 }
 
 TEST_F(ComputationFilesInWindowTest, CancelledDialogsDoNothing)
