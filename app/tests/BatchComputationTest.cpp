@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -471,6 +472,20 @@ TEST_F(BatchComputationTest, OutputsThatAreNotRegularFilesAreRefusedUntouched)
         EXPECT_NE(access(path("nowhere.txt").c_str(), F_OK), 0);
         EXPECT_EQ(listDirectory().size(), 4u);
     }
+}
+
+// A device node at an output's name is refused and left a device. The node is a private copy of the null
+// device in the test's own folder, so that a regression could never replace the system's /dev/null.
+TEST_F(BatchComputationTest, DeviceNodeOutputIsRefusedUntouched)
+{
+    if (mknod(path("null").c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "making a device node needs the right to do so (root)";
+    EXPECT_EQ(run({SMALL_MESH, path("null")}), BatchComputation::OUTPUT_ERROR);
+    EXPECT_NE(errorText.find("cannot write '" + path("null") + "': it is a device"), std::string::npos) << errorText;
+    struct stat status;
+    ASSERT_EQ(lstat(path("null").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(listDirectory().size(), 1u);
 }
 
 // A temporary left by a run that was killed is removed by the next run for the same output; those
