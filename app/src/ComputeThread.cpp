@@ -400,10 +400,9 @@ void ComputeThread::failWith(Result failure)
 
 void ComputeThread::closeSocket()
 {
-    if (socketDescriptor == -1)
-        return;
-    ::close(socketDescriptor);
-    socketDescriptor = -1;
+    const int descriptor = socketDescriptor.exchange(-1, std::memory_order_acq_rel);
+    if (descriptor != -1)
+        ::close(descriptor);
 }
 
 void ComputeThread::markProgress()

@@ -148,7 +148,8 @@ private:
     double params[CLP_SIZE] = {};
     std::string server;
     int port = 0;
-    int socketDescriptor = -1;
+    // Closed by the worker when a run ends and by the destructor on the owner's thread.
+    std::atomic<int> socketDescriptor{-1};
     fd_set selectSet;
     timeval selectTimeout;
     std::unique_ptr<double[]> resultBuffer;
