@@ -156,4 +156,6 @@ private:
     bool local;
     std::atomic<int> result{NO_ERROR};
     std::atomic<int> state{NOT_STARTED};
+    // Set by the worker as the last thing a run does.
+    std::atomic<bool> runEnded{false};
 };
