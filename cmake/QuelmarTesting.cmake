@@ -8,10 +8,15 @@ function(quelmar_add_test_suite name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     QUELMAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  # A sanitizer build runs several times slower than a release build; its tests get time to match.
+  set(timeout 300)
+  if(QUELMAR_ASAN OR QUELMAR_TSAN)
+    set(timeout 900)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     # Listing starts Qt and SoQt, under a sanitizer with its exit checks: far beyond the default 5 s.
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300
+    PROPERTIES TIMEOUT ${timeout}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -67,6 +67,10 @@ ComputeThread::ComputeThread(SolutionSet* solutionSet, std::string server, int p
 
 ComputeThread::~ComputeThread()
 {
+    // Qt orders the worker's last writes before the end of wait() inside its own locks, which
+    // ThreadSanitizer cannot see; acquiring the flag the worker releases last makes that order visible.
+    wait();
+    runEnded.load(std::memory_order_acquire);
     closeSocket();
 }
 
@@ -150,6 +154,7 @@ void ComputeThread::run()
     else
         runRemotely();
     endTime.store(getTime(), std::memory_order_relaxed);
+    runEnded.store(true, std::memory_order_release);
 }
 
 void ComputeThread::runLocally()
@@ -400,10 +405,9 @@ void ComputeThread::failWith(Result failure)
 
 void ComputeThread::closeSocket()
 {
-    if (socketDescriptor == -1)
-        return;
-    ::close(socketDescriptor);
-    socketDescriptor = -1;
+    const int descriptor = socketDescriptor.exchange(-1, std::memory_order_acq_rel);
+    if (descriptor != -1)
+        ::close(descriptor);
 }
 
 void ComputeThread::markProgress()

@@ -148,11 +148,14 @@ private:
     double params[CLP_SIZE] = {};
     std::string server;
     int port = 0;
-    int socketDescriptor = -1;
+    // Closed by the worker when a run ends and by the destructor on the owner's thread.
+    std::atomic<int> socketDescriptor{-1};
     fd_set selectSet;
     timeval selectTimeout;
     std::unique_ptr<double[]> resultBuffer;
     bool local;
     std::atomic<int> result{NO_ERROR};
     std::atomic<int> state{NOT_STARTED};
+    // Set by the worker as the last thing a run does.
+    std::atomic<bool> runEnded{false};
 };

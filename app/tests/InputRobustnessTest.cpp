@@ -10,6 +10,7 @@
 #include "LoopbackServer.h"
 #include "SolutionSet.h"
 #include "TextMutator.h"
+#include "ThreadEnd.h"
 #include "ViewerLayoutFile.h"
 
 #include <QSettings>
@@ -473,9 +474,10 @@ TEST(InputRobustnessTest, MutatedServerRepliesAreTakenOrRefused)
         LoopbackServer server(reply);
         ComputeThread thread(&solutionSet, "127.0.0.1", server.getPort(), SOLVER_OPTIONS[0], SOLVER_OPTIONS[1],
                              SOLVER_OPTIONS[2], SOLVER_OPTIONS[3]);
+        ThreadEnd end(thread);
         thread.start();
         SCOPED_TRACE("iteration " + std::to_string(n));
-        ASSERT_TRUE(thread.wait(RUN_LIMIT_MS));
+        ASSERT_TRUE(end.wait(RUN_LIMIT_MS));
         int const result = thread.getResult();
         bool const complete = reply.size() >= valid.size();
         outcomes.count(result == ComputeThread::NO_ERROR);

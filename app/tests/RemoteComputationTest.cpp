@@ -1,10 +1,10 @@
 #include "ComputeThread.h"
 #include "LoopbackServer.h"
 #include "SolutionSet.h"
+#include "ThreadEnd.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -34,17 +34,11 @@ protected:
             new ComputeThread(&solutionSet, server, port, OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]));
     }
 
-    // Runs the thread and waits for its end; the flag set by finished() on the worker thread orders its
-    // writes before the checks in a way ThreadSanitizer can see (Qt's own waiting is invisible to it).
     void runToEnd(ComputeThread& thread)
     {
-        std::atomic<bool> ended{false};
-        QMetaObject::Connection connection =
-            QObject::connect(&thread, &QThread::finished, [&ended] { ended.store(true, std::memory_order_release); });
+        ThreadEnd end(thread);
         thread.start();
-        ASSERT_TRUE(thread.wait(RUN_LIMIT_MS));
-        EXPECT_TRUE(ended.load(std::memory_order_acquire));
-        QObject::disconnect(connection);
+        ASSERT_TRUE(end.wait(RUN_LIMIT_MS));
     }
 
     // The three request messages as the protocol lays them out, built independently of the client.

@@ -531,13 +531,21 @@ TEST_F(ComputationWithViewersTest, StatusPollsRecolourViewersShowingCriticalLeng
     ASSERT_EQ(lengthsBefore.size(), size_t(numPoints));
 
     // The 101 x 101 mesh takes more than a second with the integrating method; the first poll comes
-    // after 700 ms.
+    // after 700 ms. A slow build may finish no node before the first poll, so the test waits for the
+    // poll that finds some, whenever it comes.
     window.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
     window.widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
     click("computeButton");
-    ASSERT_TRUE(waitUntil([this] { return window.statusBar()->currentMessage() == "Computing..."; }, 5000));
-    bool const stillRunning = !window.computeThread->isFinished();
-    EXPECT_NE(surfaceColours(byLength, numPoints), lengthsBefore);
+    bool stillRunning = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (surfaceColours(byLength, numPoints) == lengthsBefore)
+                return false;
+            stillRunning = window.computeThread != nullptr && !window.computeThread->isFinished();
+            return true;
+        },
+        60000));
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Computing...");
     EXPECT_EQ(surfaceColours(byEnergy, numPoints), energyBefore);
     click("stopButton");
     ASSERT_TRUE(runToEnd());
