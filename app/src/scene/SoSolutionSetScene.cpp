@@ -1,9 +1,7 @@
 #include "SoSolutionSetScene.h"
 
-#include "HelixDialog.h"
 #include "SoHelixScene.h"
 #include "SoSolutionSet.h"
-#include "SolutionSetDialog.h"
 #include "SolutionSetMesh.h"
 
 #include <Inventor/SoPickedPoint.h>
@@ -122,8 +120,8 @@ void SoSolutionSetScene::initClass()
     SO_NODE_INIT_CLASS(SoSolutionSetScene, SoGeneralScene, "SoGeneralScene");
 }
 
-SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMapper, SolutionSetDialog* dialog)
-    : dialog(dialog),
+SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMapper, SolutionSetPicks* picks)
+    : picks(picks),
       helixViewers(nullptr),
       solutionSetSwitch(nullptr),
       solutionSet(nullptr),
@@ -185,18 +183,18 @@ bool SoSolutionSetScene::processSoEvent(SoEvent const* event)
     SolutionSet::MoveDirection direction = SolutionSet::MOVE_H_BACK;
     if (!findKeyMove(event, direction))
         return SoGeneralScene::processSoEvent(event);
-    if (dialog)
-        dialog->moveMarker(direction);
+    if (picks)
+        picks->moveMarker(direction);
     return true;
 }
 
 bool SoSolutionSetScene::processPickEvent(SoPickedPoint const* pickedPoint)
 {
-    if (!pickedPoint || !dialog)
+    if (!pickedPoint || !picks)
         return false;
     SoPath const* path = pickedPoint->getPath();
     if (path && path->getTail()->isOfType(SoSolutionSet::getClassTypeId()))
-        dialog->pickPoint(nearestNode(pickedPoint->getMaterialIndex(), pickedPoint->getObjectPoint()));
+        picks->pickPoint(nearestNode(pickedPoint->getMaterialIndex(), pickedPoint->getObjectPoint()));
     return false;
 }
 
@@ -287,9 +285,14 @@ SoSolutionSet* SoSolutionSetScene::getSolutionSet() const
     return solutionSet;
 }
 
-void SoSolutionSetScene::setHelixVievers(std::set<HelixDialog*>* viewers)
+void SoSolutionSetScene::setHelixVievers(std::nullptr_t)
 {
-    helixViewers = viewers;
+    setMarkedViewers(nullptr);
+}
+
+void SoSolutionSetScene::setMarkedViewers(std::function<std::vector<HelixMarker const*>()> viewers)
+{
+    helixViewers = std::move(viewers);
     updateMarkers();
 }
 
@@ -385,14 +388,14 @@ void SoSolutionSetScene::updateMarkers()
     if (helixViewers && markersSwitch && solutionSet && solutionSet->getSolutionSetMesh()) {
         markersSwitch->removeAllChildren();
         // A viewer's point without a place in the current coordinates gets no marker (see uHat).
-        for (HelixDialog* helixViewer : *helixViewers)
+        for (HelixMarker const* helixViewer : helixViewers())
             if (isFinite(solutionSet->getSolutionSetMesh()->getPoint(helixViewer->getIndex())))
-                markersSwitch->addChild(createMarker(helixViewer, selectedScale));
+                markersSwitch->addChild(createMarker(*helixViewer, selectedScale));
     }
     selectedScale->unref();
 }
 
-SoSeparator* SoSolutionSetScene::createMarker(HelixDialog* helixViewer, SoScale* selectedScale)
+SoSeparator* SoSolutionSetScene::createMarker(HelixMarker const& helixViewer, SoScale* selectedScale)
 {
     SoSeparator* marker = new SoSeparator;
     // Picks pass through markers to the surface, so the node under a marker can be picked again.
@@ -400,12 +403,12 @@ SoSeparator* SoSolutionSetScene::createMarker(HelixDialog* helixViewer, SoScale*
     transparentToPicks->style = SoPickStyle::UNPICKABLE;
     marker->addChild(transparentToPicks);
     SoTranslation* translation = new SoTranslation;
-    translation->translation = toSbVec3f(solutionSet->getSolutionSetMesh()->getPoint(helixViewer->getIndex()));
+    translation->translation = toSbVec3f(solutionSet->getSolutionSetMesh()->getPoint(helixViewer.getIndex()));
     marker->addChild(translation);
-    if (helixViewer->isSelected())
+    if (helixViewer.isSelected())
         marker->addChild(selectedScale);
     marker->addChild(markerScale);
-    marker->addChild(helixViewer->getHelixScene()->getMarker());
+    marker->addChild(helixViewer.getHelixScene()->getMarker());
     return marker;
 }
 

@@ -1,7 +1,9 @@
 #ifndef QUELMAR_SOSOLUTIONSETSCENE_H
 #define QUELMAR_SOSOLUTIONSETSCENE_H
 
+#include "HelixMarker.h"
 #include "SolutionSet.h"
+#include "SolutionSetPicks.h"
 
 #include <orvista/SoGeneralScene.h>
 
@@ -9,16 +11,18 @@
 
 #include <mathora/Vector3.h>
 
+#include <cstddef>
+#include <functional>
 #include <set>
+#include <type_traits>
+#include <vector>
 
 class ColourMapper;
-class HelixDialog;
 class SoMaterial;
 class SoMaterialBinding;
 class SoScale;
 class SoSolutionSet;
 class SoSwitch;
-class SolutionSetDialog;
 
 // The scene of a solution-set viewer: the solution-set surface coloured per vertex by one data
 // field through the scene's colour mapper, a white sphere at uHat, three short axis lines at the
@@ -33,15 +37,15 @@ public:
     static void initClass();
 
     // Without a solution set the scene stays empty and the operations below do nothing. The
-    // mapper (null: the scene's own) and the dialog (may be null) are borrowed.
+    // mapper (null: the scene's own) and the receiver of picks (may be null) are borrowed.
     explicit SoSolutionSetScene(SolutionSet* solutionSet = nullptr, ColourMapper* colourMapper = nullptr,
-                                SolutionSetDialog* dialog = nullptr);
+                                SolutionSetPicks* picks = nullptr);
 
-    // Arrow and keypad keys become marker moves for the dialog (consumed even without one);
+    // Arrow and keypad keys become marker moves for the receiver of picks (consumed even without one);
     // every other event goes to the general scene.
     bool processSoEvent(SoEvent const* event) override;
     // A pick on the surface hands the data index of the node nearest the picked point to the
-    // dialog; markers let picks through. Always false.
+    // receiver of picks; markers let picks through. Always false.
     bool processPickEvent(SoPickedPoint const* pickedPoint) override;
     // Recomputes the surface, recolours it, rebuilds uHat sphere and markers and redraws.
     void update() override;
@@ -54,8 +58,14 @@ public:
 
     // The surface shape (null in an empty scene).
     SoSolutionSet* getSolutionSet() const;
-    // The main window's set of helix viewers (borrowed); rebuilds the markers.
-    void setHelixVievers(std::set<HelixDialog*>* helixViewers);
+    // The main window's set of helix viewers (borrowed; null: none); rebuilds the markers.
+    template <class Viewer>
+    void setHelixVievers(std::set<Viewer*> const* viewers)
+    {
+        static_assert(std::is_base_of<HelixMarker, Viewer>::value, "helix viewers are marked as HelixMarker");
+        setMarkedViewers([viewers] { return std::vector<HelixMarker const*>(viewers->begin(), viewers->end()); });
+    }
+    void setHelixVievers(std::nullptr_t);
     // Tells the viewer that the surface changed.
     void updateSolutionSet();
 
@@ -88,8 +98,9 @@ public:
 protected:
     ~SoSolutionSetScene() override;
 
-    SolutionSetDialog* dialog;
-    std::set<HelixDialog*>* helixViewers;
+    SolutionSetPicks* picks;
+    // The helix viewers to mark; empty function: none.
+    std::function<std::vector<HelixMarker const*>()> helixViewers;
     SoSwitch* solutionSetSwitch;
     SoSolutionSet* solutionSet;
     SolutionSet::DataField materialDataField;
@@ -103,7 +114,8 @@ protected:
 
 private:
     void buildScene(SolutionSet* set);
-    SoSeparator* createMarker(HelixDialog* helixViewer, SoScale* selectedScale);
+    void setMarkedViewers(std::function<std::vector<HelixMarker const*>()> viewers);
+    SoSeparator* createMarker(HelixMarker const& helixViewer, SoScale* selectedScale);
     SoSeparator* createOriginAxes() const;
     // The data index of the mesh node nearest point (object coordinates), searched around corner.
     int nearestNode(int corner, SbVec3f const& point) const;

@@ -2,6 +2,7 @@
 #define QUELMAR_SOLUTIONSETDIALOG_H
 
 #include "SolutionSet.h"
+#include "SolutionSetPicks.h"
 
 #include <orvista/ColourMapper.h>
 #include <orvista/SoQtGeneralViewerDialog.h>
@@ -26,7 +27,7 @@ class Ui_SolutionSetDialog;
 // The solution-set viewer window: the surface in a general viewer beside three option tabs
 // (space coordinates, colour field and colour bar, view settings). It relays the scene's picks and
 // marker moves to the main window and reports its closing.
-class SolutionSetDialog : public SoQtGeneralViewerDialog
+class SolutionSetDialog : public SoQtGeneralViewerDialog, public SolutionSetPicks
 {
     Q_OBJECT
 
@@ -44,8 +45,8 @@ public:
     // "Solution set viewer (x, y, z; colour)" with the current field names.
     void updateTitle();
     // Emit pickedPoint and markerMoved; called by the scene.
-    void pickPoint(int index);
-    void moveMarker(SolutionSet::MoveDirection direction);
+    void pickPoint(int index) override;
+    void moveMarker(SolutionSet::MoveDirection direction) override;
     // The field of the first checked colour-field button; ENERGY_DENSITY when none is checked.
     int currentColourField();
     // Shows the mesh's axis fields, scales and extents in the coordinates tab (without reacting).

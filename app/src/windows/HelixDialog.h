@@ -1,6 +1,8 @@
 #ifndef QUELMAR_HELIXDIALOG_H
 #define QUELMAR_HELIXDIALOG_H
 
+#include "HelixMarker.h"
+
 #include <orvista/SoQtGeneralViewerDialog.h>
 
 #include <QColor>
@@ -19,7 +21,7 @@ class Ui_HelixDialog;
 // The helix viewer window: the equilibrium helix of one point of the solution set as a tube and a
 // ribbon, the helix's drawing settings, the point's data as text, and a marker colour that identifies
 // the viewer in every solution-set viewer, in its ribbon and tube and in its viewer area's background.
-class HelixDialog : public SoQtGeneralViewerDialog
+class HelixDialog : public SoQtGeneralViewerDialog, public HelixMarker
 {
     Q_OBJECT
 
@@ -32,13 +34,13 @@ public:
     // position and makes the window visible.
     void show();
 
-    int getIndex() const;
+    int getIndex() const override;
     // Shows point index: its data text and, when asked for and known, its critical length as arc length.
     // The caller passes a valid data index.
     void setIndex(int index);
     SoQtGeneralViewer* getViewer() const;
-    SoHelixScene* getHelixScene() const;
-    bool isSelected() const;
+    SoHelixScene* getHelixScene() const override;
+    bool isSelected() const override;
     // Stores the flag only; the markers follow when the main window rebuilds them.
     void setSelected(bool selected);
     // Applies a marker colour without asking, as a chosen one; emits selected.
