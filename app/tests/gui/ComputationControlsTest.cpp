@@ -4,7 +4,7 @@
 #include "ModalBoxCatcher.h"
 #include "WindowProbe.h"
 
-#include "../LoopbackServer.h"
+#include "LoopbackServer.h"
 #include "ComputationFiles.h"
 #include "ComputeThread.h"
 #include "CriticalLength.h"

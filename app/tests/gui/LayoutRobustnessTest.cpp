@@ -3,7 +3,7 @@
 // mutation of a valid file must be read or refused without a crash; a refused layout leaves the
 // working state alone, and whatever is read leaves viewers that point at nodes of the mesh.
 // QUELMAR_FUZZ_ITERATIONS raises the number of mutations.
-#include "../TextMutator.h"
+#include "TextMutator.h"
 #include "ModalBoxCatcher.h"
 #include "WindowProbe.h"
 

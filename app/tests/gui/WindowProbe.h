@@ -1,5 +1,4 @@
-#ifndef QUELMAR_TESTS_WINDOWPROBE_H
-#define QUELMAR_TESTS_WINDOWPROBE_H
+#pragma once
 
 #include "QuelmarWindow.h"
 
@@ -76,5 +75,3 @@ inline bool waitUntil(std::function<bool()> const& condition, int limitMs)
     }
     return true;
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_TESTS_TEXTMUTATOR_H
-#define QUELMAR_TESTS_TEXTMUTATOR_H
+#pragma once
 
 #include <cstdint>
 #include <random>
@@ -37,5 +36,3 @@ private:
 
     std::mt19937 random;
 };
-
-#endif
