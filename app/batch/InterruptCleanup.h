@@ -1,5 +1,4 @@
-#ifndef QUELMAR_INTERRUPTCLEANUP_H
-#define QUELMAR_INTERRUPTCLEANUP_H
+#pragma once
 
 #include <string>
 
@@ -17,5 +16,3 @@ public:
     // Forgets the file of a slot returned by add(); -1 is ignored.
     static void remove(int slot);
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_PARAMETERFILEREFUSAL_H
-#define QUELMAR_PARAMETERFILEREFUSAL_H
+#pragma once
 
 #include <iosfwd>
 #include <string>
@@ -20,5 +19,3 @@ public:
     // the parametrization type, then the 19-value parameter vector (ranges, K, uHat, vHat).
     static std::string valueName(int index);
 };
-
-#endif

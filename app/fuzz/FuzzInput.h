@@ -1,5 +1,4 @@
-#ifndef QUELMAR_FUZZ_FUZZINPUT_H
-#define QUELMAR_FUZZ_FUZZINPUT_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -59,5 +58,3 @@ inline bool hasSmallMesh(std::string const& text, int leadingValues)
     return hDiv <= MAX_FUZZ_POINTS && vDiv <= MAX_FUZZ_POINTS && (hDiv + 1) * (vDiv + 1) <= MAX_FUZZ_POINTS;
 }
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef MATHORA_TESTS_APPROXCOMPARE_H
-#define MATHORA_TESTS_APPROXCOMPARE_H
+#pragma once
 
 // Approximate comparison of scalars, vectors, matrices and quaternions for the tests:
 //   EXPECT_PRED_FORMAT3(approxEqual, actual, expected, tolerance)
@@ -94,5 +93,3 @@ constexpr T eps()
 }
 
 } // namespace mathora::test
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_FRAMEDPOINTS_H
-#define ORVISTA_TESTS_FRAMEDPOINTS_H
+#pragma once
 
 #include <mathora/Quaternion.h>
 #include <mathora/Vector3.h>
@@ -15,5 +14,3 @@ struct FramedPoints {
 
 // Reads "x y z q1 q2 q3 q4" lines from a file of the test data directory ('#' starts a comment line).
 FramedPoints loadFramedPoints(std::string const& fileName);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_MODALANSWERER_H
-#define ORVISTA_TESTS_MODALANSWERER_H
+#pragma once
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,5 +71,3 @@ private:
     QTimer timer;
     std::deque<std::function<void(QWidget*)>> answers;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_TRIANGLECOLLECTOR_H
-#define ORVISTA_TESTS_TRIANGLECOLLECTOR_H
+#pragma once
 
 #include <Inventor/SbVec3f.h>
 
@@ -15,5 +14,3 @@ struct CollectedTriangle {
 
 // The triangles the shapes under the node generate, in order (through a callback action).
 std::vector<CollectedTriangle> trianglesOf(SoNode* node);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_VECTORNEAR_H
-#define ORVISTA_TESTS_VECTORNEAR_H
+#pragma once
 
 #include <mathora/Vector3.h>
 
@@ -18,5 +17,3 @@ inline testing::AssertionResult vectorNear(mathora::Vector3<double> const& actua
     }
     return testing::AssertionSuccess();
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_COMPUTATIONOPTIONS_H
-#define QUELMAR_COMPUTATIONOPTIONS_H
+#pragma once
 
 #include <QString>
 
@@ -46,5 +45,3 @@ struct ComputationOptions
     // else, with port untouched.
     static bool readPort(QString const& text, int& port);
 };
-
-#endif

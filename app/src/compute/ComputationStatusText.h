@@ -1,5 +1,4 @@
-#ifndef QUELMAR_COMPUTATIONSTATUSTEXT_H
-#define QUELMAR_COMPUTATIONSTATUSTEXT_H
+#pragma once
 
 #include <QString>
 
@@ -25,5 +24,3 @@ QString resultText(int result);
 // time may exceed the time the client has measured: the overhead then reads 0, never negative.
 QString elapsedTimeText(double computationTime, double fullTime);
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_PARAMSTATUSTEXT_H
-#define QUELMAR_PARAMSTATUSTEXT_H
+#pragma once
 
 #include "SolutionSet.h"
 
@@ -14,5 +13,3 @@ QString message(SolutionSet::ParamUpdateStatus status);
 // The sentence naming a surface type, as used in the wrong-surface message; empty for an unknown type.
 QString surfaceText(SolutionSet::USurfaceType type);
 }
-
-#endif

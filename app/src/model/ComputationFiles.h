@@ -1,5 +1,4 @@
-#ifndef QUELMAR_COMPUTATIONFILES_H
-#define QUELMAR_COMPUTATIONFILES_H
+#pragma once
 
 #include <iosfwd>
 #include <string>
@@ -31,5 +30,3 @@ int findRodValueNotTaken(SolutionSet const& solutionSet, double const* params);
 
 // Prints the solver options and the solution set's configuration on standard output.
 void printComputationData(SolutionSet const& solutionSet, double* solverOptions);
-
-#endif

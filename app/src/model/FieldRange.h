@@ -1,5 +1,4 @@
-#ifndef QUELMAR_FIELDRANGE_H
-#define QUELMAR_FIELDRANGE_H
+#pragma once
 
 #include "SolutionSet.h"
 
@@ -17,5 +16,3 @@ struct FieldRange
     // access, since a running computation writes them.
     static FieldRange of(SolutionSet const& set, SolutionSet::DataField field);
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_HELIXSAMPLES_H
-#define QUELMAR_HELIXSAMPLES_H
+#pragma once
 
 #include <mathora/Quaternion.h>
 #include <mathora/Vector3.h>
@@ -35,5 +34,3 @@ int helixFunction(double s, double const* y, double* f, void* params);
 // vectors, identity frames); so does running out of MAX_HELIX_STEPS (the code of GSL_EMAXITER).
 // A negative n gives no samples.
 HelixSamples sampleHelix(mathora::Vector3<double> const& u, double arcLength, int n);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_HYPERBOLOIDPARAMETRIZATION_H
-#define QUELMAR_HYPERBOLOIDPARAMETRIZATION_H
+#pragma once
 
 #include "Parametrization.h"
 
@@ -80,5 +79,3 @@ private:
     double angleOffsetSin;
     double angleOffsetCos;
 };
-
-#endif

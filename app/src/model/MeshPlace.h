@@ -1,5 +1,4 @@
-#ifndef QUELMAR_MESHPLACE_H
-#define QUELMAR_MESHPLACE_H
+#pragma once
 
 // A node's place on the solution-set mesh, row i along H and column j along V, with the data
 // index i * (vDiv + 1) + j.
@@ -10,5 +9,3 @@ struct MeshPlace
     // last row or column. A helix viewer thus stays where it was when the divisions change.
     static int carriedOver(int index, int oldHDiv, int oldVDiv, int newHDiv, int newVDiv);
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_MU1MU2PARAMETRIZATION_H
-#define QUELMAR_MU1MU2PARAMETRIZATION_H
+#pragma once
 
 #include "Parametrization.h"
 
@@ -52,5 +51,3 @@ public:
 private:
     double minK;
 };
-
-#endif

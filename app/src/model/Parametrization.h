@@ -1,5 +1,4 @@
-#ifndef QUELMAR_PARAMETRIZATION_H
-#define QUELMAR_PARAMETRIZATION_H
+#pragma once
 
 #include "SolutionSet.h"
 
@@ -62,5 +61,3 @@ protected:
     double par2Min;
     double par2Max;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_SOLUTIONSET_H
-#define QUELMAR_SOLUTIONSET_H
+#pragma once
 
 #include <mathora/Matrix3.h>
 #include <mathora/Vector3.h>
@@ -199,5 +198,3 @@ private:
     double* data[NUM_DATA_FIELDS];
     double uHatData[NUM_DATA_FIELDS];
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_SOHELIX_H
-#define QUELMAR_SOHELIX_H
+#pragma once
 
 #include <orvista/SoMeshShape.h>
 
@@ -75,5 +74,3 @@ private:
     bool showTube;
     bool showRibbon;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_SOHELIXSCENE_H
-#define QUELMAR_SOHELIXSCENE_H
+#pragma once
 
 #include <orvista/SoGeneralScene.h>
 
@@ -47,5 +46,3 @@ private:
     SoSeparator* marker = nullptr;
     SoMaterial* markerMaterial = nullptr;
 };
-
-#endif

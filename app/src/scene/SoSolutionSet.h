@@ -1,5 +1,4 @@
-#ifndef QUELMAR_SOSOLUTIONSET_H
-#define QUELMAR_SOSOLUTIONSET_H
+#pragma once
 
 #include <orvista/SoMeshShape.h>
 
@@ -40,5 +39,3 @@ protected:
 private:
     SolutionSetMesh* mesh;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_SOSOLUTIONSETSCENE_H
-#define QUELMAR_SOSOLUTIONSETSCENE_H
+#pragma once
 
 #include "HelixMarker.h"
 #include "SolutionSet.h"
@@ -120,5 +119,3 @@ private:
     // The data index of the mesh node nearest point (object coordinates), searched around corner.
     int nearestNode(int corner, SbVec3f const& point) const;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_SOLUTIONSETMESH_H
-#define QUELMAR_SOLUTIONSETMESH_H
+#pragma once
 
 #include "SolutionSet.h"
 
@@ -51,5 +50,3 @@ private:
     double scales[3];
     mathora::Vector3<double> uHatPos;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_FIELDTEXT_H
-#define QUELMAR_FIELDTEXT_H
+#pragma once
 
 #include <QString>
 
@@ -20,5 +19,3 @@ QString formatExponent(double value);
 QString normalizeGeneral(QString const& text);
 QString normalizeExponent(QString const& text);
 }
-
-#endif

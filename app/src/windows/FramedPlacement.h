@@ -1,5 +1,4 @@
-#ifndef QUELMAR_FRAMEDPLACEMENT_H
-#define QUELMAR_FRAMEDPLACEMENT_H
+#pragma once
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
@@ -41,5 +40,3 @@ private:
     QBasicTimer checks;
     QElapsedTimer waiting;
 };
-
-#endif

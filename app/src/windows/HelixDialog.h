@@ -1,5 +1,4 @@
-#ifndef QUELMAR_HELIXDIALOG_H
-#define QUELMAR_HELIXDIALOG_H
+#pragma once
 
 #include "HelixMarker.h"
 
@@ -84,5 +83,3 @@ protected:
     QColor markerColour;
     QString dataText;
 };
-
-#endif

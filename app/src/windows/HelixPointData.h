@@ -1,5 +1,4 @@
-#ifndef QUELMAR_HELIXPOINTDATA_H
-#define QUELMAR_HELIXPOINTDATA_H
+#pragma once
 
 #include <mathora/Vector3.h>
 
@@ -26,5 +25,3 @@ HelixPointData readHelixPointData(SolutionSet const& solutionSet, int index);
 // Nine lines: the index, u, m and n with their norms (right-aligned, width 10), then the critical
 // length, mu1, mu2, theta and rise (left-aligned, width 10); six decimals throughout.
 QString formatHelixPointData(int index, HelixPointData const& data);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_MARKERPALETTE_H
-#define QUELMAR_MARKERPALETTE_H
+#pragma once
 
 #include <QColor>
 
@@ -14,5 +13,3 @@ public:
     // Colour k of the palette, repeating after SIZE colours; the first is red.
     static QColor colour(int k);
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_PLUGINPATH_H
-#define QUELMAR_PLUGINPATH_H
+#pragma once
 
 #include <QString>
 #include <QStringList>
@@ -9,5 +8,3 @@
 // followed by the directories Qt already searches. Keeping those matters: without Qt's own
 // platform plug-in directory no OpenGL context can be created and the 3D viewers stay blank.
 QStringList pluginSearchPath(QString const& applicationDir, QStringList const& qtDefaults);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_QUELMARWINDOW_H
-#define QUELMAR_QUELMARWINDOW_H
+#pragma once
 
 #include "SolutionSet.h"
 
@@ -157,5 +156,3 @@ private:
     // Helix viewers opened so far: each new one takes the next colour of the marker palette.
     int newHelixViewers = 0;
 };
-
-#endif

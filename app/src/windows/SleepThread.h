@@ -1,5 +1,4 @@
-#ifndef QUELMAR_SLEEPTHREAD_H
-#define QUELMAR_SLEEPTHREAD_H
+#pragma once
 
 #include <QThread>
 
@@ -12,5 +11,3 @@ public:
 
     using QThread::msleep;
 };
-
-#endif

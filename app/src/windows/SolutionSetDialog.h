@@ -1,5 +1,4 @@
-#ifndef QUELMAR_SOLUTIONSETDIALOG_H
-#define QUELMAR_SOLUTIONSETDIALOG_H
+#pragma once
 
 #include "SolutionSet.h"
 #include "SolutionSetPicks.h"
@@ -101,5 +100,3 @@ private:
 };
 
 Q_DECLARE_METATYPE(SolutionSet::MoveDirection)
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_VIEWERLAYOUTFILE_H
-#define QUELMAR_VIEWERLAYOUTFILE_H
+#pragma once
 
 #include <QString>
 
@@ -88,5 +87,3 @@ public:
     // the last point, below 0 the first.
     static int validPointIndex(int index, int numPoints);
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef MATHORA_MATRIX3_H
-#define MATHORA_MATRIX3_H
+#pragma once
 
 #include <iosfwd>
 
@@ -126,5 +125,3 @@ extern template class Matrix3<float>;
 } // namespace mathora
 
 #include <mathora/Quaternion.h>
-
-#endif

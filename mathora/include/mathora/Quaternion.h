@@ -1,5 +1,4 @@
-#ifndef MATHORA_QUATERNION_H
-#define MATHORA_QUATERNION_H
+#pragma once
 
 #include <iosfwd>
 
@@ -106,5 +105,3 @@ extern template class Quaternion<double>;
 extern template class Quaternion<float>;
 
 } // namespace mathora
-
-#endif

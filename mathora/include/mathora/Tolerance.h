@@ -1,5 +1,4 @@
-#ifndef MATHORA_TOLERANCE_H
-#define MATHORA_TOLERANCE_H
+#pragma once
 
 #include <cmath>
 
@@ -36,5 +35,3 @@ inline bool isEpsilonEqual(T const& a, T const& b, T const& tolerance)
 }
 
 } // namespace mathora
-
-#endif

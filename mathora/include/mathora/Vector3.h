@@ -1,5 +1,4 @@
-#ifndef MATHORA_VECTOR3_H
-#define MATHORA_VECTOR3_H
+#pragma once
 
 #include <iosfwd>
 
@@ -128,5 +127,3 @@ extern template class Vector3<float>;
 
 #include <mathora/Matrix3.h>
 #include <mathora/Quaternion.h>
-
-#endif

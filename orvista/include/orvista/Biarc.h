@@ -1,5 +1,4 @@
-#ifndef ORVISTA_BIARC_H
-#define ORVISTA_BIARC_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -101,5 +100,3 @@ private:
     double length1 = 0.0;
     double length = 0.0;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_BIARCTUBEMESH_H
-#define ORVISTA_BIARCTUBEMESH_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/BiarcVector3.h>
@@ -68,5 +67,3 @@ private:
     // Biarc i's tangent replaced by the given one, turned round when it points against the current one.
     void replaceTangent(int i, mathora::Vector3<double> const& tangent);
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_LIGHTINGDIALOG_H
-#define ORVISTA_LIGHTINGDIALOG_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -54,5 +53,3 @@ private:
     SoShaderParameterArray1f* intensities;
     SoShaderParameterArray1f* shininess;
 };
-
-#endif

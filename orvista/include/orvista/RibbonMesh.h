@@ -1,5 +1,4 @@
-#ifndef ORVISTA_RIBBONMESH_H
-#define ORVISTA_RIBBONMESH_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/Mesh.h>
@@ -29,5 +28,3 @@ public:
 protected:
     double ribbonWidth;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_RODDATA_H
-#define ORVISTA_RODDATA_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -23,5 +22,3 @@ ORVISTA_EXPORT bool isPointRotCorrect(mathora::Vector3<double> const& point,
 // first n frames passes isPointRotCorrect.
 ORVISTA_EXPORT bool isDataCorrect(std::vector<mathora::Vector3<double>> const& points,
                                   std::vector<mathora::Quaternion<double>> const& frames, double tolerance);
-
-#endif
