@@ -120,9 +120,8 @@ SolutionSet::SolutionSet()
     : parametrizType(HYPERBOLOID_PARAMETRIZ), hDiv(DEF_MESH_SIZE), vDiv(DEF_MESH_SIZE),
       closedAlongH(false), closedAlongV(false)
 {
-    std::fill(data, data + NUM_DATA_FIELDS, nullptr);
-    parametrizations.push_back(new HyperboloidParametrization());
-    parametrizations.push_back(new Mu1Mu2Parametrization());
+    parametrizations.push_back(std::make_unique<HyperboloidParametrization>());
+    parametrizations.push_back(std::make_unique<Mu1Mu2Parametrization>());
     mathora::Matrix3<double> K = getK();
     mathora::Vector3<double> uHat = getUHat();
     mathora::Vector3<double> vHat = getVHat();
@@ -133,8 +132,6 @@ SolutionSet::SolutionSet()
 
 SolutionSet::~SolutionSet()
 {
-    for (Parametrization* parametrization : parametrizations)
-        delete parametrization;
     clear();
 }
 
@@ -153,13 +150,13 @@ void SolutionSet::setParametrizType(ParametrizType type)
 
 Parametrization* SolutionSet::getCurrentParametriz() const
 {
-    return parametrizations[parametrizType];
+    return parametrizations[parametrizType].get();
 }
 
 std::vector<std::string> SolutionSet::getUsedParametrizNames() const
 {
     std::vector<std::string> names;
-    for (Parametrization const* parametrization : parametrizations)
+    for (auto const& parametrization : parametrizations)
         names.push_back(parametrization->getName());
     return names;
 }
@@ -186,32 +183,30 @@ bool SolutionSet::isMeshSizeAllowed(int h, int v)
     return h > 0 && v > 0 && numPoints <= MAX_NUM_POINTS;
 }
 
-bool SolutionSet::allocateFields(int h, int v, double* (&fields)[NUM_DATA_FIELDS]) const
+bool SolutionSet::allocateFields(int h, int v, Fields& fields) const
 {
-    std::fill(fields, fields + NUM_DATA_FIELDS, nullptr);
+    for (auto& field : fields)
+        field.reset();
     if (!isMeshSizeAllowed(h, v))
         return false;
     int numPoints = (h + 1) * (v + 1);
-    for (double*& field : fields) {
-        field = new (std::nothrow) double[numPoints];
+    for (auto& field : fields) {
+        field.reset(new (std::nothrow) double[numPoints]);
         if (!field) {
-            for (double* allocated : fields)
-                delete[] allocated;
-            std::fill(fields, fields + NUM_DATA_FIELDS, nullptr);
+            for (auto& allocated : fields)
+                allocated.reset();
             return false;
         }
         // Defined contents (not available) until the next computeData.
-        std::fill(field, field + numPoints, NOT_AVAILABLE);
+        std::fill(field.get(), field.get() + numPoints, NOT_AVAILABLE);
     }
     return true;
 }
 
 void SolutionSet::releaseFields()
 {
-    for (double*& field : data) {
-        delete[] field;
-        field = nullptr;
-    }
+    for (auto& field : data)
+        field.reset();
 }
 
 bool SolutionSet::setMeshParameters(int h, int v)
@@ -220,11 +215,10 @@ bool SolutionSet::setMeshParameters(int h, int v)
     v = std::max(v, 3);
     if (h == hDiv && v == vDiv)
         return false;
-    double* fields[NUM_DATA_FIELDS];
+    Fields fields;
     if (!allocateFields(h, v, fields))
         return false;
-    releaseFields();
-    std::copy(fields, fields + NUM_DATA_FIELDS, data);
+    data = std::move(fields);
     hDiv = h;
     vDiv = v;
     return true;
@@ -405,7 +399,7 @@ void SolutionSet::computeClosure()
     closedAlongH = true;
     closedAlongV = true;
     for (int f = U1; f <= U3; ++f) {
-        double const* field = data[f];
+        double const* field = data[f].get();
         for (int i = 0; i < hDiv && closedAlongH; ++i) {
             if (std::fabs(field[getDataIndex(i, 0)] - field[getDataIndex(i, vDiv)]) >
                 CLOSURE_TOLERANCE)
@@ -421,7 +415,7 @@ void SolutionSet::computeClosure()
 
 double const* SolutionSet::getData(DataField f) const
 {
-    return data[clampField(f)];
+    return data[clampField(f)].get();
 }
 
 double SolutionSet::getUHatData(DataField f) const
@@ -539,7 +533,7 @@ SolutionSet::ParamUpdateStatus SolutionSet::setupFromComputationParameters(int n
     newHDiv = std::max(newHDiv, 3);
     newVDiv = std::max(newVDiv, 3);
     bool meshChanges = newHDiv != oldHDiv || newVDiv != oldVDiv;
-    double* fields[NUM_DATA_FIELDS] = {};
+    Fields fields;
     if (meshChanges && !allocateFields(newHDiv, newVDiv, fields))
         return ParamUpdateStatus(PS_DATA_NOT_READ, HYPERBOLOID);
 
@@ -553,14 +547,11 @@ SolutionSet::ParamUpdateStatus SolutionSet::setupFromComputationParameters(int n
     ParamUpdateStatus result = getCurrentParametriz()->updateParameters(K, uHat, vHat);
     if (isError(result.first)) {
         parametrizType = oldType;
-        for (double* field : fields)
-            delete[] field;
         return result;
     }
 
     if (meshChanges) {
-        releaseFields();
-        std::copy(fields, fields + NUM_DATA_FIELDS, data);
+        data = std::move(fields);
         hDiv = newHDiv;
         vDiv = newVDiv;
     }

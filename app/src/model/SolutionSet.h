@@ -3,7 +3,9 @@
 #include <mathora/Matrix3.h>
 #include <mathora/Vector3.h>
 
+#include <array>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,7 +181,8 @@ public:
 
 private:
     // Field arrays of a mesh size that is known to be allocatable: all 22 or none.
-    bool allocateFields(int h, int v, double* (&fields)[NUM_DATA_FIELDS]) const;
+    using Fields = std::array<std::unique_ptr<double[]>, NUM_DATA_FIELDS>;
+    bool allocateFields(int h, int v, Fields& fields) const;
     static bool isMeshSizeAllowed(int h, int v);
     void releaseFields();
     void resetFieldRanges();
@@ -187,7 +190,7 @@ private:
     void storeCriticalLength(int index, double value);
     void computeClosure();
 
-    std::vector<Parametrization*> parametrizations;
+    std::vector<std::unique_ptr<Parametrization>> parametrizations;
     int parametrizType;
     int hDiv;
     int vDiv;
@@ -195,6 +198,6 @@ private:
     bool closedAlongV;
     double maxValues[NUM_DATA_FIELDS];
     double minValues[NUM_DATA_FIELDS];
-    double* data[NUM_DATA_FIELDS];
+    Fields data;
     double uHatData[NUM_DATA_FIELDS];
 };

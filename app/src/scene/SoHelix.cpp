@@ -46,16 +46,14 @@ void SoHelix::generate()
 {
     HelixSamples const samples = sampleHelix(u, arcLength, arcLengthDiv);
     clear();
-    tube = new TubeMesh(samples.positions, samples.frames, tubeRadius, slices, false, false);
-    ribbon = new RibbonMesh(samples.positions, samples.firstDirectors, ribbonWidth);
+    tube = std::make_unique<TubeMesh>(samples.positions, samples.frames, tubeRadius, slices, false, false);
+    ribbon = std::make_unique<RibbonMesh>(samples.positions, samples.firstDirectors, ribbonWidth);
 }
 
 void SoHelix::clear()
 {
-    delete tube;
-    tube = nullptr;
-    delete ribbon;
-    ribbon = nullptr;
+    tube.reset();
+    ribbon.reset();
 }
 
 void SoHelix::setU(Vector3<double> newU)

@@ -6,6 +6,8 @@
 
 #include <Inventor/SbVec3f.h>
 
+#include <memory>
+
 class RibbonMesh;
 class TubeMesh;
 
@@ -63,8 +65,8 @@ protected:
     ~SoHelix() override;
 
 private:
-    TubeMesh* tube = nullptr;
-    RibbonMesh* ribbon = nullptr;
+    std::unique_ptr<TubeMesh> tube;
+    std::unique_ptr<RibbonMesh> ribbon;
     double arcLength;
     mathora::Vector3<double> u;
     double tubeRadius;

@@ -55,23 +55,17 @@ SoHelixScene::SoHelixScene()
     addChanging(material);
     addChanging(overallBinding());
 
-    helix = new SoHelix;
-    helix->ref();
+    helix.reset(new SoHelix);
     addChanging(helix);
 
     createMarker();
 }
 
-SoHelixScene::~SoHelixScene()
-{
-    helix->unref();
-    marker->unref();
-}
+SoHelixScene::~SoHelixScene() = default;
 
 void SoHelixScene::createMarker()
 {
-    marker = new SoSeparator;
-    marker->ref();
+    marker.reset(new SoSeparator);
     markerMaterial = new SoMaterial;
     setColour(markerMaterial, 0, MARKER_COLOUR);
     markerMaterial->specularColor.set1Value(0, WHITE);

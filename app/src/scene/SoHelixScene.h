@@ -1,5 +1,6 @@
 #pragma once
 
+#include <orvista/NodeRef.h>
 #include <orvista/SoGeneralScene.h>
 
 #include <mathora/Vector3.h>
@@ -41,8 +42,8 @@ protected:
     void createMarker();
 
 private:
-    SoHelix* helix = nullptr;
+    NodeRef<SoHelix> helix;
     SoMaterial* material = nullptr;
-    SoSeparator* marker = nullptr;
+    NodeRef<SoSeparator> marker;
     SoMaterial* markerMaterial = nullptr;
 };

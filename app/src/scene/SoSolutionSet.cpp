@@ -13,7 +13,7 @@ void SoSolutionSet::initClass()
 }
 
 SoSolutionSet::SoSolutionSet(SolutionSet* solutionSet)
-    : mesh(solutionSet ? new SolutionSetMesh(solutionSet) : nullptr)
+    : mesh(solutionSet ? std::make_unique<SolutionSetMesh>(solutionSet) : nullptr)
 {
     SO_NODE_CONSTRUCTOR(SoSolutionSet);
 }
@@ -25,7 +25,7 @@ SoSolutionSet::~SoSolutionSet()
 
 SolutionSetMesh* SoSolutionSet::getSolutionSetMesh()
 {
-    return mesh;
+    return mesh.get();
 }
 
 void SoSolutionSet::update()
@@ -36,8 +36,7 @@ void SoSolutionSet::update()
 
 void SoSolutionSet::clear()
 {
-    delete mesh;
-    mesh = nullptr;
+    mesh.reset();
 }
 
 void SoSolutionSet::GLRender(SoGLRenderAction* action)

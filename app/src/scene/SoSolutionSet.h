@@ -2,6 +2,8 @@
 
 #include <orvista/SoMeshShape.h>
 
+#include <memory>
+
 class SolutionSet;
 class SolutionSetMesh;
 
@@ -37,5 +39,5 @@ protected:
     void generatePrimitives(SoAction* action) override;
 
 private:
-    SolutionSetMesh* mesh;
+    std::unique_ptr<SolutionSetMesh> mesh;
 };
