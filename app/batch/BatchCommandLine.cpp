@@ -51,8 +51,7 @@ bool BatchCommandLine::parseThreads(std::string const& text)
     errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno == ERANGE || value < 1 || value > MAX_THREADS)
-        return fail("--threads needs a whole number from 1 to " + std::to_string(MAX_THREADS) + ", got '" + text
-                    + "'");
+        return fail("--threads needs a whole number from 1 to " + std::to_string(MAX_THREADS) + ", got '" + text + "'");
     threads = static_cast<int>(value);
     return true;
 }

@@ -60,7 +60,8 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     }
     const std::string optionRefusal = ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
     if (!optionRefusal.empty())
-        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: " + optionRefusal);
+        return fail(INPUT_ERROR,
+                    quoted(parameterFile) + " is not a usable computation-parameter file: " + optionRefusal);
 
     // The outputs are created before the long computation so that an unwritable place fails at once.
     SafeOutputFile lengthsFile(commandLine.getCriticalLengthFile());
@@ -70,7 +71,8 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     if (!commandLine.getFieldsFile().empty()) {
         fieldsFile.reset(new SafeOutputFile(commandLine.getFieldsFile()));
         if (!fieldsFile->create())
-            return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
+            return fail(OUTPUT_ERROR,
+                        "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
     }
 
     printComputationData(*solutionSet, options);

@@ -80,8 +80,8 @@ std::string asymmetry(double const* params)
     for (int row = 0; row < 3; ++row)
         for (int column = row + 1; column < 3; ++column)
             if (params[kIndex(row, column)] != params[kIndex(column, row)])
-                return "K is not symmetric: " + paramLabel(kIndex(row, column), params[kIndex(row, column)])
-                       + " but " + paramLabel(kIndex(column, row), params[kIndex(column, row)]);
+                return "K is not symmetric: " + paramLabel(kIndex(row, column), params[kIndex(row, column)]) + " but "
+                       + paramLabel(kIndex(column, row), params[kIndex(column, row)]);
     return std::string();
 }
 
@@ -156,8 +156,8 @@ std::string rodRefusal(SolutionSet& scratch, SolutionSet::ParametrizType type, S
 
 std::string ParameterFileRefusal::valueName(int index)
 {
-    static const char* const HEADER[FIRST_PARAM] = {"IVP accuracy",   "zero margin", "maximal length",
-                                                    "maximal determinant", "hDiv", "vDiv", "parametrization type"};
+    static const char* const HEADER[FIRST_PARAM] = {
+        "IVP accuracy", "zero margin", "maximal length", "maximal determinant", "hDiv", "vDiv", "parametrization type"};
     static const char* const RANGES[4] = {"par1Min", "par1Max", "par2Min", "par2Max"};
     if (index < 0 || index >= FIRST_PARAM + NUM_PARAMS)
         return "beyond the file's values";
@@ -193,12 +193,11 @@ std::string ParameterFileRefusal::explain(std::istream& file, int maxPoints)
         return "parametrization type " + std::to_string(header[2]) + " is neither 0 nor 1";
     const std::string meshSize = std::to_string(hDiv) + " x " + std::to_string(vDiv) + " mesh";
     // Counted in 64 bits before the +1: a mesh size of INT_MAX must not overflow.
-    const int64_t numPoints =
-        (static_cast<int64_t>(std::max(hDiv, 3)) + 1) * (static_cast<int64_t>(std::max(vDiv, 3)) + 1);
+    const int64_t numPoints = (static_cast<int64_t>(std::max(hDiv, 3)) + 1)
+                              * (static_cast<int64_t>(std::max(vDiv, 3)) + 1);
     const int64_t limit = std::min<int64_t>(maxPoints, SolutionSet::MAX_NUM_POINTS);
     if (numPoints > limit)
-        return "its " + meshSize + " has " + std::to_string(numPoints) + " points, more than "
-               + std::to_string(limit);
+        return "its " + meshSize + " has " + std::to_string(numPoints) + " points, more than " + std::to_string(limit);
 
     SolutionSet scratch;
     const SolutionSet::ParamUpdateStatus status = scratch.setupFromComputationParameters(3, 3, type, params);

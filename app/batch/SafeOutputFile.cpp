@@ -97,8 +97,7 @@ bool SafeOutputFile::create()
     removeStaleTemporaries();
     static std::atomic<int> counter{0};
     for (int attempt = 0; attempt < MAX_NAME_ATTEMPTS; ++attempt) {
-        const std::string name =
-            temporaryPrefix(target) + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        const std::string name = temporaryPrefix(target) + std::to_string(getpid()) + "-" + std::to_string(counter++);
         // Registered before it exists, so that an interruption in between leaves nothing.
         cleanupSlot = InterruptCleanup::add(name);
         // Created like any output file (mode 0666 less the umask), and never over an existing one.

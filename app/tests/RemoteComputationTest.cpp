@@ -39,8 +39,8 @@ protected:
     void runToEnd(ComputeThread& thread)
     {
         std::atomic<bool> ended{false};
-        QMetaObject::Connection connection =
-            QObject::connect(&thread, &QThread::finished, [&ended] { ended.store(true, std::memory_order_release); });
+        QMetaObject::Connection connection = QObject::connect(
+            &thread, &QThread::finished, [&ended] { ended.store(true, std::memory_order_release); });
         thread.start();
         ASSERT_TRUE(thread.wait(RUN_LIMIT_MS));
         EXPECT_TRUE(ended.load(std::memory_order_acquire));
@@ -104,7 +104,8 @@ TEST_F(RemoteComputationTest, FullReplyIsStoredWithTheServerTime)
 
 TEST_F(RemoteComputationTest, ServerFailuresLeaveTheCriticalLengthsAlone)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         LoopbackServer::Behaviour behaviour;
         int state;
@@ -151,7 +152,8 @@ TEST_F(RemoteComputationTest, StopWhileWaitingForResults)
 
 TEST_F(RemoteComputationTest, ConnectionFailures)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string server;
         int port;
@@ -162,8 +164,7 @@ TEST_F(RemoteComputationTest, ConnectionFailures)
          ComputeThread::WRONG_PORT},
         {"port above 65535", "localhost", 65536, ComputeThread::WRONG_PORT},
         {"host under the reserved .invalid domain", "quelmar-test.invalid", 4321, ComputeThread::UNKNOWN_HOST},
-        {"nothing listening on the port", "127.0.0.1", LoopbackServer::unusedPort(),
-         ComputeThread::CONNECTION_REFUSED},
+        {"nothing listening on the port", "127.0.0.1", LoopbackServer::unusedPort(), ComputeThread::CONNECTION_REFUSED},
         // The kernel refuses a TCP connection to the broadcast address at once (no packet is sent).
         {"connect itself fails at once", "255.255.255.255", 4321, ComputeThread::CONNECTION_ERROR},
     };

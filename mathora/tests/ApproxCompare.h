@@ -73,16 +73,14 @@ bool allNear(Value const& a, Value const& b, T tolerance)
 }
 
 template <class Value, class T>
-::testing::AssertionResult approxEqual(char const* actualText, char const* expectedText,
-                                       char const* toleranceText, Value const& actual,
-                                       Value const& expected, T tolerance)
+::testing::AssertionResult approxEqual(char const* actualText, char const* expectedText, char const* toleranceText,
+                                       Value const& actual, Value const& expected, T tolerance)
 {
     if (allNear(actual, expected, tolerance))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << actualText << " differs from " << expectedText << " by more than "
-           << toleranceText << " (" << tolerance << ")\n  actual:   "
-           << describe(actual) << "\n  expected: " << describe(expected);
+    return ::testing::AssertionFailure() << actualText << " differs from " << expectedText << " by more than "
+                                         << toleranceText << " (" << tolerance << ")\n  actual:   " << describe(actual)
+                                         << "\n  expected: " << describe(expected);
 }
 
 // The library's own tolerance ε for one precision.

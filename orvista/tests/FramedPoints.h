@@ -7,7 +7,8 @@
 #include <vector>
 
 // Centre-line points with a frame each.
-struct FramedPoints {
+struct FramedPoints
+{
     std::vector<mathora::Vector3<double>> points;
     std::vector<mathora::Quaternion<double>> frames;
 };

@@ -28,10 +28,7 @@ public:
         timer.start();
     }
 
-    void then(std::function<void(QWidget*)> answer)
-    {
-        answers.push_back(std::move(answer));
-    }
+    void then(std::function<void(QWidget*)> answer) { answers.push_back(std::move(answer)); }
 
     // Closes the next message box with the given button.
     void thenPress(QMessageBox::StandardButton button)

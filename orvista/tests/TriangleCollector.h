@@ -6,7 +6,8 @@
 
 class SoNode;
 
-struct CollectedTriangle {
+struct CollectedTriangle
+{
     SbVec3f points[3];
     SbVec3f normals[3];
     int materials[3];

@@ -11,8 +11,7 @@ const double ComputationOptions::MAX_ZERO_MARGIN = 0.01;
 const double ComputationOptions::MIN_MAX_LENGTH = 1.0;
 const double ComputationOptions::MIN_MAX_DET = 10.0;
 
-namespace
-{
+namespace {
 int const MIN_PORT = 1024;
 int const MAX_PORT = 65535;
 

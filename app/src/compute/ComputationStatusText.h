@@ -4,8 +4,7 @@
 
 // Texts the main window shows about a stability computation: its progress in the status bar, its
 // failures in "Error" boxes and its elapsed time.
-namespace ComputationStatusText
-{
+namespace ComputationStatusText {
 // The refusal of a port outside the range the server may listen on.
 extern QString const PORT_ERROR;
 

@@ -40,8 +40,7 @@ bool resolveHost(const std::string& name, in_addr& address)
     hostent* found = nullptr;
     int hostError = 0;
     int status;
-    while ((status = gethostbyname_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found, &hostError))
-           == ERANGE)
+    while ((status = gethostbyname_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found, &hostError)) == ERANGE)
         buffer.resize(buffer.size() * 2);
     if (status != 0 || !found || found->h_addrtype != AF_INET || !found->h_addr_list[0])
         return false;
@@ -58,10 +57,10 @@ ComputeThread::ComputeThread(SolutionSet* solutionSet, int startIndex, bool over
 {
 }
 
-ComputeThread::ComputeThread(SolutionSet* solutionSet, std::string server, int port, double ivpAccuracy,
-                             double nonZero, double maxLength, double maxDet)
-    : solutionSet(solutionSet), ivpAccuracy(ivpAccuracy), zeroMargin(nonZero), maxLength(maxLength),
-      maxDet(maxDet), server(std::move(server)), port(port), local(false)
+ComputeThread::ComputeThread(SolutionSet* solutionSet, std::string server, int port, double ivpAccuracy, double nonZero,
+                             double maxLength, double maxDet)
+    : solutionSet(solutionSet), ivpAccuracy(ivpAccuracy), zeroMargin(nonZero), maxLength(maxLength), maxDet(maxDet),
+      server(std::move(server)), port(port), local(false)
 {
 }
 

@@ -1,7 +1,6 @@
 #include "ParamStatusText.h"
 
-namespace ParamStatusText
-{
+namespace ParamStatusText {
 QString surfaceText(SolutionSet::USurfaceType type)
 {
     switch (type) {

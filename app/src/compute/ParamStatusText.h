@@ -4,8 +4,7 @@
 
 #include <QString>
 
-namespace ParamStatusText
-{
+namespace ParamStatusText {
 // The text of the "Error" box for a rod or data-file status; empty for the statuses that need no
 // report (accepted, with or without a change) and for unknown ones.
 QString message(SolutionSet::ParamUpdateStatus status);

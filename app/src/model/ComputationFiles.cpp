@@ -22,10 +22,10 @@ const double ROD_TOLERANCE = 1e-8;
 // Written for a node whose critical length has not been computed.
 const double NO_CRITICAL_LENGTH = -1;
 
-}  // namespace
+} // namespace
 
-bool writeCriticalLengthData(std::string fileName, double const* solverOptions,
-                             SolutionSet& solutionSet, double const* lengths)
+bool writeCriticalLengthData(std::string fileName, double const* solverOptions, SolutionSet& solutionSet,
+                             double const* lengths)
 {
     std::ofstream file(fileName, std::ios::out | std::ios::trunc);
     if (!file.is_open()) {
@@ -46,16 +46,14 @@ bool writeCriticalLengthData(std::string fileName, double const* solverOptions,
     int numPoints = solutionSet.getNumPoints();
     for (int index = 0; index < numPoints; ++index) {
         double length = lengths[index];
-        file << std::setw(OPTION_WIDTH) << (std::isnan(length) ? NO_CRITICAL_LENGTH : length)
-             << std::endl;
+        file << std::setw(OPTION_WIDTH) << (std::isnan(length) ? NO_CRITICAL_LENGTH : length) << std::endl;
     }
     // A write that failed on the way (a full disk) is a failure, not a written file.
     file.close();
     return !file.fail();
 }
 
-bool readDataForComputation(std::string fileName, double* solverOptions, int maxPoints,
-                            SolutionSet& solutionSet)
+bool readDataForComputation(std::string fileName, double* solverOptions, int maxPoints, SolutionSet& solutionSet)
 {
     std::ifstream file(fileName);
     if (!file.is_open()) {
@@ -77,8 +75,7 @@ int findRodValueNotTaken(SolutionSet const& solutionSet, double const* params)
     return -1;
 }
 
-bool readDataForComputation(std::istream& file, double* solverOptions, int maxPoints,
-                            SolutionSet& solutionSet)
+bool readDataForComputation(std::istream& file, double* solverOptions, int maxPoints, SolutionSet& solutionSet)
 {
     // A value whose read fails is never used.
     for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k) {
@@ -100,8 +97,7 @@ bool readDataForComputation(std::istream& file, double* solverOptions, int maxPo
     SolutionSet::ParamUpdateStatus result = solutionSet.setupFromComputationParameters(
         hDiv, vDiv, static_cast<SolutionSet::ParametrizType>(type), params);
     // A rod that had to be corrected is not the one the file asks for.
-    if (result.first != SolutionSet::PS_CORRECT_UNCHANGED &&
-        result.first != SolutionSet::PS_CORRECT_CHANGED)
+    if (result.first != SolutionSet::PS_CORRECT_UNCHANGED && result.first != SolutionSet::PS_CORRECT_CHANGED)
         return false;
     if (solutionSet.getNumPoints() > maxPoints || findRodValueNotTaken(solutionSet, params) >= 0)
         return false;
@@ -112,14 +108,12 @@ bool readDataForComputation(std::istream& file, double* solverOptions, int maxPo
 void printComputationData(SolutionSet const& solutionSet, double* solverOptions)
 {
     Parametrization const* parametrization = solutionSet.getCurrentParametriz();
-    std::cout << "Solver parameters: " << solverOptions[0] << ", " << solverOptions[1] << ", "
-              << solverOptions[2] << ", " << solverOptions[3] << std::endl;
-    std::cout << "Mesh size: " << solutionSet.getHDiv() << ", " << solutionSet.getVDiv()
-              << std::endl;
+    std::cout << "Solver parameters: " << solverOptions[0] << ", " << solverOptions[1] << ", " << solverOptions[2]
+              << ", " << solverOptions[3] << std::endl;
+    std::cout << "Mesh size: " << solutionSet.getHDiv() << ", " << solutionSet.getVDiv() << std::endl;
     std::cout << "Parametrization: " << solutionSet.getParametrizName() << std::endl;
-    std::cout << "Param. rages: " << parametrization->getPar1Min() << " to "
-              << parametrization->getPar1Max() << ", " << parametrization->getPar2Min() << " to "
-              << parametrization->getPar2Max() << std::endl;
+    std::cout << "Param. rages: " << parametrization->getPar1Min() << " to " << parametrization->getPar1Max() << ", "
+              << parametrization->getPar2Min() << " to " << parametrization->getPar2Max() << std::endl;
     std::cout << "K:\n" << parametrization->getK() << std::endl;
     std::cout << "uHat:\n" << parametrization->getUHat() << std::endl;
     std::cout << "vHat:\n" << parametrization->getVHat() << std::endl;

@@ -19,7 +19,8 @@ double const INITIAL_STEP = 1e-6;
 double const ABSOLUTE_TOLERANCE = 1e-6;
 double const RELATIVE_TOLERANCE = 0.0;
 
-struct DriverDeleter {
+struct DriverDeleter
+{
     void operator()(gsl_odeiv2_driver* driver) const { gsl_odeiv2_driver_free(driver); }
 };
 
@@ -59,7 +60,8 @@ int helixFunction(double, double const* y, double* f, void* params)
     f[9] = y[6];
     f[10] = y[7];
     f[11] = y[8];
-    Matrix3<double> const derivatives = u.crossMatrix() * Matrix3<double>(director(y, 0), director(y, 1), director(y, 2));
+    Matrix3<double> const derivatives = u.crossMatrix()
+                                        * Matrix3<double>(director(y, 0), director(y, 1), director(y, 2));
     derivatives.get(f, f + 3, f + 6);
     return GSL_SUCCESS;
 }

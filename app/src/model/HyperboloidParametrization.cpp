@@ -7,12 +7,11 @@
 // Matrix3 is stored column by column: M[c][r] is the entry in row r, column c.
 
 const std::string HyperboloidParametrization::NAME = "hyperboloid parametrization";
-const bool HyperboloidParametrization::USED_INPUTS[15] = {
-    true,  false, true,              // K row 0
-    false, true,  true,              // K row 1
-    false, false, true,              // K row 2
-    true,  true,  true,              // uHat
-    false, false, false};            // vHat
+const bool HyperboloidParametrization::USED_INPUTS[15] = {true,  false, true,   // K row 0
+                                                          false, true,  true,   // K row 1
+                                                          false, false, true,   // K row 2
+                                                          true,  true,  true,   // uHat
+                                                          false, false, false}; // vHat
 const double HyperboloidParametrization::DEF_K[5] = {1.0, 1.5, 1.2, 0.5, 0.6};
 const mathora::Vector3<double> HyperboloidParametrization::DEF_U_HAT(0.7, -0.4, 0.6);
 const mathora::Vector3<double> HyperboloidParametrization::DEF_V_HAT(0.0, 0.0, 1.0);
@@ -27,32 +26,37 @@ const double TWO_PI = 6.283185307179586;
 // Added to the smallest k3 that is not positive definite when k3 has to be raised.
 const double K3_MARGIN = 0.0001;
 
-}  // namespace
+} // namespace
 
 HyperboloidParametrization::HyperboloidParametrization()
-    : coefA(0), coefB(0), coefC(0), coefD(0), heightIndex(0), sideIndex(1),
-      P(false), PInv(false), angleOffsetSin(0), angleOffsetCos(0)
+    : coefA(0), coefB(0), coefC(0), coefD(0), heightIndex(0), sideIndex(1), P(false), PInv(false), angleOffsetSin(0),
+      angleOffsetCos(0)
 {
     uHat = DEF_U_HAT;
     vHat = DEF_V_HAT;
     mathora::Vector3<double> defaultUHat = DEF_U_HAT;
     updateParameters(DEF_K[0], DEF_K[1], DEF_K[2], DEF_K[3], DEF_K[4], defaultUHat);
-    HyperboloidParametrization::setParamRanges(DEF_PAR1_MIN, DEF_PAR1_MAX, DEF_PAR2_MIN,
-                                               DEF_PAR2_MAX);
+    HyperboloidParametrization::setParamRanges(DEF_PAR1_MIN, DEF_PAR1_MAX, DEF_PAR2_MIN, DEF_PAR2_MAX);
 }
 
-std::string const& HyperboloidParametrization::getName() const { return NAME; }
+std::string const& HyperboloidParametrization::getName() const
+{
+    return NAME;
+}
 
-bool const* HyperboloidParametrization::getUsedInputs() const { return USED_INPUTS; }
+bool const* HyperboloidParametrization::getUsedInputs() const
+{
+    return USED_INPUTS;
+}
 
 double HyperboloidParametrization::getMinK3(double k1, double k2, double k13, double k23) const
 {
     return k13 * k13 / k1 + k23 * k23 / k2;
 }
 
-SolutionSet::USurfaceType HyperboloidParametrization::findUsType(
-    mathora::Matrix3<double> const& K, mathora::Vector3<double> const& uHat,
-    mathora::Vector3<double> const&) const
+SolutionSet::USurfaceType HyperboloidParametrization::findUsType(mathora::Matrix3<double> const& K,
+                                                                 mathora::Vector3<double> const& uHat,
+                                                                 mathora::Vector3<double> const&) const
 {
     double k1 = K[0][0];
     double k2 = K[1][1];
@@ -75,14 +79,14 @@ SolutionSet::USurfaceType HyperboloidParametrization::findUsType(
     }
     if (!zeroK13 && !zeroK23)
         return SolutionSet::ELLIPTIC_CONE;
-    if (!zeroK13 || !zeroK23 || !mathora::isEpsilonZero(k1 * uHat[0]) ||
-        !mathora::isEpsilonZero(k2 * uHat[1]))
+    if (!zeroK13 || !zeroK23 || !mathora::isEpsilonZero(k1 * uHat[0]) || !mathora::isEpsilonZero(k2 * uHat[1]))
         return SolutionSet::INTERSECTING_PLANES;
     return SolutionSet::HYPERBOLIC_CYLINDER;
 }
 
-SolutionSet::ParamUpdateStatus HyperboloidParametrization::validateParameters(
-    mathora::Matrix3<double>& K, mathora::Vector3<double>& uHat, mathora::Vector3<double>& vHat)
+SolutionSet::ParamUpdateStatus HyperboloidParametrization::validateParameters(mathora::Matrix3<double>& K,
+                                                                              mathora::Vector3<double>& uHat,
+                                                                              mathora::Vector3<double>& vHat)
 {
     // A K with a non-positive k1 or k2 is not positive definite whatever k3 is (k1 = 0 would
     // raise k3 to infinity): it cannot be corrected.
@@ -104,8 +108,9 @@ SolutionSet::ParamUpdateStatus HyperboloidParametrization::validateParameters(
     return SolutionSet::ParamUpdateStatus(status, SolutionSet::HYPERBOLOID);
 }
 
-SolutionSet::ParamUpdateStatus HyperboloidParametrization::updateParameters(
-    mathora::Matrix3<double>& K, mathora::Vector3<double>& uHat, mathora::Vector3<double>& vHat)
+SolutionSet::ParamUpdateStatus HyperboloidParametrization::updateParameters(mathora::Matrix3<double>& K,
+                                                                            mathora::Vector3<double>& uHat,
+                                                                            mathora::Vector3<double>& vHat)
 {
     // Validation runs first, so that a rod equal to the stored one is still checked and corrected
     // (a vHat other than e3 included).
@@ -113,18 +118,15 @@ SolutionSet::ParamUpdateStatus HyperboloidParametrization::updateParameters(
     if (SolutionSet::isError(result.first))
         return result;
     if (result.first == SolutionSet::PS_CORRECT_CHANGED && uHat == this->uHat && K == this->K)
-        return SolutionSet::ParamUpdateStatus(SolutionSet::PS_CORRECT_UNCHANGED,
-                                              SolutionSet::HYPERBOLOID);
+        return SolutionSet::ParamUpdateStatus(SolutionSet::PS_CORRECT_UNCHANGED, SolutionSet::HYPERBOLOID);
     updateParameters(K[0][0], K[1][1], K[2][2], K[0][2], K[1][2], uHat);
     return result;
 }
 
-void HyperboloidParametrization::updateParameters(double k1, double k2, double k3, double k13,
-                                                  double k23, mathora::Vector3<double>& uHat)
+void HyperboloidParametrization::updateParameters(double k1, double k2, double k3, double k13, double k23,
+                                                  mathora::Vector3<double>& uHat)
 {
-    K = mathora::Matrix3<double>(k1, 0.0, k13,
-                                 0.0, k2, k23,
-                                 k13, k23, k3);
+    K = mathora::Matrix3<double>(k1, 0.0, k13, 0.0, k2, k23, k13, k23, k3);
     KInv = K;
     KInv.invert();
     this->uHat = uHat;
@@ -174,11 +176,9 @@ void HyperboloidParametrization::computeShift()
 
 void HyperboloidParametrization::computeP()
 {
-    P = mathora::Matrix3<double>(mathora::Vector3<double>(1, 1, 0),
-                                 mathora::Vector3<double>(-1, 1, 0),
+    P = mathora::Matrix3<double>(mathora::Vector3<double>(1, 1, 0), mathora::Vector3<double>(-1, 1, 0),
                                  mathora::Vector3<double>(coefD - coefB, -coefD - coefB, 1));
-    PInv = mathora::Matrix3<double>(mathora::Vector3<double>(0.5, -0.5, 0),
-                                    mathora::Vector3<double>(0.5, 0.5, 0),
+    PInv = mathora::Matrix3<double>(mathora::Vector3<double>(0.5, -0.5, 0), mathora::Vector3<double>(0.5, 0.5, 0),
                                     mathora::Vector3<double>(coefB, coefD, 1));
 }
 
@@ -208,8 +208,7 @@ bool HyperboloidParametrization::isTopDown() const
     return isRightHanded() ? angleOffsetCos > 0 : angleOffsetCos < 0;
 }
 
-mathora::Vector3<double> HyperboloidParametrization::computeXSpacePoint(double h, double angle,
-                                                                        bool rightHanded,
+mathora::Vector3<double> HyperboloidParametrization::computeXSpacePoint(double h, double angle, bool rightHanded,
                                                                         bool withOffset)
 {
     double sn = std::sin(angle);
@@ -233,8 +232,7 @@ mathora::Vector3<double> HyperboloidParametrization::computeXSpacePoint(double h
     return X;
 }
 
-mathora::Vector3<double> HyperboloidParametrization::transformXtoU(
-    mathora::Vector3<double> const& X) const
+mathora::Vector3<double> HyperboloidParametrization::transformXtoU(mathora::Vector3<double> const& X) const
 {
     return PInv * (X - shift);
 }
@@ -246,14 +244,12 @@ double HyperboloidParametrization::equationResidual(mathora::Vector3<double> con
     return (u[1] - second) * (u[0] - first) - first * second;
 }
 
-mathora::Vector3<double> HyperboloidParametrization::computeUPoint(int i, double hDiv, int j,
-                                                                   double vDiv)
+mathora::Vector3<double> HyperboloidParametrization::computeUPoint(int i, double hDiv, int j, double vDiv)
 {
     double step1 = i * ((par1Max - par1Min) / hDiv);
     double h = isTopDown() ? par1Min + step1 : par1Max - step1;
     double angle = (j * ((par2Max - par2Min) / vDiv) + par2Min) * TWO_PI;
-    mathora::Vector3<double> u =
-        transformXtoU(computeXSpacePoint(h, angle, isRightHanded(), true));
+    mathora::Vector3<double> u = transformXtoU(computeXSpacePoint(h, angle, isRightHanded(), true));
     if (meshCorrect)
         meshCorrect = mathora::isEpsilonZero(equationResidual(u));
     return u;

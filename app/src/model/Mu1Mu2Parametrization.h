@@ -11,9 +11,9 @@ class Mu1Mu2Parametrization : public Parametrization
 public:
     static const std::string NAME;
     static const bool USED_INPUTS[15];
-    static const double DEF_K[2];      // k1, k2
+    static const double DEF_K[2]; // k1, k2
     static const mathora::Vector3<double> DEF_U_HAT;
-    static const double DEF_V_HAT[2];  // vHat1, vHat2
+    static const double DEF_V_HAT[2]; // vHat1, vHat2
     static const double DEF_PAR1_MIN;
     static const double DEF_PAR1_MAX;
     static const double DEF_PAR2_MIN;
@@ -25,16 +25,13 @@ public:
     bool const* getUsedInputs() const override;
     // (-1, -1) for a negative diagonal entry; derives vHat3, normalising vHat (status 2) when
     // vHat1^2 + vHat2^2 > 1.
-    SolutionSet::ParamUpdateStatus validateParameters(mathora::Matrix3<double>& K,
-                                                      mathora::Vector3<double>& uHat,
+    SolutionSet::ParamUpdateStatus validateParameters(mathora::Matrix3<double>& K, mathora::Vector3<double>& uHat,
                                                       mathora::Vector3<double>& vHat) override;
     // (0, 0) when uHat, vHat1, vHat2, K(0,0) and K(1,1) are unchanged.
-    SolutionSet::ParamUpdateStatus updateParameters(mathora::Matrix3<double>& K,
-                                                    mathora::Vector3<double>& uHat,
+    SolutionSet::ParamUpdateStatus updateParameters(mathora::Matrix3<double>& K, mathora::Vector3<double>& uHat,
                                                     mathora::Vector3<double>& vHat) override;
     // Does not classify: always UNCLASSIFIED_SURFACE.
-    SolutionSet::USurfaceType findUsType(mathora::Matrix3<double> const& K,
-                                         mathora::Vector3<double> const& uHat,
+    SolutionSet::USurfaceType findUsType(mathora::Matrix3<double> const& K, mathora::Vector3<double> const& uHat,
                                          mathora::Vector3<double> const& vHat) const override;
     // The base behaviour, then the first range's upper bound clamped to the smallest entry of K.
     bool setParamRanges(double a1, double b1, double a2, double b2) override;
@@ -42,8 +39,7 @@ public:
     mathora::Vector3<double> computeUPoint(int i, double hDiv, int j, double vDiv) override;
 
     // Stores the rod without validation.
-    void updateParameters(double k1, double k2, mathora::Vector3<double>& uHat, double vHat1,
-                          double vHat2);
+    void updateParameters(double k1, double k2, mathora::Vector3<double>& uHat, double vHat1, double vHat2);
     // Maps [0, 1] onto [0, 1], rising steeply near 0, so that mu1 nodes crowd towards the upper
     // end of its range where K - mu1*I approaches singularity.
     static double param1Distrib(double x);

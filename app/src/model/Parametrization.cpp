@@ -9,10 +9,22 @@ Parametrization::Parametrization()
 
 Parametrization::~Parametrization() = default;
 
-double Parametrization::getPar1Min() const { return par1Min; }
-double Parametrization::getPar1Max() const { return par1Max; }
-double Parametrization::getPar2Min() const { return par2Min; }
-double Parametrization::getPar2Max() const { return par2Max; }
+double Parametrization::getPar1Min() const
+{
+    return par1Min;
+}
+double Parametrization::getPar1Max() const
+{
+    return par1Max;
+}
+double Parametrization::getPar2Min() const
+{
+    return par2Min;
+}
+double Parametrization::getPar2Max() const
+{
+    return par2Max;
+}
 
 namespace {
 
@@ -24,7 +36,7 @@ bool storeBound(double& bound, double value)
     return changed;
 }
 
-}  // namespace
+} // namespace
 
 bool Parametrization::setParamRanges(double a1, double b1, double a2, double b2)
 {
@@ -35,14 +47,32 @@ bool Parametrization::setParamRanges(double a1, double b1, double a2, double b2)
     return changed;
 }
 
-bool Parametrization::isMeshCorrect() const { return meshCorrect; }
+bool Parametrization::isMeshCorrect() const
+{
+    return meshCorrect;
+}
 
-void Parametrization::reset() { meshCorrect = true; }
+void Parametrization::reset()
+{
+    meshCorrect = true;
+}
 
-mathora::Matrix3<double> const& Parametrization::getK() const { return K; }
-mathora::Matrix3<double> const& Parametrization::getKInv() const { return KInv; }
-mathora::Vector3<double> const& Parametrization::getUHat() const { return uHat; }
-mathora::Vector3<double> const& Parametrization::getVHat() const { return vHat; }
+mathora::Matrix3<double> const& Parametrization::getK() const
+{
+    return K;
+}
+mathora::Matrix3<double> const& Parametrization::getKInv() const
+{
+    return KInv;
+}
+mathora::Vector3<double> const& Parametrization::getUHat() const
+{
+    return uHat;
+}
+mathora::Vector3<double> const& Parametrization::getVHat() const
+{
+    return vHat;
+}
 
 double Parametrization::computeEnergyFromU(mathora::Vector3<double> const& u) const
 {

@@ -23,8 +23,7 @@ public:
                                                               mathora::Vector3<double>& uHat,
                                                               mathora::Vector3<double>& vHat) = 0;
     // Validates and, unless that fails, stores the rod; (0, 0) when nothing changed.
-    virtual SolutionSet::ParamUpdateStatus updateParameters(mathora::Matrix3<double>& K,
-                                                            mathora::Vector3<double>& uHat,
+    virtual SolutionSet::ParamUpdateStatus updateParameters(mathora::Matrix3<double>& K, mathora::Vector3<double>& uHat,
                                                             mathora::Vector3<double>& vHat) = 0;
     virtual SolutionSet::USurfaceType findUsType(mathora::Matrix3<double> const& K,
                                                  mathora::Vector3<double> const& uHat,

@@ -18,10 +18,28 @@
 #include <sstream>
 #include <string>
 
-const std::string SolutionSet::DATA_FIELD_NAMES[NUM_DATA_FIELDS] = {
-    "u1", "u2", "u3", "m1", "m2", "m3", "n1", "n2", "n3",
-    "energy density", "critical length", "axial force", "axial moment", "theta", "rise",
-    "mu1", "mu2", "Lagrangian", "dual energy density", "lambda1", "lambda2", "dual Lagrangian"};
+const std::string SolutionSet::DATA_FIELD_NAMES[NUM_DATA_FIELDS] = {"u1",
+                                                                    "u2",
+                                                                    "u3",
+                                                                    "m1",
+                                                                    "m2",
+                                                                    "m3",
+                                                                    "n1",
+                                                                    "n2",
+                                                                    "n3",
+                                                                    "energy density",
+                                                                    "critical length",
+                                                                    "axial force",
+                                                                    "axial moment",
+                                                                    "theta",
+                                                                    "rise",
+                                                                    "mu1",
+                                                                    "mu2",
+                                                                    "Lagrangian",
+                                                                    "dual energy density",
+                                                                    "lambda1",
+                                                                    "lambda2",
+                                                                    "dual Lagrangian"};
 
 namespace {
 
@@ -31,7 +49,6 @@ const double CLOSURE_TOLERANCE = 1e-8;
 // A critical length of exactly this value means "not computed" in files.
 const double NO_CRITICAL_LENGTH = -1;
 const int NUM_COMPUTATION_PARAMETERS = 19;
-
 
 double dot(double const* a, double const* b)
 {
@@ -94,7 +111,7 @@ double loadShared(double const& slot)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 bool SolutionSet::isParametrizValid(ParametrizType type)
 {
@@ -117,8 +134,8 @@ bool SolutionSet::isCorrectAndChanged(ParamStatus status)
 }
 
 SolutionSet::SolutionSet()
-    : parametrizType(HYPERBOLOID_PARAMETRIZ), hDiv(DEF_MESH_SIZE), vDiv(DEF_MESH_SIZE),
-      closedAlongH(false), closedAlongV(false)
+    : parametrizType(HYPERBOLOID_PARAMETRIZ), hDiv(DEF_MESH_SIZE), vDiv(DEF_MESH_SIZE), closedAlongH(false),
+      closedAlongV(false)
 {
     parametrizations.push_back(std::make_unique<HyperboloidParametrization>());
     parametrizations.push_back(std::make_unique<Mu1Mu2Parametrization>());
@@ -173,9 +190,18 @@ bool const* SolutionSet::getUsedInputs() const
 
 // --- mesh ---
 
-int SolutionSet::getHDiv() const { return hDiv; }
-int SolutionSet::getVDiv() const { return vDiv; }
-int SolutionSet::getNumPoints() const { return (hDiv + 1) * (vDiv + 1); }
+int SolutionSet::getHDiv() const
+{
+    return hDiv;
+}
+int SolutionSet::getVDiv() const
+{
+    return vDiv;
+}
+int SolutionSet::getNumPoints() const
+{
+    return (hDiv + 1) * (vDiv + 1);
+}
 
 bool SolutionSet::isMeshSizeAllowed(int h, int v)
 {
@@ -236,8 +262,14 @@ int SolutionSet::getMeshIndices(int index, int& i, int& j) const
     return i;
 }
 
-bool SolutionSet::isClosedAlongH() const { return closedAlongH; }
-bool SolutionSet::isClosedAlongV() const { return closedAlongV; }
+bool SolutionSet::isClosedAlongH() const
+{
+    return closedAlongH;
+}
+bool SolutionSet::isClosedAlongV() const
+{
+    return closedAlongV;
+}
 
 int SolutionSet::moveIndex(int index, MoveDirection direction)
 {
@@ -249,15 +281,36 @@ int SolutionSet::moveIndex(int index, MoveDirection direction)
     int vBack = (j + n - 1) % n;
     int vForward = (j + 1) % n;
     switch (direction) {
-    case MOVE_H_BACK: i = hBack; break;
-    case MOVE_H_FORWARD: i = hForward; break;
-    case MOVE_V_BACK: j = vBack; break;
-    case MOVE_V_FORWARD: j = vForward; break;
-    case MOVE_H_BACK_V_BACK: i = hBack; j = vBack; break;
-    case MOVE_H_BACK_V_FORWARD: i = hBack; j = vForward; break;
-    case MOVE_H_FORWARD_V_BACK: i = hForward; j = vBack; break;
-    case MOVE_H_FORWARD_V_FORWARD: i = hForward; j = vForward; break;
-    default: return index;
+    case MOVE_H_BACK:
+        i = hBack;
+        break;
+    case MOVE_H_FORWARD:
+        i = hForward;
+        break;
+    case MOVE_V_BACK:
+        j = vBack;
+        break;
+    case MOVE_V_FORWARD:
+        j = vForward;
+        break;
+    case MOVE_H_BACK_V_BACK:
+        i = hBack;
+        j = vBack;
+        break;
+    case MOVE_H_BACK_V_FORWARD:
+        i = hBack;
+        j = vForward;
+        break;
+    case MOVE_H_FORWARD_V_BACK:
+        i = hForward;
+        j = vBack;
+        break;
+    case MOVE_H_FORWARD_V_FORWARD:
+        i = hForward;
+        j = vForward;
+        break;
+    default:
+        return index;
     }
     return n * i + j;
 }
@@ -288,15 +341,42 @@ bool SolutionSet::setParamRanges(double a1, double b1, double a2, double b2)
     return getCurrentParametriz()->setParamRanges(a1, b1, a2, b2);
 }
 
-double SolutionSet::getPar1Min() const { return getCurrentParametriz()->getPar1Min(); }
-double SolutionSet::getPar1Max() const { return getCurrentParametriz()->getPar1Max(); }
-double SolutionSet::getPar2Min() const { return getCurrentParametriz()->getPar2Min(); }
-double SolutionSet::getPar2Max() const { return getCurrentParametriz()->getPar2Max(); }
-bool SolutionSet::isMeshCorrect() const { return getCurrentParametriz()->isMeshCorrect(); }
-mathora::Matrix3<double> SolutionSet::getK() const { return getCurrentParametriz()->getK(); }
-mathora::Matrix3<double> SolutionSet::getKInv() const { return getCurrentParametriz()->getKInv(); }
-mathora::Vector3<double> SolutionSet::getUHat() const { return getCurrentParametriz()->getUHat(); }
-mathora::Vector3<double> SolutionSet::getVHat() const { return getCurrentParametriz()->getVHat(); }
+double SolutionSet::getPar1Min() const
+{
+    return getCurrentParametriz()->getPar1Min();
+}
+double SolutionSet::getPar1Max() const
+{
+    return getCurrentParametriz()->getPar1Max();
+}
+double SolutionSet::getPar2Min() const
+{
+    return getCurrentParametriz()->getPar2Min();
+}
+double SolutionSet::getPar2Max() const
+{
+    return getCurrentParametriz()->getPar2Max();
+}
+bool SolutionSet::isMeshCorrect() const
+{
+    return getCurrentParametriz()->isMeshCorrect();
+}
+mathora::Matrix3<double> SolutionSet::getK() const
+{
+    return getCurrentParametriz()->getK();
+}
+mathora::Matrix3<double> SolutionSet::getKInv() const
+{
+    return getCurrentParametriz()->getKInv();
+}
+mathora::Vector3<double> SolutionSet::getUHat() const
+{
+    return getCurrentParametriz()->getUHat();
+}
+mathora::Vector3<double> SolutionSet::getVHat() const
+{
+    return getCurrentParametriz()->getVHat();
+}
 
 // --- data ---
 
@@ -337,8 +417,7 @@ void SolutionSet::updateData(double* values, mathora::Vector3<double> const& uVe
     // undefined when u is parallel to vHat (u = 0 included).
     double w[3], mv[3], mu[3], vu[3];
     cross(u, v, w);
-    if (mathora::isEpsilonZero(w[0]) && mathora::isEpsilonZero(w[1]) &&
-        mathora::isEpsilonZero(w[2]))
+    if (mathora::isEpsilonZero(w[0]) && mathora::isEpsilonZero(w[1]) && mathora::isEpsilonZero(w[2]))
         return;
     cross(m, v, mv);
     cross(m, u, mu);
@@ -359,8 +438,7 @@ void SolutionSet::updateData(double* values, mathora::Vector3<double> const& uVe
     double r = 1 / mu2;
     values[LAMBDA1] = -mu1 * r * r;
     values[LAMBDA2] = r;
-    values[DUAL_LAGRANGIAN] =
-        -0.5 * values[LAMBDA1] * axialForce * axialForce + W - r * axialMoment * axialForce;
+    values[DUAL_LAGRANGIAN] = -0.5 * values[LAMBDA1] * axialForce * axialForce + W - r * axialMoment * axialForce;
 }
 
 void SolutionSet::resetFieldRanges()
@@ -401,13 +479,11 @@ void SolutionSet::computeClosure()
     for (int f = U1; f <= U3; ++f) {
         double const* field = data[f].get();
         for (int i = 0; i < hDiv && closedAlongH; ++i) {
-            if (std::fabs(field[getDataIndex(i, 0)] - field[getDataIndex(i, vDiv)]) >
-                CLOSURE_TOLERANCE)
+            if (std::fabs(field[getDataIndex(i, 0)] - field[getDataIndex(i, vDiv)]) > CLOSURE_TOLERANCE)
                 closedAlongH = false;
         }
         for (int j = 0; j < vDiv && closedAlongV; ++j) {
-            if (std::fabs(field[getDataIndex(0, j)] - field[getDataIndex(hDiv, j)]) >
-                CLOSURE_TOLERANCE)
+            if (std::fabs(field[getDataIndex(0, j)] - field[getDataIndex(hDiv, j)]) > CLOSURE_TOLERANCE)
                 closedAlongV = false;
         }
     }
@@ -515,10 +591,8 @@ void SolutionSet::saveComputationParameters(std::ostream& os, int precision) con
     os << std::endl;
 }
 
-SolutionSet::ParamUpdateStatus SolutionSet::setupFromComputationParameters(int newHDiv,
-                                                                           int newVDiv,
-                                                                           ParametrizType type,
-                                                                           double* params)
+SolutionSet::ParamUpdateStatus SolutionSet::setupFromComputationParameters(int newHDiv, int newVDiv,
+                                                                           ParametrizType type, double* params)
 {
     int oldType = parametrizType;
     int oldHDiv = hDiv;
@@ -559,9 +633,8 @@ SolutionSet::ParamUpdateStatus SolutionSet::setupFromComputationParameters(int n
 
     if (result.first != PS_CORRECT_UNCHANGED)
         return result;
-    bool unchanged = type == oldType && !meshChanges && getPar1Min() == oldRanges[0] &&
-                     getPar1Max() == oldRanges[1] && getPar2Min() == oldRanges[2] &&
-                     getPar2Max() == oldRanges[3];
+    bool unchanged = type == oldType && !meshChanges && getPar1Min() == oldRanges[0] && getPar1Max() == oldRanges[1]
+                     && getPar2Min() == oldRanges[2] && getPar2Max() == oldRanges[3];
     return ParamUpdateStatus(unchanged ? PS_CORRECT_UNCHANGED : PS_CORRECT_CHANGED, result.second);
 }
 
@@ -580,8 +653,8 @@ SolutionSet::ParamUpdateStatus SolutionSet::readCriticalLengthData(std::istream&
         if (!(is >> param))
             return notRead;
 
-    ParamUpdateStatus result = setupFromComputationParameters(
-        fileHDiv, fileVDiv, static_cast<ParametrizType>(type), params);
+    ParamUpdateStatus result = setupFromComputationParameters(fileHDiv, fileVDiv, static_cast<ParametrizType>(type),
+                                                              params);
     if (isError(result.first))
         return result;
     if (isCorrectAndChanged(result.first))

@@ -18,20 +18,17 @@ class Parametrization;
 class SolutionSet
 {
 public:
-    enum ParametrizType : int {
-        HYPERBOLOID_PARAMETRIZ = 0,
-        MU1MU2_PARAMETRIZ = 1
-    };
+    enum ParametrizType : int { HYPERBOLOID_PARAMETRIZ = 0, MU1MU2_PARAMETRIZ = 1 };
 
     // Negative values are errors.
     enum ParamStatus : int {
-        PS_DATA_NOT_READ = -4,          // a data file ended, failed or asked for an impossible mesh
-        PS_WRONG_PARAMETRIZ_TYPE = -3,  // a data file names an invalid parametrization type
-        PS_WRONG_U_SURFACE_TYPE = -2,   // the surface type (second member) is not covered
-        PS_K_NOT_SPD = -1,              // K is not symmetric positive definite
+        PS_DATA_NOT_READ = -4,         // a data file ended, failed or asked for an impossible mesh
+        PS_WRONG_PARAMETRIZ_TYPE = -3, // a data file names an invalid parametrization type
+        PS_WRONG_U_SURFACE_TYPE = -2,  // the surface type (second member) is not covered
+        PS_K_NOT_SPD = -1,             // K is not symmetric positive definite
         PS_CORRECT_UNCHANGED = 0,
         PS_CORRECT_CHANGED = 1,
-        PS_FIXED = 2                    // corrected and accepted
+        PS_FIXED = 2 // corrected and accepted
     };
 
     enum USurfaceType : int {
@@ -174,8 +171,7 @@ public:
     // in scientific, right-aligned format with that precision.
     void saveComputationParameters(std::ostream& os, int precision) const;
     // Rebuilds the configuration from a file's values without recomputing the fields.
-    ParamUpdateStatus setupFromComputationParameters(int hDiv, int vDiv, ParametrizType type,
-                                                     double* params);
+    ParamUpdateStatus setupFromComputationParameters(int hDiv, int vDiv, ParametrizType type, double* params);
     // Reads a critical-length file from its mesh size on (the solver options already read).
     ParamUpdateStatus readCriticalLengthData(std::istream& is);
 

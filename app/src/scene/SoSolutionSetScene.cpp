@@ -66,7 +66,8 @@ SoSwitch* createShownSwitch()
     return group;
 }
 
-struct KeyMove {
+struct KeyMove
+{
     SoKeyboardEvent::Key key;
     SolutionSet::MoveDirection direction;
 };
@@ -121,17 +122,9 @@ void SoSolutionSetScene::initClass()
 }
 
 SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMapper, SolutionSetPicks* picks)
-    : picks(picks),
-      helixViewers(nullptr),
-      solutionSetSwitch(nullptr),
-      solutionSet(nullptr),
-      materialDataField(SolutionSet::ENERGY_DENSITY),
-      material(nullptr),
-      materialBinding(nullptr),
-      centreSwitch(nullptr),
-      uHatSwitch(nullptr),
-      markersSwitch(nullptr),
-      markerScale(nullptr),
+    : picks(picks), helixViewers(nullptr), solutionSetSwitch(nullptr), solutionSet(nullptr),
+      materialDataField(SolutionSet::ENERGY_DENSITY), material(nullptr), materialBinding(nullptr),
+      centreSwitch(nullptr), uHatSwitch(nullptr), markersSwitch(nullptr), markerScale(nullptr),
       lineRadius(DEFAULT_LINE_RADIUS)
 {
     SO_NODE_CONSTRUCTOR(SoSolutionSetScene);
@@ -146,8 +139,8 @@ SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMap
 
 SoSolutionSetScene::~SoSolutionSetScene()
 {
-    for (SoNode* node : {static_cast<SoNode*>(markerScale), static_cast<SoNode*>(solutionSet),
-                         static_cast<SoNode*>(material)})
+    for (SoNode* node :
+         {static_cast<SoNode*>(markerScale), static_cast<SoNode*>(solutionSet), static_cast<SoNode*>(material)})
         if (node)
             node->unref();
 }

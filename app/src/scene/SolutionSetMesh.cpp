@@ -5,8 +5,7 @@
 
 using mathora::Vector3;
 
-const SolutionSet::DataField SolutionSetMesh::DEF_COORDS[3] = {SolutionSet::U1, SolutionSet::U2,
-                                                              SolutionSet::U3};
+const SolutionSet::DataField SolutionSetMesh::DEF_COORDS[3] = {SolutionSet::U1, SolutionSet::U2, SolutionSet::U3};
 const double SolutionSetMesh::DEF_SCALES[3] = {1.0, 1.0, 1.0};
 
 namespace {

@@ -32,14 +32,15 @@ public:
     double compute(CriticalLengthEnd& end);
 
 private:
-    static const int N = 12;       // rows of a column (a, b, c, d)
-    static const int COLUMNS = 6;  // columns of the frame
-    static const int LEVELS = 8;   // dyadic step sizes h_top * 2^(l - 7)
-    static const int SEGMENT = 64; // frames kept between two counts
+    static const int N = 12;            // rows of a column (a, b, c, d)
+    static const int COLUMNS = 6;       // columns of the frame
+    static const int LEVELS = 8;        // dyadic step sizes h_top * 2^(l - 7)
+    static const int SEGMENT = 64;      // frames kept between two counts
     static const int TAYLOR_TERMS = 24; // most terms of the polynomial a root is located on
 
     // The frame at one arc length, with everything the lifting and counting need.
-    struct Frame {
+    struct Frame
+    {
         double s;
         double y[N * COLUMNS];     // orthonormal columns, column after column
         double logScale;           // log|det X_true| - log|det X of y|
@@ -90,11 +91,11 @@ private:
     double maxDet;
     std::atomic<bool> const* stop;
     bool straight = false;
-    double a[N * N];                // the system matrix, row-major
-    double aColumns[N * N];         // the same, column-major
-    double sMatrix[N * N];          // S = -J A, symmetric
-    double norm1 = 0.0;             // largest column sum of |A|
-    double beta = 1.0;              // positions are scaled by beta, momenta by 1 / beta
+    double a[N * N];        // the system matrix, row-major
+    double aColumns[N * N]; // the same, column-major
+    double sMatrix[N * N];  // S = -J A, symmetric
+    double norm1 = 0.0;     // largest column sum of |A|
+    double beta = 1.0;      // positions are scaled by beta, momenta by 1 / beta
     double stepSize[LEVELS];
     double exponentials[LEVELS][N * N]; // column-major
     Frame segment[SEGMENT];

@@ -30,13 +30,16 @@ void silenceGslErrors()
     (void)silenced;
 }
 
-struct StepDeleter {
+struct StepDeleter
+{
     void operator()(gsl_odeiv2_step* s) const { gsl_odeiv2_step_free(s); }
 };
-struct ControlDeleter {
+struct ControlDeleter
+{
     void operator()(gsl_odeiv2_control* c) const { gsl_odeiv2_control_free(c); }
 };
-struct EvolveDeleter {
+struct EvolveDeleter
+{
     void operator()(gsl_odeiv2_evolve* e) const { gsl_odeiv2_evolve_free(e); }
 };
 
@@ -48,8 +51,7 @@ double luDeterminant(double* a, size_t n, size_t* permutationData, bool wantSign
     gsl_permutation permutation = {n, permutationData};
     int signum = 0;
     gsl_linalg_LU_decomp(&matrix.matrix, &permutation, &signum);
-    return wantSign ? gsl_linalg_LU_sgndet(&matrix.matrix, signum)
-                    : gsl_linalg_LU_det(&matrix.matrix, signum);
+    return wantSign ? gsl_linalg_LU_sgndet(&matrix.matrix, signum) : gsl_linalg_LU_det(&matrix.matrix, signum);
 }
 
 // Determinant of the 6 x 6 matrix whose row k is (a, b) of column k of the state y.
@@ -111,12 +113,9 @@ void computeDerive(const double* y, double* dydt, double* params)
     dydt[7] = c2 * u0 - c0 * u2;
     dydt[8] = c0 * u1 - c1 * u0;
     // d' = d x u + c x v + 1/2 m x (K^-1 d) + 1/2 [n x (b x v) + v x (b x n)] + 1/4 m x (K^-1 (m x b))
-    dydt[9] = d1 * u2 - d2 * u1 + c1 * v2 - c2 * v1 + 0.5 * (m1 * q2 - m2 * q1) + nv * b0 - halfNb * v0
-              - halfVb * n0;
-    dydt[10] = d2 * u0 - d0 * u2 + c2 * v0 - c0 * v2 + 0.5 * (m2 * q0 - m0 * q2) + nv * b1 - halfNb * v1
-               - halfVb * n1;
-    dydt[11] = d0 * u1 - d1 * u0 + c0 * v1 - c1 * v0 + 0.5 * (m0 * q1 - m1 * q0) + nv * b2 - halfNb * v2
-               - halfVb * n2;
+    dydt[9] = d1 * u2 - d2 * u1 + c1 * v2 - c2 * v1 + 0.5 * (m1 * q2 - m2 * q1) + nv * b0 - halfNb * v0 - halfVb * n0;
+    dydt[10] = d2 * u0 - d0 * u2 + c2 * v0 - c0 * v2 + 0.5 * (m2 * q0 - m0 * q2) + nv * b1 - halfNb * v1 - halfVb * n1;
+    dydt[11] = d0 * u1 - d1 * u0 + c0 * v1 - c1 * v0 + 0.5 * (m0 * q1 - m1 * q0) + nv * b2 - halfNb * v2 - halfVb * n2;
 }
 
 int stabilityFunction(double /*t*/, const double* y, double* dydt, void* params)
@@ -141,9 +140,8 @@ bool parseCriticalLengthMethod(const char* name, CriticalLengthMethod& method)
     return false;
 }
 
-double computeCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength,
-                             double maxDet, CriticalLengthMethod method, std::atomic<bool> const* stop,
-                             CriticalLengthEnd* end)
+double computeCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength, double maxDet,
+                             CriticalLengthMethod method, std::atomic<bool> const* stop, CriticalLengthEnd* end)
 {
     CriticalLengthEnd ignored;
     CriticalLengthEnd& ending = end ? *end : ignored;
@@ -152,8 +150,8 @@ double computeCriticalLength(double* params, double ivpAccuracy, double zeroMarg
     return CertifiedCriticalLength(params, zeroMargin, maxLength, maxDet, stop).compute(ending);
 }
 
-double integrateCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength,
-                               double maxDet, std::atomic<bool> const* stop, CriticalLengthEnd& end)
+double integrateCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength, double maxDet,
+                               std::atomic<bool> const* stop, CriticalLengthEnd& end)
 {
     end = CriticalLengthEnd::COMPUTED;
     if (std::fabs(params[CLP_U]) <= zeroMargin && std::fabs(params[CLP_U + 1]) <= zeroMargin)
@@ -169,10 +167,8 @@ double integrateCriticalLength(double* params, double ivpAccuracy, double zeroMa
     std::unique_ptr<gsl_odeiv2_step, StepDeleter> step(
         gsl_odeiv2_step_alloc(gsl_odeiv2_step_rk8pd, CRITICAL_LENGTH_STATE_SIZE));
     // Refuses a negative accuracy by returning null.
-    std::unique_ptr<gsl_odeiv2_control, ControlDeleter> control(
-        gsl_odeiv2_control_y_new(ivpAccuracy, ivpAccuracy));
-    std::unique_ptr<gsl_odeiv2_evolve, EvolveDeleter> evolve(
-        gsl_odeiv2_evolve_alloc(CRITICAL_LENGTH_STATE_SIZE));
+    std::unique_ptr<gsl_odeiv2_control, ControlDeleter> control(gsl_odeiv2_control_y_new(ivpAccuracy, ivpAccuracy));
+    std::unique_ptr<gsl_odeiv2_evolve, EvolveDeleter> evolve(gsl_odeiv2_evolve_alloc(CRITICAL_LENGTH_STATE_SIZE));
     if (!step || !control || !evolve)
         return -1.0;
     gsl_odeiv2_system system = {stabilityFunction, nullptr, CRITICAL_LENGTH_STATE_SIZE, params};
@@ -236,8 +232,8 @@ int64_t computeAllCriticalLengths(SolutionSet& solutionSet, double* options, Cri
     const int numPoints = solutionSet.getNumPoints();
     for (int i = 0; i < numPoints; ++i) {
         fillHelixParameters(solutionSet, i, params);
-        solutionSet.setCriticalLength(i, computeCriticalLength(params, options[0], options[1], options[2],
-                                                               options[3], method));
+        solutionSet.setCriticalLength(
+            i, computeCriticalLength(params, options[0], options[1], options[2], options[3], method));
     }
     return getTime() - start;
 }

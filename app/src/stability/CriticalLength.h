@@ -21,11 +21,11 @@ bool parseCriticalLengthMethod(const char* name, CriticalLengthMethod& method);
 
 // Layout of the 21-double parameter block that describes one helix (the ODE system's params).
 enum CriticalLengthParams {
-    CLP_K_INV = 0,   // K^-1, column by column (9 values)
-    CLP_V_HAT = 9,   // vHat (3 values)
-    CLP_U = 12,      // u of the helix (3 values)
-    CLP_M = 15,      // m of the helix (3 values)
-    CLP_N = 18,      // n of the helix (3 values)
+    CLP_K_INV = 0, // K^-1, column by column (9 values)
+    CLP_V_HAT = 9, // vHat (3 values)
+    CLP_U = 12,    // u of the helix (3 values)
+    CLP_M = 15,    // m of the helix (3 values)
+    CLP_N = 18,    // n of the helix (3 values)
     CLP_SIZE = 21
 };
 
@@ -51,8 +51,8 @@ int stabilityFunction(double t, const double* y, double* dydt, void* params);
 // the determinant keeps its sign up to maxLength, and otherwise the arc length of the first sign change.
 // stop (may be null) is polled during the computation: once it reads true the result is -1 within a
 // fraction of a millisecond. end (may be null) receives how the computation ended.
-double computeCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength,
-                             double maxDet, CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED,
+double computeCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength, double maxDet,
+                             CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED,
                              std::atomic<bool> const* stop = nullptr, CriticalLengthEnd* end = nullptr);
 
 // Work bound of the integrating method: adaptive steps per node (a normal node takes at most a few
@@ -62,8 +62,8 @@ constexpr long INTEGRATION_MAX_STEPS = 200000;
 // The integrating method: adaptive rk8pd integration of the six columns; the sign of the raw determinant
 // is tested after every step (values within the zero margin ignored) and the crossing interpolated
 // linearly. Results as computeCriticalLength.
-double integrateCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength,
-                               double maxDet, std::atomic<bool> const* stop, CriticalLengthEnd& end);
+double integrateCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength, double maxDet,
+                               std::atomic<bool> const* stop, CriticalLengthEnd& end);
 
 // Entries 0-11 of the parameter block: K^-1 and vHat of the solution set's rod.
 void fillRodParameters(SolutionSet const& solutionSet, double* params);

@@ -10,16 +10,14 @@
 #include <mutex>
 #include <thread>
 
-ParallelCriticalLengths::ParallelCriticalLengths(SolutionSet const& solutionSet, double const* options,
-                                                 int threads, CriticalLengthMethod method,
-                                                 std::atomic<bool> const* stop)
+ParallelCriticalLengths::ParallelCriticalLengths(SolutionSet const& solutionSet, double const* options, int threads,
+                                                 CriticalLengthMethod method, std::atomic<bool> const* stop)
     : solutionSet(solutionSet), options{options[0], options[1], options[2], options[3]},
       threads(std::max(1, std::min(threads, solutionSet.getNumPoints()))), method(method), stop(stop)
 {
 }
 
-double ParallelCriticalLengths::run(std::vector<double>& lengths, Progress const& progress,
-                                    double progressInterval)
+double ParallelCriticalLengths::run(std::vector<double>& lengths, Progress const& progress, double progressInterval)
 {
     const int64_t start = getTime();
     const int numPoints = solutionSet.getNumPoints();
@@ -43,8 +41,8 @@ double ParallelCriticalLengths::run(std::vector<double>& lengths, Progress const
              index = nextPoint.fetch_add(1, std::memory_order_relaxed)) {
             fillHelixParameters(solutionSet, index, params);
             CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
-            lengths[index] = computeCriticalLength(params, options[0], options[1], options[2], options[3], method,
-                                                   stop, &end);
+            lengths[index] = computeCriticalLength(params, options[0], options[1], options[2], options[3], method, stop,
+                                                   &end);
             if (end == CriticalLengthEnd::OVER_WORK_BOUND)
                 overBound.fetch_add(1, std::memory_order_relaxed);
             pointsDone.fetch_add(1, std::memory_order_relaxed);

@@ -26,8 +26,7 @@ public:
 
     // Fills lengths with one critical length per point in point-index order (-1 where there is none)
     // and returns the elapsed wall-clock seconds. Only reads the solution set.
-    double run(std::vector<double>& lengths, Progress const& progress = Progress(),
-               double progressInterval = 0.5);
+    double run(std::vector<double>& lengths, Progress const& progress = Progress(), double progressInterval = 0.5);
 
     int getThreads() const { return threads; }
     // Points of the last run over the method's work bound (their length is -1).

@@ -1,7 +1,6 @@
 #include "FieldText.h"
 
-namespace FieldText
-{
+namespace FieldText {
 double parseNumber(QString const& text)
 {
     bool ok = false;

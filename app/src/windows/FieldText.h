@@ -4,8 +4,7 @@
 
 // Text of the main window's numeric fields. Input is read leniently and written back in one of two
 // fixed formats, so a field always shows the number the program works with.
-namespace FieldText
-{
+namespace FieldText {
 // The text as a double; text that is not a number counts as 0.
 double parseNumber(QString const& text);
 

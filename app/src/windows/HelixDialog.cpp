@@ -45,8 +45,8 @@ Vector3<double> toVector(QColor const& colour)
 
 QColor foregroundFor(QColor const& background)
 {
-    int const luma =
-        static_cast<int>(0.299 * background.red() + 0.587 * background.green() + 0.114 * background.blue());
+    int const luma = static_cast<int>(0.299 * background.red() + 0.587 * background.green()
+                                      + 0.114 * background.blue());
     return luma < LIGHT_COLOUR_THRESHOLD ? QColor(Qt::white) : QColor(Qt::black);
 }
 
@@ -70,15 +70,14 @@ float readFloat(QSettings const& settings, QString const& key)
 } // namespace
 
 HelixDialog::HelixDialog(int index, QWidget* parent, SolutionSet* solutionSet)
-    : SoQtGeneralViewerDialog(parent), index(index), selectedFlag(true), setCritical(true),
-      solutionSet(solutionSet), ui(new Ui_HelixDialog), helixScene(nullptr), markerColour(Qt::red)
+    : SoQtGeneralViewerDialog(parent), index(index), selectedFlag(true), setCritical(true), solutionSet(solutionSet),
+      ui(new Ui_HelixDialog), helixScene(nullptr), markerColour(Qt::red)
 {
     ui->setupUi(this);
     setIndex(index);
 
     QVBoxLayout* viewerLayout = new QVBoxLayout(ui->viewerWidget);
-    viewerLayout->setContentsMargins(VIEWER_FRAME_WIDTH, VIEWER_FRAME_WIDTH, VIEWER_FRAME_WIDTH,
-                                     VIEWER_FRAME_WIDTH);
+    viewerLayout->setContentsMargins(VIEWER_FRAME_WIDTH, VIEWER_FRAME_WIDTH, VIEWER_FRAME_WIDTH, VIEWER_FRAME_WIDTH);
     viewer = new SoQtGeneralViewer(ui->viewerWidget, nullptr, TRUE);
     viewerLayout->addWidget(viewer->getWidget());
     helixScene = new SoHelixScene;
@@ -107,11 +106,10 @@ void HelixDialog::setupUi()
 
     // A typed number takes effect when the edit is finished (Return, leaving the box), not at
     // every digit: each regeneration of a finely sampled helix takes seconds.
-    for (QAbstractSpinBox* box : {static_cast<QAbstractSpinBox*>(ui->arclengthSpinBox),
-                                  static_cast<QAbstractSpinBox*>(ui->arclengthDivSpinBox),
-                                  static_cast<QAbstractSpinBox*>(ui->angleSlicesSpinBox),
-                                  static_cast<QAbstractSpinBox*>(ui->tubeRadiusSpinBox),
-                                  static_cast<QAbstractSpinBox*>(ui->ribbonWidthSpinBox)}) {
+    for (QAbstractSpinBox* box :
+         {static_cast<QAbstractSpinBox*>(ui->arclengthSpinBox), static_cast<QAbstractSpinBox*>(ui->arclengthDivSpinBox),
+          static_cast<QAbstractSpinBox*>(ui->angleSlicesSpinBox), static_cast<QAbstractSpinBox*>(ui->tubeRadiusSpinBox),
+          static_cast<QAbstractSpinBox*>(ui->ribbonWidthSpinBox)}) {
         box->setKeyboardTracking(false);
         connect(box, SIGNAL(valueChanged(QString)), this, SLOT(update(QString)));
     }

@@ -52,9 +52,9 @@ QString formatHelixPointData(int index, HelixPointData const& d)
 {
     // Measured first, so that even huge numbers are never cut off.
     auto print = [&](char* buffer, std::size_t size) {
-        return std::snprintf(buffer, size, DATA_FORMAT, index, d.u[0], d.u[1], d.u[2], d.u.getNorm(), d.m[0],
-                             d.m[1], d.m[2], d.m.getNorm(), d.n[0], d.n[1], d.n[2], d.n.getNorm(),
-                             d.criticalLength, d.mu1, d.mu2, d.theta, d.rise);
+        return std::snprintf(buffer, size, DATA_FORMAT, index, d.u[0], d.u[1], d.u[2], d.u.getNorm(), d.m[0], d.m[1],
+                             d.m[2], d.m.getNorm(), d.n[0], d.n[1], d.n[2], d.n.getNorm(), d.criticalLength, d.mu1,
+                             d.mu2, d.theta, d.rise);
     };
     int const length = print(nullptr, 0);
     if (length < 0)

@@ -31,11 +31,10 @@
 #include <fstream>
 #include <iomanip>
 
-namespace
-{
+namespace {
 QString const ERROR_TITLE = QStringLiteral("Error");
-QString const MESH_ERROR_TEXT =
-    QStringLiteral("Error during mesh geretarion<br />(some points do not satisfy the original equation)");
+QString const MESH_ERROR_TEXT = QStringLiteral(
+    "Error during mesh geretarion<br />(some points do not satisfy the original equation)");
 QString const SAVE_CAPTION = QStringLiteral("Choose file to save to");
 QString const OPEN_CAPTION = QStringLiteral("Choose file to read from");
 QString const START_DIRECTORY = QStringLiteral("./");
@@ -51,18 +50,13 @@ std::string localFileName(QString const& fileName)
 }
 }
 
-QuelmarWindow::QuelmarWindow(QWidget* parent)
-    : QMainWindow(parent)
-    , ui(new Ui_QuelmarWindow)
-    , paramLineEdits{}
+QuelmarWindow::QuelmarWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_QuelmarWindow), paramLineEdits{}
 {
     ui->setupUi(this);
     QLineEdit* const rodFields[NUM_PARAM_LINE_EDITS] = {
-        ui->k1LineEdit, ui->k12LineEdit, ui->k13LineEdit,
-        ui->k21LineEdit, ui->k2LineEdit, ui->k23LineEdit,
-        ui->k31LineEdit, ui->k32LineEdit, ui->k3LineEdit,
-        ui->uHat1LineEdit, ui->uHat2LineEdit, ui->uHat3LineEdit,
-        ui->vHat1LineEdit, ui->vHat2LineEdit, ui->vHat3LineEdit};
+        ui->k1LineEdit,    ui->k12LineEdit,   ui->k13LineEdit,   ui->k21LineEdit,   ui->k2LineEdit,
+        ui->k23LineEdit,   ui->k31LineEdit,   ui->k32LineEdit,   ui->k3LineEdit,    ui->uHat1LineEdit,
+        ui->uHat2LineEdit, ui->uHat3LineEdit, ui->vHat1LineEdit, ui->vHat2LineEdit, ui->vHat3LineEdit};
     std::copy(rodFields, rodFields + NUM_PARAM_LINE_EDITS, paramLineEdits);
     statusTimer.setSingleShot(true);
     connect(&statusTimer, &QTimer::timeout, this, &QuelmarWindow::updateComputationStatus);
@@ -104,8 +98,8 @@ void QuelmarWindow::setupUi()
         ui->paramComboBox->addItem(QString::fromStdString(name));
     ui->paramComboBox->setCurrentIndex(solutionSet.getParametrizType());
 
-    connect(ui->paramComboBox, qOverload<int>(&QComboBox::currentIndexChanged),
-            this, &QuelmarWindow::updateParametrization);
+    connect(ui->paramComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &QuelmarWindow::updateParametrization);
     connect(ui->newHelixButton, &QPushButton::clicked, this, &QuelmarWindow::addNewHelix);
     connect(ui->newSolutionSetButton, &QPushButton::clicked, this, &QuelmarWindow::addNewSolutionSet);
     connect(ui->updateButton, &QPushButton::clicked, this, &QuelmarWindow::update);
@@ -127,17 +121,17 @@ void QuelmarWindow::update()
     mathora::Vector3<double> vHat(valueOf(ui->vHat1LineEdit), valueOf(ui->vHat2LineEdit), valueOf(ui->vHat3LineEdit));
     double const k13 = valueOf(ui->k13LineEdit);
     double const k23 = valueOf(ui->k23LineEdit);
-    mathora::Matrix3<double> K(valueOf(ui->k1LineEdit), 0.0, k13,
-                               0.0, valueOf(ui->k2LineEdit), k23,
-                               k13, k23, valueOf(ui->k3LineEdit));
+    mathora::Matrix3<double> K(valueOf(ui->k1LineEdit), 0.0, k13, 0.0, valueOf(ui->k2LineEdit), k23, k13, k23,
+                               valueOf(ui->k3LineEdit));
 
     validateInput(false);
 
     SolutionSet::ParamUpdateStatus const status = solutionSet.updateParameters(K, uHat, vHat);
     showParamError(status);
     bool const rodChanged = SolutionSet::isCorrectAndChanged(status.first);
-    bool const rangesChanged = solutionSet.setParamRanges(valueOf(ui->param1MinLineEdit), valueOf(ui->param1MaxLineEdit),
-                                                          valueOf(ui->param2MinLineEdit), valueOf(ui->param2MaxLineEdit));
+    bool const rangesChanged = solutionSet.setParamRanges(
+        valueOf(ui->param1MinLineEdit), valueOf(ui->param1MaxLineEdit), valueOf(ui->param2MinLineEdit),
+        valueOf(ui->param2MaxLineEdit));
     int const oldHDiv = solutionSet.getHDiv();
     int const oldVDiv = solutionSet.getVDiv();
     bool const meshChanged = solutionSet.setMeshParameters(ui->meshHDivSpinBox->value(), ui->meshVDivSpinBox->value());
@@ -236,8 +230,8 @@ void QuelmarWindow::readView()
     std::vector<QLineEdit*> const rodFields = layoutRodFields();
     for (int k = 0; k < ViewerLayoutFile::NUM_ROD_KEYS; ++k)
         rodFields[k]->setText(params.rod[k]);
-    QLineEdit* const rangeFields[ViewerLayoutFile::NUM_RANGE_KEYS] = {
-        ui->param1MinLineEdit, ui->param1MaxLineEdit, ui->param2MinLineEdit, ui->param2MaxLineEdit};
+    QLineEdit* const rangeFields[ViewerLayoutFile::NUM_RANGE_KEYS] = {ui->param1MinLineEdit, ui->param1MaxLineEdit,
+                                                                      ui->param2MinLineEdit, ui->param2MaxLineEdit};
     for (int k = 0; k < ViewerLayoutFile::NUM_RANGE_KEYS; ++k)
         rangeFields[k]->setText(params.ranges[k]);
     ui->meshHDivSpinBox->setValue(params.hDiv);
@@ -265,7 +259,8 @@ void QuelmarWindow::readView()
     int const numHelixViewers = settings.beginReadArray(ViewerLayoutFile::HELIX_VIEWERS);
     for (int i = 0; i < numHelixViewers; ++i) {
         settings.setArrayIndex(i);
-        int const index = ViewerLayoutFile::validPointIndex(settings.value("index").toInt(), solutionSet.getNumPoints());
+        int const index = ViewerLayoutFile::validPointIndex(settings.value("index").toInt(),
+                                                            solutionSet.getNumPoints());
         createHelix(index)->readView(settings, i);
     }
     settings.endArray();
@@ -281,11 +276,10 @@ void QuelmarWindow::showParamError(SolutionSet::ParamUpdateStatus paramUpdateSta
 void QuelmarWindow::validateInput(bool conn)
 {
     QLineEdit* const generalFields[] = {
-        ui->k1LineEdit, ui->k2LineEdit, ui->k3LineEdit, ui->k13LineEdit, ui->k23LineEdit,
-        ui->uHat1LineEdit, ui->uHat2LineEdit, ui->uHat3LineEdit,
-        ui->vHat1LineEdit, ui->vHat2LineEdit, ui->vHat3LineEdit,
-        ui->param1MinLineEdit, ui->param1MaxLineEdit, ui->param2MinLineEdit, ui->param2MaxLineEdit,
-        ui->maxLengthLineEdit};
+        ui->k1LineEdit,        ui->k2LineEdit,        ui->k3LineEdit,        ui->k13LineEdit,
+        ui->k23LineEdit,       ui->uHat1LineEdit,     ui->uHat2LineEdit,     ui->uHat3LineEdit,
+        ui->vHat1LineEdit,     ui->vHat2LineEdit,     ui->vHat3LineEdit,     ui->param1MinLineEdit,
+        ui->param1MaxLineEdit, ui->param2MinLineEdit, ui->param2MaxLineEdit, ui->maxLengthLineEdit};
     QLineEdit* const exponentFields[] = {ui->zeroMarginLineEdit, ui->maxDetLineEdit, ui->ivpAccuracyLineEdit};
 
     for (QLineEdit* field : generalFields) {
@@ -427,8 +421,8 @@ void QuelmarWindow::computeLocally()
     HelixDialog const* selected = firstSelectedHelix();
     int const startPoint = selected != nullptr ? selected->getIndex() : 0;
     setComputationRunning(true, false);
-    computeThread = new ComputeThread(&solutionSet, startPoint, ui->overwriteBox->isChecked(),
-                                      ivpAccuracy, zeroMargin, maxLength, maxDet);
+    computeThread = new ComputeThread(&solutionSet, startPoint, ui->overwriteBox->isChecked(), ivpAccuracy, zeroMargin,
+                                      maxLength, maxDet);
     computeThread->setMethod(static_cast<CriticalLengthMethod>(ui->methodComboBox->currentIndex()));
     startCompiutation();
 }
@@ -483,10 +477,10 @@ void QuelmarWindow::updateComputationStatus()
             scene->updateMaterial(SolutionSet::CRITICAL_LENGTH);
     }
     if (computeThread != nullptr) {
-        ui->compTimeLineEdit->setText(ComputationStatusText::elapsedTimeText(
-            computeThread->getComputationTime(), computeThread->getFullTime()));
-        QString const stateText =
-            ComputationStatusText::stateText(computeThread->getState(), computeThread->getOverWorkBound());
+        ui->compTimeLineEdit->setText(
+            ComputationStatusText::elapsedTimeText(computeThread->getComputationTime(), computeThread->getFullTime()));
+        QString const stateText = ComputationStatusText::stateText(computeThread->getState(),
+                                                                   computeThread->getOverWorkBound());
         if (!stateText.isEmpty())
             ui->statusbar->showMessage(stateText);
     }
@@ -544,8 +538,8 @@ void QuelmarWindow::readCriticalLengthData()
     if (fileName.isEmpty())
         return;
     std::ifstream file(localFileName(fileName));
-    for (QLineEdit* option : {ui->ivpAccuracyLineEdit, ui->zeroMarginLineEdit,
-                              ui->maxLengthLineEdit, ui->maxDetLineEdit}) {
+    for (QLineEdit* option :
+         {ui->ivpAccuracyLineEdit, ui->zeroMarginLineEdit, ui->maxLengthLineEdit, ui->maxDetLineEdit}) {
         if (!file.good()) {
             showParamError({SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID});
             return;
@@ -659,9 +653,9 @@ void QuelmarWindow::readAndPrepareOptions(double& ivpAccuracy, double& zeroMargi
 
 void QuelmarWindow::setComputationRunning(bool running, bool remote)
 {
-    QWidget* const changesSolutionSet[] = {
-        ui->computeButton, ui->computeRemoteButton, ui->updateButton, ui->saveViewButton,
-        ui->readViewButton, ui->readButton, ui->paramComboBox};
+    QWidget* const changesSolutionSet[] = {ui->computeButton,  ui->computeRemoteButton, ui->updateButton,
+                                           ui->saveViewButton, ui->readViewButton,      ui->readButton,
+                                           ui->paramComboBox};
     for (QWidget* control : changesSolutionSet)
         control->setEnabled(!running);
     ui->stopButton->setEnabled(running && !remote);
@@ -700,13 +694,13 @@ void QuelmarWindow::closeAllViewers()
 void QuelmarWindow::keepHelixPlaces(int oldHDiv, int oldVDiv)
 {
     for (HelixDialog* dialog : helixDialogs)
-        dialog->setIndex(MeshPlace::carriedOver(dialog->getIndex(), oldHDiv, oldVDiv, solutionSet.getHDiv(),
-                                                solutionSet.getVDiv()));
+        dialog->setIndex(
+            MeshPlace::carriedOver(dialog->getIndex(), oldHDiv, oldVDiv, solutionSet.getHDiv(), solutionSet.getVDiv()));
 }
 
 std::vector<QLineEdit*> QuelmarWindow::layoutRodFields() const
 {
-    return {ui->k1LineEdit, ui->k2LineEdit, ui->k3LineEdit, ui->k13LineEdit, ui->k23LineEdit,
-            ui->uHat1LineEdit, ui->uHat2LineEdit, ui->uHat3LineEdit,
+    return {ui->k1LineEdit,    ui->k2LineEdit,    ui->k3LineEdit,    ui->k13LineEdit,
+            ui->k23LineEdit,   ui->uHat1LineEdit, ui->uHat2LineEdit, ui->uHat3LineEdit,
             ui->vHat1LineEdit, ui->vHat2LineEdit, ui->vHat3LineEdit};
 }

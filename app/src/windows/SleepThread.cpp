@@ -1,6 +1,3 @@
 #include "SleepThread.h"
 
-SleepThread::SleepThread(QObject* parent)
-    : QThread(parent)
-{
-}
+SleepThread::SleepThread(QObject* parent) : QThread(parent) {}

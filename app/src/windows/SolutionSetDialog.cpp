@@ -89,10 +89,7 @@ QString readTextResource(char const* path)
 } // namespace
 
 SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
-    : SoQtGeneralViewerDialog(parent),
-      ui(new Ui_SolutionSetDialog),
-      solutionSet(solutionSet),
-      signalMapper(nullptr),
+    : SoQtGeneralViewerDialog(parent), ui(new Ui_SolutionSetDialog), solutionSet(solutionSet), signalMapper(nullptr),
       scene(nullptr)
 {
     ui->setupUi(this);
@@ -170,8 +167,7 @@ void SolutionSetDialog::setupCoordsTab()
         minValLabels[c] = minima[c];
         maxValLabels[c] = maxima[c];
         combos[c]->addItems(names);
-        connect(combos[c], QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                &SolutionSetDialog::updateCoords);
+        connect(combos[c], QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SolutionSetDialog::updateCoords);
         connect(scales[c], &QLineEdit::returnPressed, this, &SolutionSetDialog::updateCoords);
     }
 }
@@ -287,8 +283,8 @@ void SolutionSetDialog::updateTitle()
     if (mesh)
         for (int c = 0; c < 3; ++c)
             axes[c] = mesh->getCoord(c);
-    setWindowTitle("Solution set viewer (" + fieldName(axes[0]) + ", " + fieldName(axes[1]) + ", "
-                   + fieldName(axes[2]) + "; " + fieldName(scene->getMaterialDataField()) + ")");
+    setWindowTitle("Solution set viewer (" + fieldName(axes[0]) + ", " + fieldName(axes[1]) + ", " + fieldName(axes[2])
+                   + "; " + fieldName(scene->getMaterialDataField()) + ")");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -544,8 +540,8 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
     }
 
     QSlider* transparency = ui->transparencySlider;
-    transparency->setValue(truncatedInRange(settings.value("transparency").toDouble(), transparency->minimum(),
-                                            transparency->maximum()));
+    transparency->setValue(
+        truncatedInRange(settings.value("transparency").toDouble(), transparency->minimum(), transparency->maximum()));
     ui->markerRadiusSpinBox->setValue(settings.value("markerRadius").toDouble());
     ui->lineRadiusSpinBox->setValue(settings.value("lineRadius").toDouble());
     ui->uHatCheckBox->setChecked(settings.value("uHatVisible").toBool());

@@ -16,8 +16,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 char const* const WINDOW = "window";
 char const* const PARAMS = "params";
 char const* const SOLVER = "solver";
@@ -30,7 +29,8 @@ char const* const PARAM_TYPE = "paramType";
 bool hasKeys(QSettings& settings, char const* group, char const* const* keys, int count)
 {
     settings.beginGroup(group);
-    bool const complete = std::all_of(keys, keys + count, [&settings](char const* key) { return settings.contains(key); });
+    bool const complete = std::all_of(keys, keys + count,
+                                      [&settings](char const* key) { return settings.contains(key); });
     settings.endGroup();
     return complete;
 }
@@ -74,8 +74,8 @@ constexpr int countOf(char const* const (&)[N])
 
 char const* const ViewerLayoutFile::SOLUTION_SET_VIEWERS = "solutionSetViewers";
 char const* const ViewerLayoutFile::HELIX_VIEWERS = "helixViewers";
-char const* const ViewerLayoutFile::ROD_KEYS[NUM_ROD_KEYS] = {
-    "K1", "K2", "K3", "K13", "K23", "uHat1", "uHat2", "uHat3", "vHat1", "vHat2", "vHat3"};
+char const* const ViewerLayoutFile::ROD_KEYS[NUM_ROD_KEYS] = {"K1",    "K2",    "K3",    "K13",   "K23",  "uHat1",
+                                                              "uHat2", "uHat3", "vHat1", "vHat2", "vHat3"};
 char const* const ViewerLayoutFile::RANGE_KEYS[NUM_RANGE_KEYS] = {"par1Min", "par1Max", "par2Min", "par2Max"};
 
 void ViewerLayoutFile::writeWindow(QSettings& settings, WindowGeometry const& geometry)
@@ -95,10 +95,10 @@ void ViewerLayoutFile::writeParams(QSettings& settings, SolutionSet const& solut
     mathora::Vector3<double> const uHat = solutionSet.getUHat();
     mathora::Vector3<double> const vHat = solutionSet.getVHat();
     // Matrix3 is stored column by column: K[c][r] is entry (r, c).
-    double const rod[NUM_ROD_KEYS] = {K[0][0], K[1][1], K[2][2], K[2][0], K[2][1],
-                                      uHat[0], uHat[1], uHat[2], vHat[0], vHat[1], vHat[2]};
-    double const ranges[NUM_RANGE_KEYS] = {solutionSet.getPar1Min(), solutionSet.getPar1Max(),
-                                           solutionSet.getPar2Min(), solutionSet.getPar2Max()};
+    double const rod[NUM_ROD_KEYS] = {K[0][0], K[1][1], K[2][2], K[2][0], K[2][1], uHat[0],
+                                      uHat[1], uHat[2], vHat[0], vHat[1], vHat[2]};
+    double const ranges[NUM_RANGE_KEYS] = {solutionSet.getPar1Min(), solutionSet.getPar1Max(), solutionSet.getPar2Min(),
+                                           solutionSet.getPar2Max()};
 
     settings.beginWriteArray(PARAMS);
     for (int k = 0; k < NUM_ROD_KEYS; ++k)
@@ -185,12 +185,10 @@ bool ViewerLayoutFile::isReadable(QString const& fileName)
         return false;
     char const* const paramsKeys[] = {PARAM_TYPE, MESH_KEYS[0], MESH_KEYS[1]};
     return hasKeys(settings, WINDOW, WINDOW_KEYS, countOf(WINDOW_KEYS))
-        && hasKeys(settings, PARAMS, ROD_KEYS, NUM_ROD_KEYS)
-        && hasKeys(settings, PARAMS, RANGE_KEYS, NUM_RANGE_KEYS)
-        && hasKeys(settings, PARAMS, paramsKeys, countOf(paramsKeys))
-        && hasKeys(settings, SOLVER, SOLVER_KEYS, countOf(SOLVER_KEYS))
-        && hasAnnouncedEntries(settings, SOLUTION_SET_VIEWERS)
-        && hasAnnouncedEntries(settings, HELIX_VIEWERS);
+           && hasKeys(settings, PARAMS, ROD_KEYS, NUM_ROD_KEYS) && hasKeys(settings, PARAMS, RANGE_KEYS, NUM_RANGE_KEYS)
+           && hasKeys(settings, PARAMS, paramsKeys, countOf(paramsKeys))
+           && hasKeys(settings, SOLVER, SOLVER_KEYS, countOf(SOLVER_KEYS))
+           && hasAnnouncedEntries(settings, SOLUTION_SET_VIEWERS) && hasAnnouncedEntries(settings, HELIX_VIEWERS);
 }
 
 void ViewerLayoutFile::placeOnScreen(QWidget& window, int x, int y, int width, int height)
@@ -199,9 +197,9 @@ void ViewerLayoutFile::placeOnScreen(QWidget& window, int x, int y, int width, i
     if (!screen)
         return;
     QRect const desktop = screen->availableVirtualGeometry();
-    FramedPlacement::place(window,
-                           QPoint(std::clamp(x, desktop.left(), desktop.right()), std::clamp(y, desktop.top(), desktop.bottom())),
-                           QSize(std::clamp(width, 0, desktop.width()), std::clamp(height, 0, desktop.height())));
+    FramedPlacement::place(
+        window, QPoint(std::clamp(x, desktop.left(), desktop.right()), std::clamp(y, desktop.top(), desktop.bottom())),
+        QSize(std::clamp(width, 0, desktop.width()), std::clamp(height, 0, desktop.height())));
 }
 
 int ViewerLayoutFile::validPointIndex(int index, int numPoints)

@@ -27,8 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 class LayoutRobustnessTest : public testing::Test
 {
 protected:
@@ -150,8 +149,8 @@ TEST_F(LayoutRobustnessTest, LayoutsWithHostileValuesEverywhereAreRead)
     openFile("saveViewButton", path("valid.ini"));
     std::string const original = readAll(path("valid.ini"));
     // Out of every range, NaN and infinities, no number, a list, a settings type marker, a long text.
-    std::string const values[] = {"nan", "-inf", "1e308", "-1", "2147483647", "-2147483648", "1000000", "",
-                                  "x", "1,5", "@Invalid()", std::string(10000, '7')};
+    std::string const values[] = {"nan",     "-inf", "1e308", "-1",  "2147483647", "-2147483648",
+                                  "1000000", "",     "x",     "1,5", "@Invalid()", std::string(10000, '7')};
     QRect const desktop = QGuiApplication::primaryScreen()->availableVirtualGeometry();
     for (std::string const& value : values) {
         SCOPED_TRACE("every value " + value.substr(0, 40));

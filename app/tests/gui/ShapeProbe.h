@@ -13,7 +13,8 @@
 class SoNode;
 
 // One triangle that a shape generates: its corners and their material indices.
-struct ProbedTriangle {
+struct ProbedTriangle
+{
     SbVec3f points[3];
     int materialIndices[3];
 };

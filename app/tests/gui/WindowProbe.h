@@ -18,9 +18,9 @@ class WindowProbe : public QuelmarWindow
 public:
     using QuelmarWindow::computeThread;
     using QuelmarWindow::helixDialogs;
-    using QuelmarWindow::solutionSetDialogs;
     using QuelmarWindow::prepareCompiutation;
     using QuelmarWindow::showParamError;
+    using QuelmarWindow::solutionSetDialogs;
     using QuelmarWindow::statusInterval;
 
     SolutionSet& model() { return solutionSet; }

@@ -11,11 +11,11 @@ class LoopbackServer
 {
 public:
     enum Behaviour {
-        FULL_REPLY,             // acknowledgment 1, all results, the server time
-        REJECT,                 // acknowledgment 0
-        CLOSE_DURING_RESULTS,   // acknowledgment 1, half of the result bytes, then close
+        FULL_REPLY,                  // acknowledgment 1, all results, the server time
+        REJECT,                      // acknowledgment 0
+        CLOSE_DURING_RESULTS,        // acknowledgment 1, half of the result bytes, then close
         SILENT_AFTER_ACKNOWLEDGMENT, // acknowledgment 1, then nothing until the client goes away
-        RAW_REPLY               // the given bytes, whatever they are, then close
+        RAW_REPLY                    // the given bytes, whatever they are, then close
     };
 
     static constexpr int REQUEST_SIZE = 32 + 12 + 152;

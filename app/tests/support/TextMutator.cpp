@@ -23,17 +23,17 @@ enum Edit {
 
 } // namespace
 
-TextMutator::TextMutator(uint32_t seed) : random(seed)
-{
-}
+TextMutator::TextMutator(uint32_t seed) : random(seed) {}
 
 std::vector<std::string> const& TextMutator::hostileTokens()
 {
     // No mesh size of a few thousand: a mutated file may allocate a refused mesh, never a huge one.
     static const std::vector<std::string> values = {
-        "nan", "-nan", "NaN", "inf", "-inf", "infinity", "1e308", "-1e308", "1e309", "4.9e-324", "-0", "0", "-1",
-        "2147483647", "-2147483648", "2147483648", "4294967297", "99999999999999999999999", "1000000", "-1000000",
-        "0x1p3", "1e", "--1", "+", "-", ".", "1.5.5", "1,5", "3"};
+        "nan",     "-nan",       "NaN",         "inf",        "-inf",       "infinity",
+        "1e308",   "-1e308",     "1e309",       "4.9e-324",   "-0",         "0",
+        "-1",      "2147483647", "-2147483648", "2147483648", "4294967297", "99999999999999999999999",
+        "1000000", "-1000000",   "0x1p3",       "1e",         "--1",        "+",
+        "-",       ".",          "1.5.5",       "1,5",        "3"};
     return values;
 }
 

@@ -15,7 +15,8 @@ namespace mathora {
 // column. Every member operation is virtual and their order is fixed: the layout of the
 // class is part of the library's interface. Comparisons use ε = Tolerance<T>::EPSILON.
 template <class T>
-class MATHORA_EXPORT Matrix3 {
+class MATHORA_EXPORT Matrix3
+{
 protected:
     T m[3][3];
 

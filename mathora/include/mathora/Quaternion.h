@@ -17,7 +17,8 @@ namespace mathora {
 // virtual and their order is fixed: the layout of the class is part of the library's
 // interface. Comparisons use ε = Tolerance<T>::EPSILON.
 template <class T>
-class MATHORA_EXPORT Quaternion {
+class MATHORA_EXPORT Quaternion
+{
 protected:
     T data_[4];
 

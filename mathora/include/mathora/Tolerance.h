@@ -10,12 +10,14 @@ template <class T>
 struct Tolerance;
 
 template <>
-struct Tolerance<double> {
+struct Tolerance<double>
+{
     static constexpr double EPSILON = 1e-12;
 };
 
 template <>
-struct Tolerance<float> {
+struct Tolerance<float>
+{
     static constexpr float EPSILON = 1e-5f;
 };
 

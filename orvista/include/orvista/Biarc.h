@@ -2,7 +2,8 @@
 
 #include <orvista/OrvistaExport.h>
 
-template <class Vector> class Curve;
+template <class Vector>
+class Curve;
 
 // One piece of a biarc curve: from its data point p0 (unit tangent t0) two circular arcs, or
 // straight segments, meet at the matching point m with a common tangent and end at the next biarc's

@@ -43,8 +43,8 @@ protected:
     int computeCurve(std::vector<mathora::Vector3<double>> const& points);
     int computeCurve(std::vector<mathora::Vector3<double>> const& points,
                      std::vector<mathora::Quaternion<double>> const& frames);
-    int computeCurve(std::vector<mathora::Vector3<double>> const& points,
-                     mathora::Vector3<double> const& firstTangent, mathora::Vector3<double> const& lastTangent);
+    int computeCurve(std::vector<mathora::Vector3<double>> const& points, mathora::Vector3<double> const& firstTangent,
+                     mathora::Vector3<double> const& lastTangent);
     // Samples the curve of n points into the grid; nothing when n < 2.
     void generateMesh(int n);
     // The ring of the row around point with unit tangent; u and v, the cross-section frame, are

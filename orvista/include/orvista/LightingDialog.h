@@ -19,8 +19,8 @@ class ORVISTA_EXPORT LightingDialog : public QDialog
     Q_OBJECT
 
 public:
-    LightingDialog(QWidget* parent, SoShaderParameterArray3f* directions,
-                   SoShaderParameterArray1f* intensities, SoShaderParameterArray1f* shininess);
+    LightingDialog(QWidget* parent, SoShaderParameterArray3f* directions, SoShaderParameterArray1f* intensities,
+                   SoShaderParameterArray1f* shininess);
     ~LightingDialog() override;
 
     // Shows the values of the three arrays in the fields.

@@ -15,8 +15,8 @@ constexpr double FRAME_TOLERANCE = 0.01;
 
 // True when no component of the frame is NaN and its norm differs from 1 by at most the tolerance.
 // The point is not examined.
-ORVISTA_EXPORT bool isPointRotCorrect(mathora::Vector3<double> const& point,
-                                      mathora::Quaternion<double> const& frame, double tolerance);
+ORVISTA_EXPORT bool isPointRotCorrect(mathora::Vector3<double> const& point, mathora::Quaternion<double> const& frame,
+                                      double tolerance);
 
 // With n the smaller of the two sizes: true when n < 2, otherwise true exactly when each of the
 // first n frames passes isPointRotCorrect.
