@@ -24,8 +24,8 @@ void criticalLengthAtNode(benchmark::State& state)
     SolutionSet& solutionSet = defaultSolutionSet();
     double params[CLP_SIZE];
     fillRodParameters(solutionSet, params);
-    fillHelixParameters(solutionSet, solutionSet.getDataIndex(static_cast<int>(state.range(0)),
-                                                             static_cast<int>(state.range(1))),
+    fillHelixParameters(solutionSet,
+                        solutionSet.getDataIndex(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))),
                         params);
     double length = 0.0;
     for (auto _ : state) {
@@ -55,7 +55,8 @@ void criticalLengthsPerNode(benchmark::State& state)
                                                   ComputeThread::DEFAULT_NON_ZERO, ComputeThread::DEFAULT_MAX_LENGTH,
                                                   ComputeThread::DEFAULT_MAX_DET, method);
             benchmark::DoNotOptimize(length);
-            microseconds[index] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            microseconds[index] =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         }
     }
     std::sort(microseconds.begin(), microseconds.end());
@@ -71,7 +72,8 @@ void criticalLengthsPerNode(benchmark::State& state)
 BENCHMARK(criticalLengthsPerNode)
     ->ArgNames({"parametrization", "method"})
     ->ArgsProduct({{SolutionSet::HYPERBOLOID_PARAMETRIZ, SolutionSet::MU1MU2_PARAMETRIZ},
-                   {static_cast<int>(CriticalLengthMethod::CERTIFIED), static_cast<int>(CriticalLengthMethod::INTEGRATE)}})
+                   {static_cast<int>(CriticalLengthMethod::CERTIFIED),
+                    static_cast<int>(CriticalLengthMethod::INTEGRATE)}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

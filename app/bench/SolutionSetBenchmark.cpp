@@ -16,9 +16,8 @@ static void computeData(benchmark::State& state, SolutionSet::ParametrizType typ
         benchmark::ClobberMemory();
     }
     // Seconds per node, printed with an SI prefix (n = nanoseconds).
-    state.counters["time/node"] = benchmark::Counter(
-        set.getNumPoints(),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time/node"] = benchmark::Counter(set.getNumPoints(), benchmark::Counter::kIsIterationInvariantRate
+                                                                             | benchmark::Counter::kInvert);
 }
 
 static void BM_ComputeDataHyperboloid(benchmark::State& state)

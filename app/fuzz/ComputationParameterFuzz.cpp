@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace
-{
+namespace {
 const int MAX_POINTS = 2000;
 }
 

@@ -1,5 +1,4 @@
-#ifndef QUELMAR_FUZZ_FUZZINPUT_H
-#define QUELMAR_FUZZ_FUZZINPUT_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +9,7 @@
 #include "SolutionSet.h"
 
 // Helpers shared by the fuzz targets.
-namespace FuzzInput
-{
+namespace FuzzInput {
 // Nodes of the largest mesh a target lets the readers allocate and compute: larger meshes are
 // refused by the readers alike (their unit tests cover that), but allocating one per input would
 // make each run take seconds and most of the memory.
@@ -37,8 +35,7 @@ inline SolutionSet& freshSolutionSet()
     }();
     for (int type = SolutionSet::NUM_PARAMETRIZ - 1; type >= 0; --type) {
         std::vector<double> params = defaults[type];
-        solutionSet.setupFromComputationParameters(3, 3, static_cast<SolutionSet::ParametrizType>(type),
-                                                   params.data());
+        solutionSet.setupFromComputationParameters(3, 3, static_cast<SolutionSet::ParametrizType>(type), params.data());
     }
     return solutionSet;
 }
@@ -59,5 +56,3 @@ inline bool hasSmallMesh(std::string const& text, int leadingValues)
     return hDiv <= MAX_FUZZ_POINTS && vDiv <= MAX_FUZZ_POINTS && (hDiv + 1) * (vDiv + 1) <= MAX_FUZZ_POINTS;
 }
 }
-
-#endif

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     // A fresh name for every input: the settings class caches parsed files by name.
     static long counter = 0;
-    QString const name =
-        QString("/tmp/quelmar-layout-fuzz-%1-%2.ini").arg(static_cast<long>(getpid())).arg(counter++);
+    QString const name = QString("/tmp/quelmar-layout-fuzz-%1-%2.ini").arg(static_cast<long>(getpid())).arg(counter++);
     {
         std::ofstream file(name.toStdString(), std::ios::binary | std::ios::trunc);
         file << FuzzInput::text(data, size);

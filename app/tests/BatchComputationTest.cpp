@@ -96,7 +96,8 @@ protected:
 
 TEST(BatchCommandLineTest, AcceptsTheDocumentedForms)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<std::string> arguments;
         int threads;
@@ -106,10 +107,16 @@ TEST(BatchCommandLineTest, AcceptsTheDocumentedForms)
     const CriticalLengthMethod certified = CriticalLengthMethod::CERTIFIED;
     const Case cases[] = {
         {"two files", {"in.txt", "out.txt"}, 0, "", certified},
-        {"threads and fields before the files", {"--threads", "4", "--fields", "f.csv", "in.txt", "out.txt"}, 4,
-         "f.csv", certified},
-        {"options between and after the files", {"in.txt", "--fields", "f.csv", "out.txt", "--threads", "1"}, 1,
-         "f.csv", certified},
+        {"threads and fields before the files",
+         {"--threads", "4", "--fields", "f.csv", "in.txt", "out.txt"},
+         4,
+         "f.csv",
+         certified},
+        {"options between and after the files",
+         {"in.txt", "--fields", "f.csv", "out.txt", "--threads", "1"},
+         1,
+         "f.csv",
+         certified},
         {"integrating method", {"--method", "integrate", "in.txt", "out.txt"}, 0, "", CriticalLengthMethod::INTEGRATE},
         {"certified method named", {"in.txt", "out.txt", "--method", "certified"}, 0, "", certified},
     };
@@ -131,7 +138,8 @@ TEST(BatchCommandLineTest, AcceptsTheDocumentedForms)
 
 TEST(BatchCommandLineTest, RefusesUsageErrors)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<std::string> arguments;
         const char* errorMentions;
@@ -160,8 +168,7 @@ TEST(BatchCommandLineTest, RefusesUsageErrors)
 
 TEST(BatchProgressTest, LinesSayCountsRatesAndTimeLeft)
 {
-    EXPECT_EQ(BatchComputation::formatProgress(250, 1000, 5.0),
-              "250/1000 points (25.0%), 50.0 points/s, 15 s left");
+    EXPECT_EQ(BatchComputation::formatProgress(250, 1000, 5.0), "250/1000 points (25.0%), 50.0 points/s, 15 s left");
     EXPECT_EQ(BatchComputation::formatProgress(0, 1000, 0.5), "0/1000 points (0.0%), time left unknown");
     EXPECT_EQ(BatchComputation::formatSummary(961, 2.0, 8), "961 points in 2.000 s, 480.5 points/s, 8 threads");
     EXPECT_EQ(BatchComputation::formatSummary(16, 0.5, 1), "16 points in 0.500 s, 32.0 points/s, 1 thread");
@@ -231,9 +238,9 @@ TEST_F(BatchComputationTest, MethodOptionChoosesTheComputation)
     fillRodParameters(expected, params);
     for (CriticalLengthMethod method : {CriticalLengthMethod::CERTIFIED, CriticalLengthMethod::INTEGRATE}) {
         SCOPED_TRACE(criticalLengthMethodName(method));
-        ASSERT_EQ(run({"--method", criticalLengthMethodName(method), "--fields", path("f.csv"), SMALL_MESH,
-                       path("l.txt")}),
-                  0)
+        ASSERT_EQ(
+            run({"--method", criticalLengthMethodName(method), "--fields", path("f.csv"), SMALL_MESH, path("l.txt")}),
+            0)
             << errorText;
         const std::vector<std::string> rows = split(readFile(path("f.csv")), '\n');
         ASSERT_EQ(rows.size(), 43u);
@@ -261,7 +268,8 @@ TEST_F(BatchComputationTest, OutputDoesNotDependOnTheNumberOfThreads)
 TEST_F(BatchComputationTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehind)
 {
     const std::string missingDirectory = path("missing") + "/out.txt";
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string parameterFile;
         std::string fieldsFile;
@@ -274,8 +282,7 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehin
         {"input missing", path("nothing-here.txt"), "", path("out.txt"), BatchComputation::INPUT_ERROR,
          path("nothing-here.txt"), "No such file or directory"},
         {"input truncated after the ranges", DATA_DIR + "/truncated.txt", "", path("out.txt"),
-         BatchComputation::INPUT_ERROR, DATA_DIR + "/truncated.txt",
-         "value 12 (K(0,0)) is missing"},
+         BatchComputation::INPUT_ERROR, DATA_DIR + "/truncated.txt", "value 12 (K(0,0)) is missing"},
         {"invalid parametrization type", DATA_DIR + "/wrong-type.txt", "", path("out.txt"),
          BatchComputation::INPUT_ERROR, DATA_DIR + "/wrong-type.txt", "parametrization type 2 is neither 0 nor 1"},
         {"mesh too large", DATA_DIR + "/huge-mesh.txt", "", path("out.txt"), BatchComputation::INPUT_ERROR,
@@ -290,8 +297,8 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehin
          BatchComputation::OUTPUT_ERROR, missingDirectory, "No such file or directory"},
         {"fields file in a missing directory", SMALL_MESH, missingDirectory, path("out.txt"),
          BatchComputation::OUTPUT_ERROR, missingDirectory, "No such file or directory"},
-        {"critical-length file is a directory", SMALL_MESH, "", directory, BatchComputation::OUTPUT_ERROR,
-         directory, "it is a directory"},
+        {"critical-length file is a directory", SMALL_MESH, "", directory, BatchComputation::OUTPUT_ERROR, directory,
+         "it is a directory"},
         {"fields file is a directory", SMALL_MESH, directory, path("out.txt"), BatchComputation::OUTPUT_ERROR,
          directory, "it is a directory"},
     };
@@ -349,7 +356,8 @@ const std::string V_HAT_LINE = "  0.00000000e+00  0.00000000e+00  1.00000000e+00
 // written, with the value named (by option, entry or position) and the reason.
 TEST_F(BatchComputationTest, HostileValuesAreRefusedNamingTheValueAndTheReason)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string text;
         const char* reason;
@@ -374,7 +382,8 @@ TEST_F(BatchComputationTest, HostileValuesAreRefusedNamingTheValueAndTheReason)
         {"NaN option", smallMeshWith(OPTION_LINE, "nan 1e-10 3 1e+60"),
          "value 1 (IVP accuracy) is 'nan', not a finite number"},
         {"NaN in K", smallMeshWith(K_COLUMN_0, "nan 0 0.5"), "value 12 (K(0,0)) is 'nan', not a finite number"},
-        {"infinity in uHat", smallMeshWith("  7.00000000e-01", "-inf"), "value 21 (uHat1) is '-inf', not a finite number"},
+        {"infinity in uHat", smallMeshWith("  7.00000000e-01", "-inf"),
+         "value 21 (uHat1) is '-inf', not a finite number"},
         {"1e400 in K", smallMeshWith(K_COLUMN_1, "0 1e400 0.6"), "value 16 (K(1,1)) is '1e400', not a finite number"},
         {"a word for vDiv", smallMeshWith("               5\n", "        five\n"),
          "value 6 (vDiv) is 'five', not a whole number"},
@@ -384,7 +393,8 @@ TEST_F(BatchComputationTest, HostileValuesAreRefusedNamingTheValueAndTheReason)
          "K(1,0) = 0.3 cannot be taken by the hyperboloid parametrization, which would use 0"},
         {"vHat (0, 0, 2) for the default rod", smallMeshWith(V_HAT_LINE, "0 0 2"),
          "its rod had to be corrected for the hyperboloid parametrization: vHat3 = 2 would become 1"},
-        {"vHat (0, 0, 1e300) for the default rod", smallMeshWith(V_HAT_LINE, "0 0 1e300"), "vHat3 = 1e+300 would become 1"},
+        {"vHat (0, 0, 1e300) for the default rod", smallMeshWith(V_HAT_LINE, "0 0 1e300"),
+         "vHat3 = 1e+300 would become 1"},
         {"K = -I",
          replaced(replaced(smallMeshWith(K_COLUMN_0, "-1 0 0"), K_COLUMN_1, "0 -1 0"),
                   "  5.00000000e-01  6.00000000e-01  1.20000000e+00", "0 0 -1"),
@@ -444,7 +454,8 @@ TEST_F(BatchComputationTest, OutputsThatAreNotRegularFilesAreRefusedUntouched)
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
     ASSERT_EQ(symlink(path("earlier.txt").c_str(), path("link").c_str()), 0);
     ASSERT_EQ(symlink(path("nowhere.txt").c_str(), path("dangling").c_str()), 0);
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<std::string> arguments;
         std::string named;
@@ -453,9 +464,13 @@ TEST_F(BatchComputationTest, OutputsThatAreNotRegularFilesAreRefusedUntouched)
     const Case cases[] = {
         {"critical-length file is a FIFO", {SMALL_MESH, path("fifo")}, path("fifo"), "it is a FIFO"},
         {"critical-length file is a symbolic link", {SMALL_MESH, path("link")}, path("link"), "it is a symbolic link"},
-        {"critical-length file is a dangling symbolic link", {SMALL_MESH, path("dangling")}, path("dangling"),
+        {"critical-length file is a dangling symbolic link",
+         {SMALL_MESH, path("dangling")},
+         path("dangling"),
          "it is a symbolic link"},
-        {"fields file is a FIFO", {"--fields", path("fifo"), SMALL_MESH, path("out.txt")}, path("fifo"),
+        {"fields file is a FIFO",
+         {"--fields", path("fifo"), SMALL_MESH, path("out.txt")},
+         path("fifo"),
          "it is a FIFO"},
     };
     for (const Case& c : cases) {
@@ -521,7 +536,8 @@ TEST_F(BatchComputationTest, TemporariesOfEndedRunsForTheSameOutputAreRemoved)
 // Runs that end without any critical length say so, and why, on their last line.
 TEST_F(BatchComputationTest, RunsWithoutAnyCriticalLengthSayWhy)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string text;
         const char* summary;
@@ -530,7 +546,8 @@ TEST_F(BatchComputationTest, RunsWithoutAnyCriticalLengthSayWhy)
         {"degenerate parameter ranges",
          smallMeshWith(" -1.00000000e+01  1.00000000e+01  0.00000000e+00  1.00000000e+00", "0 0 0 0"),
          "42 nodes without a critical length (every node is a straight rod"},
-        {"uHat too large for the solver", smallMeshWith("  7.00000000e-01 -4.00000000e-01  6.00000000e-01", "7e300 -4e300 6e300"),
+        {"uHat too large for the solver",
+         smallMeshWith("  7.00000000e-01 -4.00000000e-01  6.00000000e-01", "7e300 -4e300 6e300"),
          "42 nodes without a critical length (the integration failed at every node"},
     };
     for (const Case& c : cases) {

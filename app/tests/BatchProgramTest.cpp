@@ -38,7 +38,8 @@ std::string readFile(std::string const& name)
     return content.str();
 }
 
-struct Outcome {
+struct Outcome
+{
     int status;
     std::string out;
     std::string err;
@@ -67,7 +68,8 @@ TEST(BatchProgramTest, ExitStatusesAndMessages)
     ASSERT_EQ(access(programPath().c_str(), X_OK), 0) << programPath() << " is not built";
     const std::string lengths = directory + "/lengths.txt";
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string arguments;
         int status;
@@ -75,8 +77,8 @@ TEST(BatchProgramTest, ExitStatusesAndMessages)
         const char* stderrMentions;
     };
     const Case cases[] = {
-        {"a small mesh computed", "--threads 2 '" + DATA_DIR + "/small-mesh.txt' '" + lengths + "'", 0,
-         "42 points in ", ""},
+        {"a small mesh computed", "--threads 2 '" + DATA_DIR + "/small-mesh.txt' '" + lengths + "'", 0, "42 points in ",
+         ""},
         {"help", "--help", 0, "usage: quelmar-compute", ""},
         {"usage error", "'" + DATA_DIR + "/small-mesh.txt'", 2, "", "usage: quelmar-compute"},
         {"unreadable input", "'" + directory + "/missing.txt' '" + directory + "/x.txt'", 1, "",
@@ -145,8 +147,8 @@ TEST(BatchProgramTest, InterruptedRunsLeaveNothingBehind)
         if (child == 0) {
             freopen("/dev/null", "w", stdout);
             freopen("/dev/null", "w", stderr);
-            execl(programPath().c_str(), "quelmar-compute", "--threads", "2", "--fields", fields.c_str(),
-                  input.c_str(), lengths.c_str(), static_cast<char*>(nullptr));
+            execl(programPath().c_str(), "quelmar-compute", "--threads", "2", "--fields", fields.c_str(), input.c_str(),
+                  lengths.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         // The temporaries exist from before the computation starts.

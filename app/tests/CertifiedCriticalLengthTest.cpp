@@ -35,7 +35,8 @@ double certified(double* params, double maxLength = MAX_LENGTH, CriticalLengthEn
 }
 
 // A reference rod's mesh with its parameter blocks.
-struct ReferenceMesh {
+struct ReferenceMesh
+{
     SolutionSet solutionSet;
     double params[CLP_SIZE];
 
@@ -52,7 +53,8 @@ struct ReferenceMesh {
     }
 };
 
-struct MeshCase {
+struct MeshCase
+{
     const char* rod;
     int divisions;
     const char* file;
@@ -126,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(ReferenceMeshes, CertifiedAgainstOracle, ::testing::Val
 // computed again by the oracle and must match their lines exactly.
 TEST(CriticalLengthOracleTest, ReferenceFilesComeFromTheOracle)
 {
-    struct Case {
+    struct Case
+    {
         const char* rod;
         const char* file;
         int index;
@@ -157,7 +160,8 @@ TEST(CriticalLengthOracleTest, ReferenceFilesComeFromTheOracle)
 // node next to the straight rods).
 TEST(CertifiedCriticalLengthTest, MaximalLengthJustBeforeOrAfterTheFirstRoot)
 {
-    struct Case {
+    struct Case
+    {
         const char* rod;
         int index;
         const char* what;
@@ -213,7 +217,8 @@ TEST(CertifiedCriticalLengthTest, ResultEncoding)
     ReferenceMesh mesh("hyperboloid", 30);
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::nan("");
-    struct Case {
+    struct Case
+    {
         const char* what;
         int index;
         double u1, u2; // override of the first two components of u, unless NaN

@@ -40,7 +40,8 @@ std::string tempPath(std::string const& name)
 
 // Everything a computation file describes, plus one computed value, to tell whether a failed
 // read left the solution set as it was.
-struct Configuration {
+struct Configuration
+{
     int type;
     int hDiv;
     int vDiv;
@@ -56,8 +57,7 @@ struct Configuration {
 
     bool operator==(Configuration const& other) const
     {
-        if (type != other.type || hDiv != other.hDiv || vDiv != other.vDiv ||
-            sampleU1 != other.sampleU1)
+        if (type != other.type || hDiv != other.hDiv || vDiv != other.vDiv || sampleU1 != other.sampleU1)
             return false;
         for (int k = 0; k < 19; ++k)
             if (params[k] != other.params[k])
@@ -94,8 +94,7 @@ SolutionSet::ParamUpdateStatus readLengthFile(std::string const& path, SolutionS
 }
 
 // Lines 3-15 of a computation file for the given mesh, type and rod (whitespace is free).
-std::string parameterText(std::string const& mesh, std::string const& type,
-                          std::string const& rod)
+std::string parameterText(std::string const& mesh, std::string const& type, std::string const& rod)
 {
     return mesh + "\n\n" + type + "\n\n" + rod;
 }
@@ -103,7 +102,7 @@ std::string parameterText(std::string const& mesh, std::string const& type,
 const std::string DEFAULT_ROD = "-10 10 0 1\n\n 1 0 0.5\n 0 1.5 0.6\n 0.5 0.6 1.2\n\n"
                                 " 0.7 -0.4 0.6\n\n 0 0 1\n";
 
-}  // namespace
+} // namespace
 
 TEST(ComputationFiles, CriticalLengthFileHasTheExactLayout)
 {
@@ -181,7 +180,7 @@ TEST(ComputationFiles, CriticalLengthFileRoundTrip)
     }
     double min = 0, max = 0;
     read.getDataFieldRange(SolutionSet::CRITICAL_LENGTH, min, max);
-    EXPECT_EQ(min, -1);  // the -1 of a missing length widens the range
+    EXPECT_EQ(min, -1); // the -1 of a missing length widens the range
     EXPECT_EQ(max, 12.5);
 
     // Written again, the file is the same: -1 stays -1, nine digits stay nine digits.
@@ -207,9 +206,10 @@ TEST(ComputationFiles, InfiniteCriticalLengthReadsBack)
     EXPECT_NEAR(read.getCriticalLength(47), written.getCriticalLength(47), 1e-11);
 }
 
-struct BadFileCase {
+struct BadFileCase
+{
     const char* what;
-    std::string text;  // from the mesh size on
+    std::string text; // from the mesh size on
     SolutionSet::ParamStatus status;
     SolutionSet::USurfaceType type;
 };
@@ -220,10 +220,10 @@ TEST(ComputationFiles, BadCriticalLengthFileLeavesTheSetAsItWas)
         {"empty", "", SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID},
         {"mesh size only", "4 4\n", SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID},
         {"garbled", "#!%& garbage\n", SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID},
-        {"rod cut short", parameterText("4 4", "0", "-10 10 0 1\n 1 0 0.5\n"),
-         SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID},
-        {"last rod value garbled", parameterText("4 4", "0",
-                       "-10 10 0 1\n 1 0 0.5\n 0 1.5 0.6\n 0.5 0.6 1.2\n 0.7 -0.4 0.6\n 0 0 x\n"),
+        {"rod cut short", parameterText("4 4", "0", "-10 10 0 1\n 1 0 0.5\n"), SolutionSet::PS_DATA_NOT_READ,
+         SolutionSet::HYPERBOLOID},
+        {"last rod value garbled",
+         parameterText("4 4", "0", "-10 10 0 1\n 1 0 0.5\n 0 1.5 0.6\n 0.5 0.6 1.2\n 0.7 -0.4 0.6\n 0 0 x\n"),
          SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID},
         {"type 2", parameterText("4 4", "2", DEFAULT_ROD), SolutionSet::PS_WRONG_PARAMETRIZ_TYPE,
          SolutionSet::UNCLASSIFIED_SURFACE},
@@ -231,17 +231,15 @@ TEST(ComputationFiles, BadCriticalLengthFileLeavesTheSetAsItWas)
          SolutionSet::UNCLASSIFIED_SURFACE},
         {"mesh too large to allocate", parameterText("2000000000 2000000000", "0", DEFAULT_ROD),
          SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID},
-        {"mesh above the node limit", parameterText("4000 1000", "0", DEFAULT_ROD),
-         SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID},
-        {"mesh size beyond int", parameterText("99999999999 3", "0", DEFAULT_ROD),
-         SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID},
+        {"mesh above the node limit", parameterText("4000 1000", "0", DEFAULT_ROD), SolutionSet::PS_DATA_NOT_READ,
+         SolutionSet::HYPERBOLOID},
+        {"mesh size beyond int", parameterText("99999999999 3", "0", DEFAULT_ROD), SolutionSet::PS_DATA_NOT_READ,
+         SolutionSet::HYPERBOLOID},
         {"rod of a hyperbolic paraboloid",
-         parameterText("4 4", "0",
-                       "-10 10 0 1\n 1 0 0\n 0 1.5 0.6\n 0 0.6 1.2\n 0.7 -0.4 0.6\n 0 0 1\n"),
+         parameterText("4 4", "0", "-10 10 0 1\n 1 0 0\n 0 1.5 0.6\n 0 0.6 1.2\n 0.7 -0.4 0.6\n 0 0 1\n"),
          SolutionSet::PS_WRONG_U_SURFACE_TYPE, SolutionSet::HYPERBOLIC_PARABOLOID},
         {"mu1-mu2 rod with k1 + k2 > 1",
-         parameterText("4 4", "1",
-                       "-1 0.1 -1 1\n 0.6 0 0\n 0 0.5 0\n 0 0 0\n 0.7 -0.4 0.6\n 0.3 0.4 0\n"),
+         parameterText("4 4", "1", "-1 0.1 -1 1\n 0.6 0 0\n 0 0.5 0\n 0 0 0\n 0.7 -0.4 0.6\n 0.3 0.4 0\n"),
          SolutionSet::PS_K_NOT_SPD, SolutionSet::UNCLASSIFIED_SURFACE},
     };
     for (BadFileCase const& c : cases) {
@@ -264,10 +262,11 @@ TEST(ComputationFiles, ShortOrGarbledListOfLengthsKeepsWhatWasRead)
     std::string fifteenLengths;
     for (int k = 0; k < 15; ++k)
         fifteenLengths += " 4.5\n";
-    struct {
+    struct
+    {
         const char* what;
         std::string lengths;
-        int numRead;  // leading nodes whose length 4.5 was stored
+        int numRead; // leading nodes whose length 4.5 was stored
     } const cases[] = {
         {"list ends after three values", " 4.5\n 4.5\n -1\n", 3},
         {"last of sixteen values garbled", fifteenLengths + " abc\n", 15},
@@ -288,7 +287,8 @@ TEST(ComputationFiles, ShortOrGarbledListOfLengthsKeepsWhatWasRead)
 
 TEST(ComputationFiles, SetupReportsWhatChanged)
 {
-    struct {
+    struct
+    {
         const char* what;
         int hDiv, vDiv;
         double par1Max;
@@ -319,31 +319,29 @@ TEST(ComputationFiles, SetupReportsWhatChanged)
 
 TEST(ComputationFiles, ReadDataForComputation)
 {
-    const std::string validMu1Mu2 =
-        " 1e-06 0.001 100 1e+10\n\n" +
-        parameterText("6 4", "1",
-                      "-1 0.1 -1 1\n 0.2 0 0\n 0 0.3 0\n 0 0 0.5\n 0.7 -0.4 0.6\n 0.6 0 0.8\n");
-    const std::string needsCorrection =  // k3 = 0.3 is below 0.49 for this K
-        " 1e-06 0.001 100 1e+10\n\n" +
-        parameterText("6 4", "0",
-                      "-10 10 0 1\n 1 0 0.5\n 0 1.5 0.6\n 0.5 0.6 0.3\n 0.7 -0.4 0.6\n 0 0 1\n");
-    struct {
+    const std::string validMu1Mu2 = " 1e-06 0.001 100 1e+10\n\n"
+                                    + parameterText(
+                                        "6 4", "1",
+                                        "-1 0.1 -1 1\n 0.2 0 0\n 0 0.3 0\n 0 0 0.5\n 0.7 -0.4 0.6\n 0.6 0 0.8\n");
+    const std::string needsCorrection = // k3 = 0.3 is below 0.49 for this K
+        " 1e-06 0.001 100 1e+10\n\n"
+        + parameterText("6 4", "0", "-10 10 0 1\n 1 0 0.5\n 0 1.5 0.6\n 0.5 0.6 0.3\n 0.7 -0.4 0.6\n 0 0 1\n");
+    struct
+    {
         const char* what;
         std::string text;
         int maxPoints;
         bool accepted;
-        int type;       // afterwards
-        int numPoints;  // afterwards
+        int type;      // afterwards
+        int numPoints; // afterwards
     } const cases[] = {
         {"valid mu1-mu2 file", validMu1Mu2, 1000, true, 1, 35},
         {"more nodes than allowed: configured but refused", validMu1Mu2, 34, false, 1, 35},
         {"corrected rod: stored but refused", needsCorrection, 1000, false, 0, 35},
         {"options only", " 1e-06 0.001 100 1e+10\n", 1000, false, 0, 101 * 101},
         {"rod cut short", validMu1Mu2.substr(0, 60), 1000, false, 0, 101 * 101},
-        {"invalid type", " 1 2 3 4\n" + parameterText("6 4", "7", DEFAULT_ROD), 1000, false, 0,
-         101 * 101},
-        {"mesh too large", " 1 2 3 4\n" + parameterText("100000 100000", "0", DEFAULT_ROD), 1000,
-         false, 0, 101 * 101},
+        {"invalid type", " 1 2 3 4\n" + parameterText("6 4", "7", DEFAULT_ROD), 1000, false, 0, 101 * 101},
+        {"mesh too large", " 1 2 3 4\n" + parameterText("100000 100000", "0", DEFAULT_ROD), 1000, false, 0, 101 * 101},
     };
     for (auto const& c : cases) {
         std::string path = tempPath("parameters.txt");
@@ -387,12 +385,11 @@ TEST(ComputationFiles, PrintedSummary)
     std::streambuf* original = std::cout.rdbuf(captured.rdbuf());
     printComputationData(set, options);
     std::cout.rdbuf(original);
-    EXPECT_EQ(captured.str(),
-              "Solver parameters: 1e-06, 0.001, 100, 1e+10\n"
-              "Mesh size: 100, 100\n"
-              "Parametrization: hyperboloid parametrization\n"
-              "Param. rages: -10 to 10, 0 to 1\n"
-              "K:\n1 0 0.5 \n0 1.5 0.6 \n0.5 0.6 1.2 \n"
-              "uHat:\n0.7 -0.4 0.6\n"
-              "vHat:\n0 0 1\n");
+    EXPECT_EQ(captured.str(), "Solver parameters: 1e-06, 0.001, 100, 1e+10\n"
+                              "Mesh size: 100, 100\n"
+                              "Parametrization: hyperboloid parametrization\n"
+                              "Param. rages: -10 to 10, 0 to 1\n"
+                              "K:\n1 0 0.5 \n0 1.5 0.6 \n0.5 0.6 1.2 \n"
+                              "uHat:\n0.7 -0.4 0.6\n"
+                              "vHat:\n0 0 1\n");
 }

@@ -5,8 +5,7 @@
 
 #include <limits>
 
-namespace
-{
+namespace {
 double const NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
 double const INFINITY_VALUE = std::numeric_limits<double>::infinity();
 
@@ -26,7 +25,13 @@ TEST(ComputationOptionsTest, OutOfRangeOptionsAreReplaced)
         {"IVP accuracy 0.1 is the limit", {0.1, 1e-9, 50.0, 1e20}, {0.1, 1e-9, 50.0, 1e20}, false, false, false, false},
         {"IVP accuracy 0.05", {0.05, 1e-9, 50.0, 1e20}, {0.05, 1e-9, 50.0, 1e20}, false, false, false, false},
         {"zero margin 0 stays", {1e-8, 0.0, 50.0, 1e20}, {1e-8, 0.0, 50.0, 1e20}, false, false, false, false},
-        {"zero margin 0.01 is the limit", {1e-8, 0.01, 50.0, 1e20}, {1e-8, 0.01, 50.0, 1e20}, false, false, false, false},
+        {"zero margin 0.01 is the limit",
+         {1e-8, 0.01, 50.0, 1e20},
+         {1e-8, 0.01, 50.0, 1e20},
+         false,
+         false,
+         false,
+         false},
         {"zero margin 0.02", {1e-8, 0.02, 50.0, 1e20}, {1e-8, 1e-10, 50.0, 1e20}, false, true, false, false},
         {"zero margin -1", {1e-8, -1.0, 50.0, 1e20}, {1e-8, 1e-10, 50.0, 1e20}, false, true, false, false},
         {"maximal length 0.5", {1e-8, 1e-9, 0.5, 1e20}, {1e-8, 1e-9, 200.0, 1e20}, false, false, true, false},
@@ -36,12 +41,27 @@ TEST(ComputationOptionsTest, OutOfRangeOptionsAreReplaced)
         {"IVP accuracy 0", {0.0, 1e-9, 50.0, 1e20}, {1e-10, 1e-9, 50.0, 1e20}, true, false, false, false},
         {"IVP accuracy -1e-8", {-1e-8, 1e-9, 50.0, 1e20}, {1e-10, 1e-9, 50.0, 1e20}, true, false, false, false},
         {"IVP accuracy 1e-20", {1e-20, 1e-9, 50.0, 1e20}, {1e-10, 1e-9, 50.0, 1e20}, true, false, false, false},
-        {"IVP accuracy 1e-14 is the limit", {1e-14, 1e-9, 50.0, 1e20}, {1e-14, 1e-9, 50.0, 1e20}, false, false, false,
+        {"IVP accuracy 1e-14 is the limit",
+         {1e-14, 1e-9, 50.0, 1e20},
+         {1e-14, 1e-9, 50.0, 1e20},
+         false,
+         false,
+         false,
          false},
-        {"NaN everywhere", {NAN_VALUE, NAN_VALUE, NAN_VALUE, NAN_VALUE}, {1e-10, 1e-10, 200.0, 10.0}, true, true, true,
+        {"NaN everywhere",
+         {NAN_VALUE, NAN_VALUE, NAN_VALUE, NAN_VALUE},
+         {1e-10, 1e-10, 200.0, 10.0},
+         true,
+         true,
+         true,
          true},
-        {"infinite length and determinant", {1e-8, 1e-9, INFINITY_VALUE, INFINITY_VALUE}, {1e-8, 1e-9, 200.0, 1e60},
-         false, false, true, true}};
+        {"infinite length and determinant",
+         {1e-8, 1e-9, INFINITY_VALUE, INFINITY_VALUE},
+         {1e-8, 1e-9, 200.0, 1e60},
+         false,
+         false,
+         true,
+         true}};
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
         ComputationOptions options = row.given;
@@ -76,7 +96,8 @@ TEST(ComputationOptionsTest, RefusalNamesOptionValueAndRange)
         {{1e-8, 1e-9, -200.0, 1e20}, "maximal length -200 is outside its valid range, a finite number of at least 1"},
         {{1e-8, 1e-9, 0.0, 0.0}, "maximal length 0 is outside its valid range, a finite number of at least 1"},
         {{1e-8, 1e-9, 50.0, -1.0}, "maximal determinant -1 is outside its valid range, a finite number of at least 10"},
-        {{1e-8, 1e-9, 50.0, NAN_VALUE}, "maximal determinant nan is outside its valid range, a finite number of at least 10"},
+        {{1e-8, 1e-9, 50.0, NAN_VALUE},
+         "maximal determinant nan is outside its valid range, a finite number of at least 10"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.refusal);
@@ -95,10 +116,9 @@ TEST(ComputationOptionsTest, PortMustBeADecimalNumberWithinTheServerRange)
         bool accepted;
         int port; // when accepted
     };
-    Row const rows[] = {{"1234", true, 1234}, {"1024", true, 1024}, {"65535", true, 65535},
-                        {"1023", false, 0}, {"80", false, 0}, {"65536", false, 0},
-                        {"99999999999", false, 0}, {"-1234", false, 0}, {"abc", false, 0},
-                        {"", false, 0}, {"0x500", false, 0}, {"1234.5", false, 0}};
+    Row const rows[] = {{"1234", true, 1234}, {"1024", true, 1024}, {"65535", true, 65535},    {"1023", false, 0},
+                        {"80", false, 0},     {"65536", false, 0},  {"99999999999", false, 0}, {"-1234", false, 0},
+                        {"abc", false, 0},    {"", false, 0},       {"0x500", false, 0},       {"1234.5", false, 0}};
     for (Row const& row : rows) {
         SCOPED_TRACE(row.text);
         int port = -7;

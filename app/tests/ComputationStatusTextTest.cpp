@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 TEST(ComputationStatusTextTest, EveryStateHasItsStatusBarText)
 {
     struct Row
@@ -78,13 +77,12 @@ TEST(ComputationStatusTextTest, ElapsedTimeSplitsOffTheComputationTimeOnceKnown)
         double fullTime;
         char const* text;
     };
-    Row const rows[] = {
-        {"computation time not yet known", -1.0, 3.25, "3.25"},
-        {"computation time of zero", 0.0, 0.5, "0.5"},
-        {"computation time at the threshold", 1e-12, 0.5, "0.5"},
-        {"computation and other time", 12.5, 12.81, "12.5 + 0.31"},
-        {"six significant digits", 1234.56789, 1300.0, "1234.57 + 65.4321"},
-        {"a server reporting more time than has passed", 12.5, 0.0062, "12.5 + 0"}};
+    Row const rows[] = {{"computation time not yet known", -1.0, 3.25, "3.25"},
+                        {"computation time of zero", 0.0, 0.5, "0.5"},
+                        {"computation time at the threshold", 1e-12, 0.5, "0.5"},
+                        {"computation and other time", 12.5, 12.81, "12.5 + 0.31"},
+                        {"six significant digits", 1234.56789, 1300.0, "1234.57 + 65.4321"},
+                        {"a server reporting more time than has passed", 12.5, 0.0062, "12.5 + 0"}};
     for (Row const& row : rows)
         EXPECT_EQ(ComputationStatusText::elapsedTimeText(row.computationTime, row.fullTime), row.text) << row.what;
 }

@@ -114,8 +114,8 @@ protected:
     void runToEnd(ComputeThread& thread)
     {
         std::atomic<bool> ended{false};
-        QMetaObject::Connection connection =
-            QObject::connect(&thread, &QThread::finished, [&ended] { ended.store(true, std::memory_order_release); });
+        QMetaObject::Connection connection = QObject::connect(
+            &thread, &QThread::finished, [&ended] { ended.store(true, std::memory_order_release); });
         thread.start();
         ASSERT_TRUE(thread.wait(120000));
         EXPECT_TRUE(ended.load(std::memory_order_acquire));
@@ -155,7 +155,8 @@ TEST_F(ComputeThreadTest, OrderIsBreadthFirstFromTheStartPoint)
 {
     useMesh(10);
     const int numPoints = solutionSet.getNumPoints();
-    struct Case {
+    struct Case
+    {
         const char* what;
         int startIndex;
         int expectedFirst;
@@ -188,9 +189,8 @@ TEST_F(ComputeThreadTest, OrderWithoutOverwriteKeepsOnlyUncomputedPoints)
     const int start = solutionSet.getDataIndex(5, 5);
     const std::vector<int> all = ComputeThread::orderPoints(solutionSet, start, true);
     std::vector<int> expected;
-    std::copy_if(all.begin(), all.end(), std::back_inserter(expected), [&](int index) {
-        return std::find(uncomputed.begin(), uncomputed.end(), index) != uncomputed.end();
-    });
+    std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
+                 [&](int index) { return std::find(uncomputed.begin(), uncomputed.end(), index) != uncomputed.end(); });
     EXPECT_EQ(ComputeThread::orderPoints(solutionSet, start, false), expected);
 }
 
@@ -221,8 +221,8 @@ TEST_F(ComputeThreadTest, OverwriteDecidesWhichPointsAreComputed)
         runToEnd(thread);
         EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
         for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
-            const bool computed =
-                overwrite || std::find(uncomputed.begin(), uncomputed.end(), index) != uncomputed.end();
+            const bool computed = overwrite
+                                  || std::find(uncomputed.begin(), uncomputed.end(), index) != uncomputed.end();
             EXPECT_PRED2(sameValue, solutionSet.getCriticalLength(index),
                          computed ? expectedLength(index, SHORT_LENGTH) : UNTOUCHED)
                 << "index " << index;
@@ -232,7 +232,8 @@ TEST_F(ComputeThreadTest, OverwriteDecidesWhichPointsAreComputed)
 
 TEST_F(ComputeThreadTest, StopTakesEffectBeforeTheNextPoint)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         int divisions;
         int startIndex;
@@ -292,8 +293,8 @@ TEST_F(ComputeThreadTest, StopTakesEffectInsideOnePoint)
     }
 }
 
-// Points stable up to a huge maximal length, without a maximal determinant, exceed the certified method's work bound: they get -1 (NaN
-// in the solution set) and are counted.
+// Points stable up to a huge maximal length, without a maximal determinant, exceed the certified method's work bound:
+// they get -1 (NaN in the solution set) and are counted.
 TEST_F(ComputeThreadTest, PointsOverTheWorkBoundAreCountedAndGetNoLength)
 {
     useMu1Mu2Mesh(3);
@@ -303,8 +304,8 @@ TEST_F(ComputeThreadTest, PointsOverTheWorkBoundAreCountedAndGetNoLength)
     for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
         fillHelixParameters(solutionSet, index, params);
         CriticalLengthEnd end;
-        computeCriticalLength(params, ACCURACY, ZERO_MARGIN, HUGE_LENGTH, NO_MAX_DET,
-                              CriticalLengthMethod::CERTIFIED, nullptr, &end);
+        computeCriticalLength(params, ACCURACY, ZERO_MARGIN, HUGE_LENGTH, NO_MAX_DET, CriticalLengthMethod::CERTIFIED,
+                              nullptr, &end);
         over.push_back(end == CriticalLengthEnd::OVER_WORK_BOUND);
     }
     const int expected = static_cast<int>(std::count(over.begin(), over.end(), true));

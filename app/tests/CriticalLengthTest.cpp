@@ -45,13 +45,13 @@ std::vector<double> makeParams(Mat const& kInv, Vec const& vHat, Vec const& u, V
 
 // The linear system exactly as its four equations read, with vector algebra: an independent
 // formulation of the right-hand side.
-struct LiteralSystem {
+struct LiteralSystem
+{
     Mat kInv;
     Vec vHat, u, m, n;
 
     explicit LiteralSystem(const double* params)
-        : kInv(params + CLP_K_INV), vHat(params + CLP_V_HAT), u(params + CLP_U), m(params + CLP_M),
-          n(params + CLP_N)
+        : kInv(params + CLP_K_INV), vHat(params + CLP_V_HAT), u(params + CLP_U), m(params + CLP_M), n(params + CLP_N)
     {
     }
 
@@ -62,8 +62,7 @@ struct LiteralSystem {
         const Vec db = kInv * d + (kInv * m.cross(b)) * 0.5 + b.cross(u);
         const Vec dc = c.cross(u);
         const Vec dd = d.cross(u) + c.cross(vHat) + m.cross(kInv * d) * 0.5
-                       + (n.cross(b.cross(vHat)) + vHat.cross(b.cross(n))) * 0.5
-                       + m.cross(kInv * m.cross(b)) * 0.25;
+                       + (n.cross(b.cross(vHat)) + vHat.cross(b.cross(n))) * 0.5 + m.cross(kInv * m.cross(b)) * 0.25;
         da.get(dydt);
         db.get(dydt + 3);
         dc.get(dydt + 6);
@@ -161,7 +160,8 @@ protected:
 
 TEST(CriticalLengthDeriveTest, MatchesTheFourEquationsAsWritten)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         Mat kInv;
         Vec vHat, u, m, n;
@@ -171,8 +171,8 @@ TEST(CriticalLengthDeriveTest, MatchesTheFourEquationsAsWritten)
          Vec(-0.3, 2.2, 1.1), Vec(0.4, -0.6, 0.2)},
         {"full symmetric K^-1, general vHat", Mat(0.9, 0.1, -0.2, 0.1, 0.7, 0.05, -0.2, 0.05, 1.3),
          Vec(0.3, 0.4, std::sqrt(0.75)), Vec(-4, 3, 2.5), Vec(1.2, -0.8, 3.3), Vec(-2.1, 0.9, 1.7)},
-        {"large strains", Mat(2, -0.5, 0.3, -0.5, 1, 0.2, 0.3, 0.2, 0.8), Vec(0.2, -0.1, 0.97),
-         Vec(40, -25, 13), Vec(-60, 70, 25), Vec(100, -80, 35)},
+        {"large strains", Mat(2, -0.5, 0.3, -0.5, 1, 0.2, 0.3, 0.2, 0.8), Vec(0.2, -0.1, 0.97), Vec(40, -25, 13),
+         Vec(-60, 70, 25), Vec(100, -80, 35)},
     };
     const double y[12] = {0.3, -1.2, 0.8, 2.5, -0.4, 1.1, -0.9, 0.6, 1.7, -2.2, 0.05, 0.75};
     for (const Case& c : cases) {
@@ -212,7 +212,8 @@ TEST(CriticalLengthDeriveTest, StabilityFunctionDerivesEachColumnAndIgnoresT)
 
 TEST(CriticalLengthDetTest, DeterminantAndSign)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         int n;
         std::vector<double> matrix;
@@ -237,21 +238,27 @@ TEST(CriticalLengthDetTest, DeterminantAndSign)
 
 TEST_F(DefaultRodNodes, AgreesWithAnIndependentIntegration)
 {
-    struct Case {
+    struct Case
+    {
         int i, j;
         double zeroMargin;
     };
     // Interior nodes of the default rod whose determinant crosses zero cleanly, critical lengths between
     // about 0.5 and 3. (Where the determinant only grazes zero within one adaptive step, as at node (6, 9)
     // near s = 3.15, the stepping method cannot see the crossing at all.)
-    const Case cases[] = {{2, 3, DEFAULT_ZERO_MARGIN}, {4, 5, DEFAULT_ZERO_MARGIN}, {5, 7, DEFAULT_ZERO_MARGIN},
-                          {7, 4, DEFAULT_ZERO_MARGIN}, {8, 8, DEFAULT_ZERO_MARGIN}, {6, 5, DEFAULT_ZERO_MARGIN},
-                          {3, 6, 0.0},                 {5, 2, 0.0}};
+    const Case cases[] = {{2, 3, DEFAULT_ZERO_MARGIN},
+                          {4, 5, DEFAULT_ZERO_MARGIN},
+                          {5, 7, DEFAULT_ZERO_MARGIN},
+                          {7, 4, DEFAULT_ZERO_MARGIN},
+                          {8, 8, DEFAULT_ZERO_MARGIN},
+                          {6, 5, DEFAULT_ZERO_MARGIN},
+                          {3, 6, 0.0},
+                          {5, 2, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "node (" << c.i << ", " << c.j << "), zero margin " << c.zeroMargin);
         double* params = paramsAt(c.i, c.j);
-        const double length =
-            computeCriticalLength(params, DEFAULT_ACCURACY, c.zeroMargin, DEFAULT_MAX_LENGTH, DEFAULT_MAX_DET, INTEGRATE);
+        const double length = computeCriticalLength(params, DEFAULT_ACCURACY, c.zeroMargin, DEFAULT_MAX_LENGTH,
+                                                    DEFAULT_MAX_DET, INTEGRATE);
         const double reference = referenceCriticalLength(params, c.zeroMargin, DEFAULT_MAX_LENGTH);
         ASSERT_LT(reference, 20.0);
         // The crossing is interpolated linearly within one adaptive step (about 0.15 of arc length here);
@@ -264,11 +271,12 @@ TEST_F(DefaultRodNodes, ResultEncoding)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
+    struct Case
+    {
         const char* what;
         int i, j;
-        double u1, u2;   // override of the first two components of u, unless NaN
-        double nField;   // override of n (all three components), unless 0
+        double u1, u2; // override of the first two components of u, unless NaN
+        double nField; // override of n (all three components), unless 0
         double accuracy, zeroMargin, maxLength, maxDet;
         double expected; // NaN: any integrated value (neither -1 nor infinite)
     };

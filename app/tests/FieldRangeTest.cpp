@@ -48,8 +48,8 @@ TEST(FieldRangeTest, CriticalLengthsCountOnlyRealValues)
 TEST(FieldRangeTest, FieldsWithMissingValuesTakeTheRangeOfTheOthers)
 {
     SolutionSet set;
-    for (SolutionSet::DataField field : {SolutionSet::U1, SolutionSet::ENERGY_DENSITY, SolutionSet::LAMBDA1,
-                                         SolutionSet::DUAL_LAGRANGIAN}) {
+    for (SolutionSet::DataField field :
+         {SolutionSet::U1, SolutionSet::ENERGY_DENSITY, SolutionSet::LAMBDA1, SolutionSet::DUAL_LAGRANGIAN}) {
         double const* values = set.getData(field);
         std::vector<double> finite;
         for (int k = 0; k < set.getNumPoints(); ++k)

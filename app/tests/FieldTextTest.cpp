@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 TEST(FieldTextTest, ParsesLenientlyWithZeroForAnythingElse)
 {
     struct Row
@@ -13,15 +12,14 @@ TEST(FieldTextTest, ParsesLenientlyWithZeroForAnythingElse)
         char const* text;
         double value;
     };
-    Row const rows[] = {
-        {"plain integer", "5", 5.0},
-        {"negative decimal", "-0.4", -0.4},
-        {"exponent", "1e-10", 1e-10},
-        {"surrounding blanks are allowed", " 2.5 ", 2.5},
-        {"letters", "abc", 0.0},
-        {"a number followed by letters", "5abc", 0.0},
-        {"a decimal comma is no number", "0,5", 0.0},
-        {"empty text", "", 0.0}};
+    Row const rows[] = {{"plain integer", "5", 5.0},
+                        {"negative decimal", "-0.4", -0.4},
+                        {"exponent", "1e-10", 1e-10},
+                        {"surrounding blanks are allowed", " 2.5 ", 2.5},
+                        {"letters", "abc", 0.0},
+                        {"a number followed by letters", "5abc", 0.0},
+                        {"a decimal comma is no number", "0,5", 0.0},
+                        {"empty text", "", 0.0}};
     for (Row const& row : rows)
         EXPECT_EQ(FieldText::parseNumber(row.text), row.value) << row.what;
 }
@@ -34,14 +32,10 @@ TEST(FieldTextTest, WritesGeneralAndExponentFormats)
         char const* general;
         char const* exponent;
     };
-    Row const rows[] = {
-        {200.0, "200", "2.0e+02"},
-        {0.5, "0.5", "5.0e-01"},
-        {1e-10, "1e-10", "1.0e-10"},
-        {0.0, "0", "0.0e+00"},
-        {1e60, "1e+60", "1.0e+60"},
-        {1234567.0, "1.23457e+06", "1.2e+06"},
-        {-0.4901, "-0.4901", "-4.9e-01"}};
+    Row const rows[] = {{200.0, "200", "2.0e+02"},       {0.5, "0.5", "5.0e-01"},
+                        {1e-10, "1e-10", "1.0e-10"},     {0.0, "0", "0.0e+00"},
+                        {1e60, "1e+60", "1.0e+60"},      {1234567.0, "1.23457e+06", "1.2e+06"},
+                        {-0.4901, "-0.4901", "-4.9e-01"}};
     for (Row const& row : rows) {
         EXPECT_EQ(FieldText::formatGeneral(row.value), row.general) << row.value;
         EXPECT_EQ(FieldText::formatExponent(row.value), row.exponent) << row.value;

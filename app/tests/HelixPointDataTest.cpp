@@ -68,12 +68,12 @@ TEST(HelixPointData, ReadsTheNodesFieldsFromTheSolutionSet)
         SolutionSet::DataField field;
     };
     FieldCheck const checks[] = {
-        {"u1", data.u[0], SolutionSet::U1},       {"u2", data.u[1], SolutionSet::U2},
-        {"u3", data.u[2], SolutionSet::U3},       {"m1", data.m[0], SolutionSet::M1},
-        {"m3", data.m[2], SolutionSet::M3},       {"n1", data.n[0], SolutionSet::N1},
-        {"n3", data.n[2], SolutionSet::N3},       {"mu1", data.mu1, SolutionSet::MU1},
-        {"mu2", data.mu2, SolutionSet::MU2},      {"theta", data.theta, SolutionSet::THETA},
-        {"rise", data.rise, SolutionSet::RISE},   {"critical length", data.criticalLength, SolutionSet::CRITICAL_LENGTH},
+        {"u1", data.u[0], SolutionSet::U1},     {"u2", data.u[1], SolutionSet::U2},
+        {"u3", data.u[2], SolutionSet::U3},     {"m1", data.m[0], SolutionSet::M1},
+        {"m3", data.m[2], SolutionSet::M3},     {"n1", data.n[0], SolutionSet::N1},
+        {"n3", data.n[2], SolutionSet::N3},     {"mu1", data.mu1, SolutionSet::MU1},
+        {"mu2", data.mu2, SolutionSet::MU2},    {"theta", data.theta, SolutionSet::THETA},
+        {"rise", data.rise, SolutionSet::RISE}, {"critical length", data.criticalLength, SolutionSet::CRITICAL_LENGTH},
     };
     for (FieldCheck const& check : checks)
         EXPECT_EQ(check.read, solutionSet.getData(check.field)[index]) << check.what;

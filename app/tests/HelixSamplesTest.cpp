@@ -27,11 +27,11 @@ constexpr double LONG_HELIX_TOLERANCE = 1e-3;
 
 struct ClosedFormHelix
 {
-    Vector3<double> axis;          // unit vector along u
-    double rate;                   // |u|, radians per unit length
-    double axialFraction;          // u3 / |u|: how much of the tangent runs along the axis
-    Vector3<double> radial;        // e3 minus its axial part
-    Vector3<double> radialTurned;  // axis x radial
+    Vector3<double> axis;         // unit vector along u
+    double rate;                  // |u|, radians per unit length
+    double axialFraction;         // u3 / |u|: how much of the tangent runs along the axis
+    Vector3<double> radial;       // e3 minus its axial part
+    Vector3<double> radialTurned; // axis x radial
 
     explicit ClosedFormHelix(Vector3<double> const& u)
         : axis(u.getUnit()), rate(u.getNorm()), axialFraction(u[2] / u.getNorm()),
@@ -47,8 +47,8 @@ struct ClosedFormHelix
 
     Vector3<double> position(double s) const
     {
-        return axis * (axialFraction * s) + radial * (std::sin(rate * s) / rate) +
-               radialTurned * ((1.0 - std::cos(rate * s)) / rate);
+        return axis * (axialFraction * s) + radial * (std::sin(rate * s) / rate)
+               + radialTurned * ((1.0 - std::cos(rate * s)) / rate);
     }
 
     // The point of the axis nearest to the centreline.
@@ -89,13 +89,12 @@ std::string caseName(testing::TestParamInfo<HelixCase> const& info)
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HelixSamples, GeneralHelix,
-    testing::Values(HelixCase{"ViewerDefault", Vector3<double>(1, 1, -0.5), 2.0, 200},
-                    HelixCase{"TightCoil", Vector3<double>(3, -2, 1), 12.0, 400},
-                    HelixCase{"MostlyTwist", Vector3<double>(0.2, 0, 4), 5.0, 50},
-                    HelixCase{"FewSamples", Vector3<double>(-1, 0.5, 2), 3.0, 4}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(HelixSamples, GeneralHelix,
+                         testing::Values(HelixCase{"ViewerDefault", Vector3<double>(1, 1, -0.5), 2.0, 200},
+                                         HelixCase{"TightCoil", Vector3<double>(3, -2, 1), 12.0, 400},
+                                         HelixCase{"MostlyTwist", Vector3<double>(0.2, 0, 4), 5.0, 50},
+                                         HelixCase{"FewSamples", Vector3<double>(-1, 0.5, 2), 3.0, 4}),
+                         caseName);
 
 TEST_P(GeneralHelix, SamplesFollowTheClosedFormAtEqualSteps)
 {

@@ -13,9 +13,7 @@ namespace {
 // The symmetric K with K(0,1) = 0 that the hyperboloid parametrization reads.
 Matrix3<double> stiffness(double k1, double k2, double k3, double k13, double k23)
 {
-    return Matrix3<double>(k1, 0.0, k13,
-                           0.0, k2, k23,
-                           k13, k23, k3);
+    return Matrix3<double>(k1, 0.0, k13, 0.0, k2, k23, k13, k23, k3);
 }
 
 Matrix3<double> defaultK()
@@ -23,7 +21,7 @@ Matrix3<double> defaultK()
     return stiffness(1.0, 1.5, 1.2, 0.5, 0.6);
 }
 
-}  // namespace
+} // namespace
 
 TEST(HyperboloidParametrization, ConstructedWithTheDefaultRodAndRanges)
 {
@@ -39,19 +37,20 @@ TEST(HyperboloidParametrization, ConstructedWithTheDefaultRodAndRanges)
     // KInv is the inverse of K (rounding of a 3x3 inverse: 1e-12).
     EXPECT_TRUE((p.getK() * p.getKInv()).compare(Matrix3<double>(true), 1e-12));
 
-    const bool expectedInputs[15] = {true,  false, true,  false, true,  true,  false, false,
-                                     true,  true,  true,  true,  false, false, false};
+    const bool expectedInputs[15] = {true, false, true, false, true,  true,  false, false,
+                                     true, true,  true, true,  false, false, false};
     for (int k = 0; k < 15; ++k)
         EXPECT_EQ(p.getUsedInputs()[k], expectedInputs[k]) << "input " << k;
 }
 
-struct ValidationCase {
+struct ValidationCase
+{
     const char* what;
     Matrix3<double> K;
     Vector3<double> vHat;
     SolutionSet::ParamStatus status;
     SolutionSet::USurfaceType type;
-    double k3After;      // K(2,2) as it comes back
+    double k3After; // K(2,2) as it comes back
     Vector3<double> vHatAfter;
 };
 
@@ -59,25 +58,24 @@ TEST(HyperboloidParametrization, ValidateCorrectsOrRejectsTheRod)
 {
     const Vector3<double> e3(0, 0, 1);
     const ValidationCase cases[] = {
-        {"default rod is accepted", defaultK(), e3, SolutionSet::PS_CORRECT_CHANGED,
+        {"default rod is accepted", defaultK(), e3, SolutionSet::PS_CORRECT_CHANGED, SolutionSet::HYPERBOLOID, 1.2, e3},
+        {"k3 below getMinK3 = 0.49 is raised to 0.4901", stiffness(1, 1.5, 0.3, 0.5, 0.6), e3, SolutionSet::PS_FIXED,
+         SolutionSet::HYPERBOLOID, 0.4901, e3},
+        {"k3 equal to getMinK3 is raised as well", stiffness(1, 1.5, 0.49, 0.5, 0.6), e3, SolutionSet::PS_FIXED,
+         SolutionSet::HYPERBOLOID, 0.4901, e3},
+        {"vHat other than e3 is replaced", defaultK(), Vector3<double>(0.3, 0.4, 0.5), SolutionSet::PS_FIXED,
          SolutionSet::HYPERBOLOID, 1.2, e3},
-        {"k3 below getMinK3 = 0.49 is raised to 0.4901", stiffness(1, 1.5, 0.3, 0.5, 0.6), e3,
-         SolutionSet::PS_FIXED, SolutionSet::HYPERBOLOID, 0.4901, e3},
-        {"k3 equal to getMinK3 is raised as well", stiffness(1, 1.5, 0.49, 0.5, 0.6), e3,
-         SolutionSet::PS_FIXED, SolutionSet::HYPERBOLOID, 0.4901, e3},
-        {"vHat other than e3 is replaced", defaultK(), Vector3<double>(0.3, 0.4, 0.5),
-         SolutionSet::PS_FIXED, SolutionSet::HYPERBOLOID, 1.2, e3},
         {"k13 = 0 makes a hyperbolic paraboloid", stiffness(1, 1.5, 1.2, 0, 0.6), e3,
          SolutionSet::PS_WRONG_U_SURFACE_TYPE, SolutionSet::HYPERBOLIC_PARABOLOID, 1.2, e3},
         {"k1 = k2 makes a hyperbolic paraboloid", stiffness(1, 1, 1.2, 0.5, 0.6), e3,
          SolutionSet::PS_WRONG_U_SURFACE_TYPE, SolutionSet::HYPERBOLIC_PARABOLOID, 1.2, e3},
         // No k3 makes these positive definite: refused, nothing corrected.
-        {"k1 = 0", stiffness(0, 1.5, 1.2, 0.5, 0.6), e3, SolutionSet::PS_K_NOT_SPD,
-         SolutionSet::UNCLASSIFIED_SURFACE, 1.2, e3},
-        {"k2 = 0", stiffness(1, 0, 1.2, 0.5, 0.6), e3, SolutionSet::PS_K_NOT_SPD,
-         SolutionSet::UNCLASSIFIED_SURFACE, 1.2, e3},
-        {"K = -I", stiffness(-1, -1, -1, 0, 0), e3, SolutionSet::PS_K_NOT_SPD, SolutionSet::UNCLASSIFIED_SURFACE,
-         -1, e3},
+        {"k1 = 0", stiffness(0, 1.5, 1.2, 0.5, 0.6), e3, SolutionSet::PS_K_NOT_SPD, SolutionSet::UNCLASSIFIED_SURFACE,
+         1.2, e3},
+        {"k2 = 0", stiffness(1, 0, 1.2, 0.5, 0.6), e3, SolutionSet::PS_K_NOT_SPD, SolutionSet::UNCLASSIFIED_SURFACE,
+         1.2, e3},
+        {"K = -I", stiffness(-1, -1, -1, 0, 0), e3, SolutionSet::PS_K_NOT_SPD, SolutionSet::UNCLASSIFIED_SURFACE, -1,
+         e3},
         {"negative k1 with a large k3", stiffness(-1, 1.5, 10, 0.5, 0.6), e3, SolutionSet::PS_K_NOT_SPD,
          SolutionSet::UNCLASSIFIED_SURFACE, 10, e3},
         {"k13 so large that the bound for k3 overflows", stiffness(1, 1.5, 1.2, 1e200, 0.6), e3,
@@ -97,7 +95,8 @@ TEST(HyperboloidParametrization, ValidateCorrectsOrRejectsTheRod)
     }
 }
 
-struct SurfaceCase {
+struct SurfaceCase
+{
     const char* row;
     double k1, k2, k13, k23;
     Vector3<double> uHat;
@@ -113,21 +112,27 @@ TEST(HyperboloidParametrization, FindUsTypeClassifiesEveryRowOfTheTable)
         {"delta != 0, k23 = 0", 1, 1.5, 0.5, 0, {0.7, -0.4, 0.6}, SolutionSet::HYPERBOLIC_PARABOLOID},
         {"delta != 0, generic", 1, 1.5, 0.5, 0.6, {0.7, -0.4, 0.6}, SolutionSet::HYPERBOLOID},
         {"delta = 0, k1 != k2, k13 != 0", 1, 1.5, 0.5, 0.6, {0, 0, 0.6}, SolutionSet::INTERSECTING_PLANES},
-        {"delta = 0, k1 != k2, k13 = 0, k23 != 0", 1, 1.5, 0, 0.6, {0, 0, 0.6},
-         SolutionSet::INTERSECTING_PLANES},
+        {"delta = 0, k1 != k2, k13 = 0, k23 != 0", 1, 1.5, 0, 0.6, {0, 0, 0.6}, SolutionSet::INTERSECTING_PLANES},
         {"delta = 0, k1 != k2, k13 = k23 = 0", 1, 1.5, 0, 0, {0.7, -0.4, 0.6}, SolutionSet::PLANE},
         {"delta = 0, k1 = k2, k13, k23 != 0", 1, 1, 0.5, 0.6, {0, 0, 0.6}, SolutionSet::ELLIPTIC_CONE},
         {"delta = 0, k1 = k2, k23 = 0", 1, 1, 0.5, 0, {0.7, 0, 0.6}, SolutionSet::INTERSECTING_PLANES},
         {"delta = 0, k1 = k2, k13 = 0", 1, 1, 0, 0.6, {0, -0.4, 0.6}, SolutionSet::INTERSECTING_PLANES},
-        {"delta = 0, k1 = k2, k13 = k23 = 0, u1 != 0", 1, 1, 0, 0, {0.7, 0, 0.6},
-         SolutionSet::INTERSECTING_PLANES},
-        {"delta = 0, k1 = k2, k13 = k23 = 0, u2 != 0", 1, 1, 0, 0, {0, -0.4, 0.6},
-         SolutionSet::INTERSECTING_PLANES},
-        {"delta = 0, k1 = k2, k13 = k23 = 0, u1 = u2 = 0", 1, 1, 0, 0, {0, 0, 0.6},
-         SolutionSet::HYPERBOLIC_CYLINDER},
-        {"k1 and k2 equal within 1e-12 count as equal", 1, 1 + 1e-13, 0.5, 0.6, {0.7, -0.4, 0.6},
+        {"delta = 0, k1 = k2, k13 = k23 = 0, u1 != 0", 1, 1, 0, 0, {0.7, 0, 0.6}, SolutionSet::INTERSECTING_PLANES},
+        {"delta = 0, k1 = k2, k13 = k23 = 0, u2 != 0", 1, 1, 0, 0, {0, -0.4, 0.6}, SolutionSet::INTERSECTING_PLANES},
+        {"delta = 0, k1 = k2, k13 = k23 = 0, u1 = u2 = 0", 1, 1, 0, 0, {0, 0, 0.6}, SolutionSet::HYPERBOLIC_CYLINDER},
+        {"k1 and k2 equal within 1e-12 count as equal",
+         1,
+         1 + 1e-13,
+         0.5,
+         0.6,
+         {0.7, -0.4, 0.6},
          SolutionSet::HYPERBOLIC_PARABOLOID},
-        {"delta within 1e-12 of zero counts as zero", 1, 1.5, 0.5, 0.6, {0, 1e-13, 0.6},
+        {"delta within 1e-12 of zero counts as zero",
+         1,
+         1.5,
+         0.5,
+         0.6,
+         {0, 1e-13, 0.6},
          SolutionSet::INTERSECTING_PLANES},
     };
     HyperboloidParametrization p;
@@ -163,7 +168,8 @@ TEST(HyperboloidParametrization, UpdateValidatesARodEqualToTheStoredOne)
     EXPECT_EQ(p.updateParameters(K, uHat, sameVHat).first, SolutionSet::PS_CORRECT_UNCHANGED);
 
     // A change of vHat alone is corrected and reported, not skipped.
-    for (Vector3<double> otherVHat : {Vector3<double>(1, 0, 0), Vector3<double>(0, 0, 2), Vector3<double>(0, 0, 1e300)}) {
+    for (Vector3<double> otherVHat :
+         {Vector3<double>(1, 0, 0), Vector3<double>(0, 0, 2), Vector3<double>(0, 0, 1e300)}) {
         SolutionSet::ParamUpdateStatus second = p.updateParameters(K, uHat, otherVHat);
         EXPECT_EQ(second.first, SolutionSet::PS_FIXED);
         EXPECT_TRUE(otherVHat == Vector3<double>(0, 0, 1));
@@ -184,7 +190,8 @@ TEST(HyperboloidParametrization, SecondRangeIsClampedIntoOneTurn)
     EXPECT_FALSE(p.setParamRanges(-5, 5, 0, 1));
 }
 
-struct RodCase {
+struct RodCase
+{
     const char* what;
     double k1, k2, k3, k13, k23;
     Vector3<double> uHat;

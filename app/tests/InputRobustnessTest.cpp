@@ -373,15 +373,18 @@ TEST(InputRobustnessTest, BatchProgramNamesTheNodeCountOfAHugeMesh)
     ASSERT_TRUE(commandLine.parse({input, directory.file("lengths.txt")}));
     std::ostringstream errors;
     EXPECT_EQ(BatchComputation(errors, false).run(commandLine), BatchComputation::INPUT_ERROR);
-    EXPECT_NE(errors.str().find("2147483647 x 5 mesh has 12884901888 points"), std::string::npos)
-        << errors.str();
+    EXPECT_NE(errors.str().find("2147483647 x 5 mesh has 12884901888 points"), std::string::npos) << errors.str();
 }
 
 TEST(InputRobustnessTest, MutatedCommandLinesAreParsedOrRefused)
 {
-    std::vector<std::string> const pool = {"--threads", "--fields", "-h", "--help", "-", "--", "", "a.txt", "b.txt",
-                                           "4", "0", "-1", "1025", "1024", "99999999999999999999", "0x10", " 4",
-                                           "4 ", "+3", "--thread", std::string(5000, 'x')};
+    std::vector<std::string> const pool = {"--threads", "--fields", "-h",
+                                           "--help",    "-",        "--",
+                                           "",          "a.txt",    "b.txt",
+                                           "4",         "0",        "-1",
+                                           "1025",      "1024",     "99999999999999999999",
+                                           "0x10",      " 4",       "4 ",
+                                           "+3",        "--thread", std::string(5000, 'x')};
     TextMutator mutator(99);
     std::mt19937 random(12345);
     int const iterations = TextMutator::iterations(2000);
@@ -428,7 +431,8 @@ TEST(InputRobustnessTest, GarbledLayoutIsRefusedEveryTime)
         QSettings settings(QString::fromStdString(name), QSettings::IniFormat);
         ViewerLayoutFile::writeWindow(settings, {10, 20, 300, 400});
         ViewerLayoutFile::writeParams(settings, solutionSet);
-        ViewerLayoutFile::writeSolver(settings, {"1e-10", "1e-10", "200", "1e+60", "0", "1234", "localhost", "certified"});
+        ViewerLayoutFile::writeSolver(settings,
+                                      {"1e-10", "1e-10", "200", "1e+60", "0", "1234", "localhost", "certified"});
     }
     std::string const valid = readFile(name);
     struct Case

@@ -7,9 +7,9 @@ TEST(MeshPlaceTest, ANodeKeepsItsRowAndColumnOnOtherDivisions)
     struct Case
     {
         char const* what;
-        int i, j;                 // place on a 100 x 100 mesh
+        int i, j; // place on a 100 x 100 mesh
         int newHDiv, newVDiv;
-        int newI, newJ;           // place on the new mesh
+        int newI, newJ; // place on the new mesh
     };
     Case const cases[] = {
         {"same divisions", 37, 81, 100, 100, 37, 81},

@@ -11,12 +11,10 @@ namespace {
 
 Matrix3<double> diagonal(double k1, double k2, double k3)
 {
-    return Matrix3<double>(k1, 0.0, 0.0,
-                           0.0, k2, 0.0,
-                           0.0, 0.0, k3);
+    return Matrix3<double>(k1, 0.0, 0.0, 0.0, k2, 0.0, 0.0, 0.0, k3);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Mu1Mu2Parametrization, ConstructedWithTheDefaultRodAndRanges)
 {
@@ -37,29 +35,39 @@ TEST(Mu1Mu2Parametrization, ConstructedWithTheDefaultRodAndRanges)
         EXPECT_EQ(p.getUsedInputs()[k], expectedInputs[k]) << "input " << k;
 }
 
-struct Mu1Mu2ValidationCase {
+struct Mu1Mu2ValidationCase
+{
     const char* what;
     double k1, k2;
     Vector3<double> vHat;
     SolutionSet::ParamStatus status;
-    Vector3<double> vHatAfter;  // only checked when the rod is accepted
+    Vector3<double> vHatAfter; // only checked when the rod is accepted
 };
 
 TEST(Mu1Mu2Parametrization, ValidateDerivesOrNormalisesVHat)
 {
     const Mu1Mu2ValidationCase cases[] = {
-        {"vHat3 derived", 0.25, 0.3, {0.3, 0.4, 7}, SolutionSet::PS_CORRECT_CHANGED,
-         {0.3, 0.4, std::sqrt(0.75)}},
-        {"vHat1, vHat2 = 0 gives e3", 0.2, 0.3, {0, 0, 0}, SolutionSet::PS_CORRECT_CHANGED,
-         {0, 0, 1}},
-        {"(3, 4) is normalised to (0.6, 0.8, 0)", 0.2, 0.3, {3, 4, 0}, SolutionSet::PS_FIXED,
-         {0.6, 0.8, 0}},
-        {"(1, 1) is normalised without NaN", 0.2, 0.3, {1, 1, 5}, SolutionSet::PS_FIXED,
+        {"vHat3 derived", 0.25, 0.3, {0.3, 0.4, 7}, SolutionSet::PS_CORRECT_CHANGED, {0.3, 0.4, std::sqrt(0.75)}},
+        {"vHat1, vHat2 = 0 gives e3", 0.2, 0.3, {0, 0, 0}, SolutionSet::PS_CORRECT_CHANGED, {0, 0, 1}},
+        {"(3, 4) is normalised to (0.6, 0.8, 0)", 0.2, 0.3, {3, 4, 0}, SolutionSet::PS_FIXED, {0.6, 0.8, 0}},
+        {"(1, 1) is normalised without NaN",
+         0.2,
+         0.3,
+         {1, 1, 5},
+         SolutionSet::PS_FIXED,
          {std::sqrt(0.5), std::sqrt(0.5), 0}},
-        {"(59, 57) normalised sums to just above 1: vHat3 is 0, not NaN", 0.2, 0.3, {59, 57, 0},
-         SolutionSet::PS_FIXED, {59 / std::sqrt(6730.0), 57 / std::sqrt(6730.0), 0}},
-        {"k1 + k2 = 1 leaves k3 = 0: accepted", 0.6, 0.4, {0.3, 0.4, 0},
-         SolutionSet::PS_CORRECT_CHANGED, {0.3, 0.4, std::sqrt(0.75)}},
+        {"(59, 57) normalised sums to just above 1: vHat3 is 0, not NaN",
+         0.2,
+         0.3,
+         {59, 57, 0},
+         SolutionSet::PS_FIXED,
+         {59 / std::sqrt(6730.0), 57 / std::sqrt(6730.0), 0}},
+        {"k1 + k2 = 1 leaves k3 = 0: accepted",
+         0.6,
+         0.4,
+         {0.3, 0.4, 0},
+         SolutionSet::PS_CORRECT_CHANGED,
+         {0.3, 0.4, std::sqrt(0.75)}},
         {"k1 + k2 > 1", 0.6, 0.5, {0.3, 0.4, 0}, SolutionSet::PS_K_NOT_SPD, {}},
         {"negative k1", -0.1, 0.5, {0.3, 0.4, 0}, SolutionSet::PS_K_NOT_SPD, {}},
         {"negative k2", 0.1, -0.5, {0.3, 0.4, 0}, SolutionSet::PS_K_NOT_SPD, {}},
@@ -88,9 +96,9 @@ TEST(Mu1Mu2Parametrization, ValidateDerivesOrNormalisesVHat)
 TEST(Mu1Mu2Parametrization, UpdateLooksOnlyAtTheInputsItUses)
 {
     Mu1Mu2Parametrization p;
-    Matrix3<double> K = diagonal(0.2, 0.3, 0.9);  // K(2,2) is derived, not read
+    Matrix3<double> K = diagonal(0.2, 0.3, 0.9); // K(2,2) is derived, not read
     Vector3<double> uHat(0.7, -0.4, 0.6);
-    Vector3<double> vHat(0.3, 0.4, -1);            // vHat3 is derived, not read
+    Vector3<double> vHat(0.3, 0.4, -1); // vHat3 is derived, not read
     SolutionSet::ParamUpdateStatus result = p.updateParameters(K, uHat, vHat);
     EXPECT_EQ(result.first, SolutionSet::PS_CORRECT_UNCHANGED);
     EXPECT_EQ(result.second, 0);

@@ -20,13 +20,11 @@ public:
     }
     std::string const& getName() const override { return name; }
     bool const* getUsedInputs() const override { return nullptr; }
-    SolutionSet::ParamUpdateStatus validateParameters(Matrix3<double>&, Vector3<double>&,
-                                                      Vector3<double>&) override
+    SolutionSet::ParamUpdateStatus validateParameters(Matrix3<double>&, Vector3<double>&, Vector3<double>&) override
     {
         return {SolutionSet::PS_CORRECT_CHANGED, SolutionSet::UNCLASSIFIED_SURFACE};
     }
-    SolutionSet::ParamUpdateStatus updateParameters(Matrix3<double>&, Vector3<double>&,
-                                                    Vector3<double>&) override
+    SolutionSet::ParamUpdateStatus updateParameters(Matrix3<double>&, Vector3<double>&, Vector3<double>&) override
     {
         return {SolutionSet::PS_CORRECT_CHANGED, SolutionSet::UNCLASSIFIED_SURFACE};
     }
@@ -41,7 +39,7 @@ private:
     std::string name = "fixed";
 };
 
-}  // namespace
+} // namespace
 
 TEST(Parametrization, EnergyAndMomentOfTheRod)
 {
@@ -51,12 +49,13 @@ TEST(Parametrization, EnergyAndMomentOfTheRod)
 
     // A full symmetric K: m = K(u - uHat), W = (u - uHat).m / 2 (exact small integers).
     FixedRod full(Matrix3<double>(2, 1, 0, 1, 3, 1, 0, 1, 4), Vector3<double>(1, 1, 1));
-    Vector3<double> u(2, 0, 1);  // u - uHat = (1, -1, 0)
+    Vector3<double> u(2, 0, 1); // u - uHat = (1, -1, 0)
     EXPECT_TRUE(full.computeMFromU(u) == Vector3<double>(1, -2, -1));
     EXPECT_EQ(full.computeEnergyFromU(u), 1.5);
 }
 
-struct RangeCase {
+struct RangeCase
+{
     const char* what;
     double a1, b1, a2, b2;
     bool changed;

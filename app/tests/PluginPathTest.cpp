@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 TEST(PluginPathTest, PutsTheBundledFolderFirstAndKeepsQtDirectories)
 {
     QStringList const path = pluginSearchPath("/opt/quelmar/bin", {"/usr/lib/qt5/plugins", "/opt/quelmar/bin"});

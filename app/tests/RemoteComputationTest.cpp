@@ -98,7 +98,8 @@ TEST_F(RemoteComputationTest, FullReplyIsStoredWithTheServerTime)
 
 TEST_F(RemoteComputationTest, ServerFailuresLeaveTheCriticalLengthsAlone)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         LoopbackServer::Behaviour behaviour;
         int state;
@@ -145,7 +146,8 @@ TEST_F(RemoteComputationTest, StopWhileWaitingForResults)
 
 TEST_F(RemoteComputationTest, ConnectionFailures)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string server;
         int port;
@@ -156,8 +158,7 @@ TEST_F(RemoteComputationTest, ConnectionFailures)
          ComputeThread::WRONG_PORT},
         {"port above 65535", "localhost", 65536, ComputeThread::WRONG_PORT},
         {"host under the reserved .invalid domain", "quelmar-test.invalid", 4321, ComputeThread::UNKNOWN_HOST},
-        {"nothing listening on the port", "127.0.0.1", LoopbackServer::unusedPort(),
-         ComputeThread::CONNECTION_REFUSED},
+        {"nothing listening on the port", "127.0.0.1", LoopbackServer::unusedPort(), ComputeThread::CONNECTION_REFUSED},
         // The kernel refuses a TCP connection to the broadcast address at once (no packet is sent).
         {"connect itself fails at once", "255.255.255.255", 4321, ComputeThread::CONNECTION_ERROR},
     };

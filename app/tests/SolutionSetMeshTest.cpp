@@ -126,7 +126,8 @@ TEST(SolutionSetMesh, ReadsCriticalLengthsWhileTheComputationWritesThem)
 
 TEST(SolutionSetMesh, CoordinateChoices)
 {
-    struct Case {
+    struct Case
+    {
         char const* checks;
         SolutionSet::DataField fields[3];
         double scales[3];
@@ -138,12 +139,23 @@ TEST(SolutionSetMesh, CoordinateChoices)
     SolutionSet::DataField const negative = static_cast<SolutionSet::DataField>(-1);
     Case const cases[] = {
         {"a new scale on x, the same y, an invalid z left as it was",
-         {SolutionSet::U1, SolutionSet::U2, invalid}, {2.0, 1.0, 5.0}, false,
-         {SolutionSet::U1, SolutionSet::U2, SolutionSet::U3}, {2.0, 1.0, 1.0}},
-        {"every axis a new field and scale", {SolutionSet::M1, SolutionSet::N2, SolutionSet::RISE},
-         {0.5, -1.0, 0.0}, false, {SolutionSet::M1, SolutionSet::N2, SolutionSet::RISE}, {0.5, -1.0, 0.0}},
-        {"forced and negative field", {negative, SolutionSet::U3, SolutionSet::DUAL_LAGRANGIAN}, {3.0, 4.0, 5.0},
-         true, {SolutionSet::U1, SolutionSet::U3, SolutionSet::DUAL_LAGRANGIAN}, {1.0, 4.0, 5.0}},
+         {SolutionSet::U1, SolutionSet::U2, invalid},
+         {2.0, 1.0, 5.0},
+         false,
+         {SolutionSet::U1, SolutionSet::U2, SolutionSet::U3},
+         {2.0, 1.0, 1.0}},
+        {"every axis a new field and scale",
+         {SolutionSet::M1, SolutionSet::N2, SolutionSet::RISE},
+         {0.5, -1.0, 0.0},
+         false,
+         {SolutionSet::M1, SolutionSet::N2, SolutionSet::RISE},
+         {0.5, -1.0, 0.0}},
+        {"forced and negative field",
+         {negative, SolutionSet::U3, SolutionSet::DUAL_LAGRANGIAN},
+         {3.0, 4.0, 5.0},
+         true,
+         {SolutionSet::U1, SolutionSet::U3, SolutionSet::DUAL_LAGRANGIAN},
+         {1.0, 4.0, 5.0}},
     };
     for (Case const& c : cases) {
         SolutionSetMesh mesh(&defaultSet());

@@ -33,7 +33,7 @@ void useMu1Mu2Rod(SolutionSet& set, double k1, double k2, double vHat1, double v
     ASSERT_FALSE(SolutionSet::isError(set.updateParameters(K, uHat, vHat).first));
 }
 
-}  // namespace
+} // namespace
 
 TEST(SolutionSet, EnumerationsAndNames)
 {
@@ -45,10 +45,8 @@ TEST(SolutionSet, EnumerationsAndNames)
     EXPECT_EQ(SolutionSet::PS_DATA_NOT_READ, -4);
     EXPECT_EQ(SolutionSet::MOVE_H_FORWARD_V_FORWARD, 7);
 
-    const SolutionSet::ParamStatus errors[] = {SolutionSet::PS_DATA_NOT_READ,
-                                               SolutionSet::PS_WRONG_PARAMETRIZ_TYPE,
-                                               SolutionSet::PS_WRONG_U_SURFACE_TYPE,
-                                               SolutionSet::PS_K_NOT_SPD};
+    const SolutionSet::ParamStatus errors[] = {SolutionSet::PS_DATA_NOT_READ, SolutionSet::PS_WRONG_PARAMETRIZ_TYPE,
+                                               SolutionSet::PS_WRONG_U_SURFACE_TYPE, SolutionSet::PS_K_NOT_SPD};
     for (SolutionSet::ParamStatus s : errors) {
         EXPECT_TRUE(SolutionSet::isError(s)) << s;
         EXPECT_FALSE(SolutionSet::isCorrectAndChanged(s)) << s;
@@ -99,7 +97,8 @@ TEST(SolutionSet, MeshSizeIsRaisedToThreeAndReportsChanges)
 
 TEST(SolutionSet, MeshTooLargeToAllocateIsRefused)
 {
-    struct {
+    struct
+    {
         const char* what;
         int h, v;
     } const cases[] = {
@@ -136,7 +135,8 @@ TEST(SolutionSet, MoveIndexClampsAlongHAndWrapsAlongV)
 {
     SolutionSet set;
     set.setMeshParameters(4, 5);
-    struct {
+    struct
+    {
         const char* what;
         int i, j;
         int direction;
@@ -155,8 +155,7 @@ TEST(SolutionSet, MoveIndexClampsAlongHAndWrapsAlongV)
         {"unknown direction", 2, 2, 8, 2, 2},
     };
     for (auto const& c : cases) {
-        int moved = set.moveIndex(set.getDataIndex(c.i, c.j),
-                                  static_cast<SolutionSet::MoveDirection>(c.direction));
+        int moved = set.moveIndex(set.getDataIndex(c.i, c.j), static_cast<SolutionSet::MoveDirection>(c.direction));
         EXPECT_EQ(moved, set.getDataIndex(c.iAfter, c.jAfter)) << c.what;
     }
 }
@@ -165,8 +164,7 @@ TEST(SolutionSet, FieldIndicesAreClamped)
 {
     SolutionSet set;
     EXPECT_EQ(set.getData(static_cast<SolutionSet::DataField>(-3)), set.getData(SolutionSet::U1));
-    EXPECT_EQ(set.getData(static_cast<SolutionSet::DataField>(40)),
-              set.getData(SolutionSet::DUAL_LAGRANGIAN));
+    EXPECT_EQ(set.getData(static_cast<SolutionSet::DataField>(40)), set.getData(SolutionSet::DUAL_LAGRANGIAN));
     EXPECT_EQ(set.getUHatData(static_cast<SolutionSet::DataField>(-1)), 0.7);
     // At u = uHat the multipliers vanish, so the last field (dual Lagrangian) is not available.
     EXPECT_TRUE(std::isnan(set.getUHatData(static_cast<SolutionSet::DataField>(30))));
@@ -197,8 +195,7 @@ TEST(SolutionSet, FieldRangesSpanTheMesh)
         set.getDataFieldRange(field, min, max);
         EXPECT_EQ(min, lowest) << SolutionSet::DATA_FIELD_NAMES[f];
         EXPECT_EQ(max, highest) << SolutionSet::DATA_FIELD_NAMES[f];
-        EXPECT_EQ(set.getMaxAbsDataField(field), std::fmax(-lowest, highest))
-            << SolutionSet::DATA_FIELD_NAMES[f];
+        EXPECT_EQ(set.getMaxAbsDataField(field), std::fmax(-lowest, highest)) << SolutionSet::DATA_FIELD_NAMES[f];
     }
 }
 
@@ -242,10 +239,11 @@ TEST(SolutionSet, CriticalLengthsAndTheirRange)
 TEST(SolutionSet, FieldsAreNotAvailableWhereTheMultipliersAreNot)
 {
     const int undefined[] = {6, 7, 8, 11, 15, 16, 17, 19, 20, 21};
-    struct {
+    struct
+    {
         const char* what;
         Vector3<double> u;
-        bool axialDefined;  // fields 12 (axial moment) and 14 (rise)
+        bool axialDefined; // fields 12 (axial moment) and 14 (rise)
     } const cases[] = {
         {"straight rod u = 0", {0, 0, 0}, false},
         {"pure twist u = (0, 0, 2)", {0, 0, 2}, true},
@@ -290,7 +288,8 @@ TEST(SolutionSet, FieldsOfOneHelix)
     double norm = std::sqrt(uu);
     double values[SolutionSet::NUM_DATA_FIELDS];
     set.updateData(values, Vector3<double>(u[0], u[1], u[2]));
-    struct {
+    struct
+    {
         int field;
         double expected;
     } const expected[] = {
@@ -321,10 +320,11 @@ TEST(SolutionSet, FieldsOfOneHelix)
     EXPECT_TRUE(std::isnan(values[SolutionSet::CRITICAL_LENGTH]));
 }
 
-struct EquilibriumCase {
+struct EquilibriumCase
+{
     const char* what;
     SolutionSet::ParametrizType type;
-    double k1, k2, vHat1, vHat2;  // the rod, for the mu1-mu2 parametrization
+    double k1, k2, vHat1, vHat2; // the rod, for the mu1-mu2 parametrization
 };
 
 void PrintTo(EquilibriumCase const& c, std::ostream* os)
@@ -377,16 +377,11 @@ INSTANTIATE_TEST_SUITE_P(
     BothParametrizations, SolutionSetEquilibrium,
     ::testing::Values(
         EquilibriumCase{"hyperboloid, default rod", SolutionSet::HYPERBOLOID_PARAMETRIZ, 0, 0, 0, 0},
-        EquilibriumCase{"mu1-mu2, default vHat (0.3, 0.4)", SolutionSet::MU1MU2_PARAMETRIZ, 0.2,
-                        0.3, 0.3, 0.4},
+        EquilibriumCase{"mu1-mu2, default vHat (0.3, 0.4)", SolutionSet::MU1MU2_PARAMETRIZ, 0.2, 0.3, 0.3, 0.4},
         EquilibriumCase{"mu1-mu2, vHat = e3", SolutionSet::MU1MU2_PARAMETRIZ, 0.2, 0.3, 0, 0},
-        EquilibriumCase{"mu1-mu2, vHat in the 1-2 plane", SolutionSet::MU1MU2_PARAMETRIZ, 0.2, 0.3,
-                        0.6, 0.8},
-        EquilibriumCase{"mu1-mu2, other rod and vHat", SolutionSet::MU1MU2_PARAMETRIZ, 0.5, 0.1,
-                        -0.5, 0.1}),
-    [](::testing::TestParamInfo<EquilibriumCase> const& info) {
-        return "case" + std::to_string(info.index);
-    });
+        EquilibriumCase{"mu1-mu2, vHat in the 1-2 plane", SolutionSet::MU1MU2_PARAMETRIZ, 0.2, 0.3, 0.6, 0.8},
+        EquilibriumCase{"mu1-mu2, other rod and vHat", SolutionSet::MU1MU2_PARAMETRIZ, 0.5, 0.1, -0.5, 0.1}),
+    [](::testing::TestParamInfo<EquilibriumCase> const& info) { return "case" + std::to_string(info.index); });
 
 TEST(SolutionSet, Mu1Mu2FieldsRecoverTheMultipliersOfEachNode)
 {

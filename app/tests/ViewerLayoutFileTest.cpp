@@ -13,8 +13,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 class ViewerLayoutFileTest : public testing::Test
 {
 protected:

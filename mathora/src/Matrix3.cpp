@@ -199,9 +199,8 @@ Matrix3<T> Matrix3<T>::getInverse() const
 template <class T>
 T Matrix3<T>::det() const
 {
-    return m[0][0] * (m[1][1] * m[2][2] - m[2][1] * m[1][2]) -
-           m[1][0] * (m[0][1] * m[2][2] - m[2][1] * m[0][2]) +
-           m[2][0] * (m[0][1] * m[1][2] - m[1][1] * m[0][2]);
+    return m[0][0] * (m[1][1] * m[2][2] - m[2][1] * m[1][2]) - m[1][0] * (m[0][1] * m[2][2] - m[2][1] * m[0][2])
+           + m[2][0] * (m[0][1] * m[1][2] - m[1][1] * m[0][2]);
 }
 
 template <class T>
@@ -303,8 +302,7 @@ Matrix3<T> Matrix3<T>::operator*(Matrix3 const& N) const
 template <class T>
 Vector3<T> Matrix3<T>::operator*(Vector3<T> const& v) const
 {
-    return Vector3<T>(m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z,
-                      m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z,
+    return Vector3<T>(m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z, m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z,
                       m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z);
 }
 
@@ -392,8 +390,8 @@ std::istream& operator>>(std::istream& in, Matrix3<T>& M)
         in >> entry;
     // Only a complete read replaces the matrix, so bad input cannot leave it half-written.
     if (in)
-        M = Matrix3<T>(entries[0], entries[1], entries[2], entries[3], entries[4], entries[5],
-                       entries[6], entries[7], entries[8]);
+        M = Matrix3<T>(entries[0], entries[1], entries[2], entries[3], entries[4], entries[5], entries[6], entries[7],
+                       entries[8]);
     return in;
 }
 

@@ -43,8 +43,7 @@ Quaternion<T>::Quaternion(T const (&p)[4]) : Quaternion(p[0], p[1], p[2], p[3])
 }
 
 template <class T>
-Quaternion<T>::Quaternion(Quaternion const& other)
-    : Quaternion(other.q1, other.q2, other.q3, other.q4)
+Quaternion<T>::Quaternion(Quaternion const& other) : Quaternion(other.q1, other.q2, other.q3, other.q4)
 {
 }
 
@@ -245,10 +244,8 @@ Quaternion<T>& Quaternion<T>::operator*=(Quaternion const& p)
     // Hamilton product with the scalar last: vector part a4·b + b4·a + a × b, scalar part
     // a4·b4 − a·b. All four results are formed before any is stored.
     T const product[4] = {
-        q2 * p.q3 + (q4 * p.q1 + q1 * p.q4) - q3 * p.q2,
-        q3 * p.q1 + (q2 * p.q4 + (q4 * p.q2 - q1 * p.q3)),
-        q3 * p.q4 + (q4 * p.q3 + q1 * p.q2 - q2 * p.q1),
-        q4 * p.q4 - q1 * p.q1 - q2 * p.q2 - q3 * p.q3};
+        q2 * p.q3 + (q4 * p.q1 + q1 * p.q4) - q3 * p.q2, q3 * p.q1 + (q2 * p.q4 + (q4 * p.q2 - q1 * p.q3)),
+        q3 * p.q4 + (q4 * p.q3 + q1 * p.q2 - q2 * p.q1), q4 * p.q4 - q1 * p.q1 - q2 * p.q2 - q3 * p.q3};
     set(product);
     return *this;
 }

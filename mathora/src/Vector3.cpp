@@ -99,9 +99,7 @@ Matrix3<T> Vector3<T>::outer(Vector3 const& w) const
 template <class T>
 Matrix3<T> Vector3<T>::crossMatrix() const
 {
-    return Matrix3<T>(0, -z, y,
-                      z, 0, -x,
-                      -y, x, 0);
+    return Matrix3<T>(0, -z, y, z, 0, -x, -y, x, 0);
 }
 
 template <class T>
@@ -138,8 +136,7 @@ T& Vector3<T>::operator[](int i)
 template <class T>
 bool Vector3<T>::compare(Vector3 const& w, T const& tolerance) const
 {
-    return isEpsilonEqual(x, w.x, tolerance) && isEpsilonEqual(y, w.y, tolerance) &&
-           isEpsilonEqual(z, w.z, tolerance);
+    return isEpsilonEqual(x, w.x, tolerance) && isEpsilonEqual(y, w.y, tolerance) && isEpsilonEqual(z, w.z, tolerance);
 }
 
 template <class T>

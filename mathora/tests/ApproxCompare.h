@@ -1,5 +1,4 @@
-#ifndef MATHORA_TESTS_APPROXCOMPARE_H
-#define MATHORA_TESTS_APPROXCOMPARE_H
+#pragma once
 
 // Approximate comparison of scalars, vectors, matrices and quaternions for the tests:
 //   EXPECT_PRED_FORMAT3(approxEqual, actual, expected, tolerance)
@@ -74,16 +73,14 @@ bool allNear(Value const& a, Value const& b, T tolerance)
 }
 
 template <class Value, class T>
-::testing::AssertionResult approxEqual(char const* actualText, char const* expectedText,
-                                       char const* toleranceText, Value const& actual,
-                                       Value const& expected, T tolerance)
+::testing::AssertionResult approxEqual(char const* actualText, char const* expectedText, char const* toleranceText,
+                                       Value const& actual, Value const& expected, T tolerance)
 {
     if (allNear(actual, expected, tolerance))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << actualText << " differs from " << expectedText << " by more than "
-           << toleranceText << " (" << tolerance << ")\n  actual:   "
-           << describe(actual) << "\n  expected: " << describe(expected);
+    return ::testing::AssertionFailure() << actualText << " differs from " << expectedText << " by more than "
+                                         << toleranceText << " (" << tolerance << ")\n  actual:   " << describe(actual)
+                                         << "\n  expected: " << describe(expected);
 }
 
 // The library's own tolerance ε for one precision.
@@ -94,5 +91,3 @@ constexpr T eps()
 }
 
 } // namespace mathora::test
-
-#endif

@@ -13,7 +13,9 @@ namespace mathora::test {
 namespace {
 
 template <class T>
-class Matrix3Test : public ::testing::Test {};
+class Matrix3Test : public ::testing::Test
+{
+};
 
 TYPED_TEST_SUITE(Matrix3Test, Precisions, );
 
@@ -23,9 +25,7 @@ TYPED_TEST(Matrix3Test, ConstructorsAgreeOnColumnMajorStorage)
 {
     using M3 = Matrix3<TypeParam>;
     using V = Vector3<TypeParam>;
-    M3 const rowOrder(1, 2, 3,
-                      4, 5, 6,
-                      7, 8, 10);
+    M3 const rowOrder(1, 2, 3, 4, 5, 6, 7, 8, 10);
     EXPECT_EQ(rowOrder[2][0], 3) << "m[2][0] is row 0, column 2";
     EXPECT_EQ(rowOrder[0][2], 7) << "m[0][2] is row 2, column 0";
     EXPECT_EQ(rowOrder.getColumn(0), V(1, 4, 7));
@@ -40,8 +40,9 @@ TYPED_TEST(Matrix3Test, ConstructorsAgreeOnColumnMajorStorage)
     for (int c = 0; c < 3; ++c)
         fromSetColumn.setColumn(c, rowOrder.getColumn(c));
 
-    std::vector<M3> const alternatives{M3(flat), M3(nested), M3(V(1, 4, 7), V(2, 5, 8), V(3, 6, 10)),
-                                       fromSet, fromColumns, fromSetColumn, M3(rowOrder)};
+    std::vector<M3> const alternatives{M3(flat),    M3(nested),  M3(V(1, 4, 7), V(2, 5, 8), V(3, 6, 10)),
+                                       fromSet,     fromColumns, fromSetColumn,
+                                       M3(rowOrder)};
     for (std::size_t i = 0; i < alternatives.size(); ++i)
         EXPECT_EQ(alternatives[i], rowOrder) << "alternative " << i;
 }
@@ -49,9 +50,7 @@ TYPED_TEST(Matrix3Test, ConstructorsAgreeOnColumnMajorStorage)
 TYPED_TEST(Matrix3Test, GettersCopyColumnsAndClampIndices)
 {
     using M3 = Matrix3<TypeParam>;
-    M3 m(1, 2, 3,
-         4, 5, 6,
-         7, 8, 10);
+    M3 m(1, 2, 3, 4, 5, 6, 7, 8, 10);
     TypeParam nested[3][3];
     m.get(nested);
     EXPECT_EQ(M3(nested), m);
@@ -85,15 +84,11 @@ TYPED_TEST(Matrix3Test, ProductsTransposeTraceAndDeterminant)
 {
     using M3 = Matrix3<TypeParam>;
     using V = Vector3<TypeParam>;
-    M3 const A(1, 2, 3,
-               4, 5, 6,
-               7, 8, 10);
-    M3 const B(0, 1, 0,
-               -1, 0, 2,
-               3, 1, 1);
-    M3 const AB(1 * 0 + 2 * -1 + 3 * 3, 1 * 1 + 2 * 0 + 3 * 1, 1 * 0 + 2 * 2 + 3 * 1,
-                4 * 0 + 5 * -1 + 6 * 3, 4 * 1 + 5 * 0 + 6 * 1, 4 * 0 + 5 * 2 + 6 * 1,
-                7 * 0 + 8 * -1 + 10 * 3, 7 * 1 + 8 * 0 + 10 * 1, 7 * 0 + 8 * 2 + 10 * 1);
+    M3 const A(1, 2, 3, 4, 5, 6, 7, 8, 10);
+    M3 const B(0, 1, 0, -1, 0, 2, 3, 1, 1);
+    M3 const AB(1 * 0 + 2 * -1 + 3 * 3, 1 * 1 + 2 * 0 + 3 * 1, 1 * 0 + 2 * 2 + 3 * 1, 4 * 0 + 5 * -1 + 6 * 3,
+                4 * 1 + 5 * 0 + 6 * 1, 4 * 0 + 5 * 2 + 6 * 1, 7 * 0 + 8 * -1 + 10 * 3, 7 * 1 + 8 * 0 + 10 * 1,
+                7 * 0 + 8 * 2 + 10 * 1);
     EXPECT_EQ(A * B, AB);
     M3 inPlace = A;
     inPlace *= B;
@@ -157,7 +152,8 @@ TYPED_TEST(Matrix3Test, EqualityUsesThePrecisionsToleranceAndRejectsNaN)
 }
 
 template <class T>
-struct InverseCase {
+struct InverseCase
+{
     char const* what;
     Matrix3<T> matrix;
     Matrix3<T> inverse;
@@ -170,12 +166,8 @@ std::vector<InverseCase<T>> inverseCases()
 {
     using M3 = Matrix3<T>;
     M3 const zero;
-    M3 const general(2, 1, 0,
-                     1, 3, 1,
-                     0, 1, 4); // det 18
-    M3 const generalInverse = M3(11, -4, 1,
-                                 -4, 8, -2,
-                                 1, -2, 5) / T(18);
+    M3 const general(2, 1, 0, 1, 3, 1, 0, 1, 4); // det 18
+    M3 const generalInverse = M3(11, -4, 1, -4, 8, -2, 1, -2, 5) / T(18);
     return {{"diagonal 2, 4, 8", M3(2, 0, 0, 0, 4, 0, 0, 0, 8), M3(0.5, 0, 0, 0, 0.25, 0, 0, 0, 0.125)},
             {"identity", M3(true), M3(true)},
             {"symmetric with det 18", general, generalInverse},
@@ -189,8 +181,7 @@ TYPED_TEST(Matrix3Test, InverseOrZeroMatrix)
 {
     for (auto const& c : inverseCases<TypeParam>()) {
         // A handful of rounded operations on entries of order 1: ε is ample.
-        EXPECT_PRED_FORMAT3(approxEqual, c.matrix.getInverse(), c.inverse, eps<TypeParam>())
-            << c.what;
+        EXPECT_PRED_FORMAT3(approxEqual, c.matrix.getInverse(), c.inverse, eps<TypeParam>()) << c.what;
         Matrix3<TypeParam> inPlace = c.matrix;
         inPlace.invert();
         EXPECT_PRED_FORMAT3(approxEqual, inPlace, c.inverse, eps<TypeParam>()) << c.what;
@@ -200,8 +191,7 @@ TYPED_TEST(Matrix3Test, InverseOrZeroMatrix)
 TEST(Matrix3Inverse, ThresholdIsThePrecisionsEpsilon)
 {
     // det 1e-6 lies between the two tolerances: invertible in double, singular in float.
-    EXPECT_EQ(Matrix3<double>(1e-6, 0, 0, 0, 1, 0, 0, 0, 1).getInverse(),
-              Matrix3<double>(1e6, 0, 0, 0, 1, 0, 0, 0, 1));
+    EXPECT_EQ(Matrix3<double>(1e-6, 0, 0, 0, 1, 0, 0, 0, 1).getInverse(), Matrix3<double>(1e6, 0, 0, 0, 1, 0, 0, 0, 1));
     EXPECT_EQ(Matrix3<float>(1e-6f, 0, 0, 0, 1, 0, 0, 0, 1).getInverse(), Matrix3<float>());
 }
 
@@ -218,16 +208,14 @@ TEST(Matrix3Inverse, NaNDeterminantGivesNaNNotZero)
 TYPED_TEST(Matrix3Test, AdjugateTableMatchesInverse)
 {
     using M3 = Matrix3<TypeParam>;
-    M3 const m(2, -1, 0.5,
-               1, 3, 1,
-               0.25, 1, 4);
+    M3 const m(2, -1, 0.5, 1, 3, 1, 0.25, 1, 4);
     M3 const inverse = m.getInverse();
     auto const& table = M3::ADJUGATE_INDICES;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             auto const& p = table[i][j];
-            TypeParam const adjugate = m[p[0][0]][p[0][1]] * m[p[1][0]][p[1][1]] -
-                                       m[p[2][0]][p[2][1]] * m[p[3][0]][p[3][1]];
+            TypeParam const adjugate = m[p[0][0]][p[0][1]] * m[p[1][0]][p[1][1]]
+                                       - m[p[2][0]][p[2][1]] * m[p[3][0]][p[3][1]];
             EXPECT_NEAR(adjugate / m.det(), inverse[i][j], eps<TypeParam>())
                 << "stored position [" << i << "][" << j << "]";
         }
@@ -237,7 +225,8 @@ TYPED_TEST(Matrix3Test, AdjugateTableMatchesInverse)
 TYPED_TEST(Matrix3Test, OrthogonalityIgnoresTheDeterminantsSign)
 {
     using M3 = Matrix3<TypeParam>;
-    struct Case {
+    struct Case
+    {
         char const* what;
         M3 matrix;
         bool orthogonal;

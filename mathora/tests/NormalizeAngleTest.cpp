@@ -12,12 +12,15 @@ namespace mathora::test {
 namespace {
 
 template <class T>
-class NormalizeAngleTest : public ::testing::Test {};
+class NormalizeAngleTest : public ::testing::Test
+{
+};
 
 TYPED_TEST_SUITE(NormalizeAngleTest, Precisions, );
 
 template <class T>
-struct AngleCase {
+struct AngleCase
+{
     char const* what;
     T angle;
     T expected;

@@ -14,7 +14,9 @@ namespace {
 constexpr double HALF_SQRT2 = 0.7071067811865476;
 
 template <class T>
-class QuaternionTest : public ::testing::Test {};
+class QuaternionTest : public ::testing::Test
+{
+};
 
 TYPED_TEST_SUITE(QuaternionTest, Precisions, );
 
@@ -49,18 +51,23 @@ TYPED_TEST(QuaternionTest, HamiltonProductOfBasisUnits)
 {
     using Q = Quaternion<TypeParam>;
     Q const one(0, 0, 0, 1), i(1, 0, 0, 0), j(0, 1, 0, 0), k(0, 0, 1, 0);
-    struct Case {
+    struct Case
+    {
         char const* what;
         Q product;
         Q expected;
     } const cases[] = {
-        {"i j = k", i * j, k},  {"j k = i", j * k, i},       {"k i = j", k * i, j},
-        {"j i = -k", j * i, Q(0, 0, -1, 0)}, {"i i = -1", i * i, Q(0, 0, 0, -1)},
-        {"1 i = i", one * i, i}, {"i 1 = i", i * one, i},
+        {"i j = k", i * j, k},
+        {"j k = i", j * k, i},
+        {"k i = j", k * i, j},
+        {"j i = -k", j * i, Q(0, 0, -1, 0)},
+        {"i i = -1", i * i, Q(0, 0, 0, -1)},
+        {"1 i = i", one * i, i},
+        {"i 1 = i", i * one, i},
         {"general", Q(1, 2, 3, 4) * Q(-2, 0.5, 1, 3),
          // vector part a4·b + b4·a + a × b, scalar part a4·b4 − a·b
-         Q(4 * -2 + 3 * 1 + (2 * 1 - 3 * 0.5), 4 * 0.5 + 3 * 2 + (3 * -2 - 1 * 1),
-           4 * 1 + 3 * 3 + (1 * 0.5 - 2 * -2), 4 * 3 - (1 * -2 + 2 * 0.5 + 3 * 1))},
+         Q(4 * -2 + 3 * 1 + (2 * 1 - 3 * 0.5), 4 * 0.5 + 3 * 2 + (3 * -2 - 1 * 1), 4 * 1 + 3 * 3 + (1 * 0.5 - 2 * -2),
+           4 * 3 - (1 * -2 + 2 * 0.5 + 3 * 1))},
     };
     for (Case const& c : cases)
         EXPECT_EQ(c.product, c.expected) << c.what;
@@ -79,7 +86,8 @@ TYPED_TEST(QuaternionTest, AxisAngleConstructor)
     EXPECT_PRED_FORMAT3(approxEqual, quarter.getAxis(), V(0, 0, 1), tol);
     EXPECT_PRED_FORMAT3(approxEqual, Q(V(0, 0, 5), T(PI / 2)), quarter, tol) << "axis length ignored";
 
-    struct Case {
+    struct Case
+    {
         char const* what;
         V axis;
         T angle;
@@ -93,7 +101,8 @@ TYPED_TEST(QuaternionTest, AxisAngleConstructor)
         EXPECT_EQ(Q(c.axis, c.angle), Q()) << c.what;
 }
 
-struct MatrixCase {
+struct MatrixCase
+{
     char const* what;
     double rows[9];
     double expected[4];
@@ -126,8 +135,7 @@ TYPED_TEST(QuaternionTest, FromMatrixTakesEachBranchAndKeepsScalarNonNegative)
         for (int i = 0; i < 9; ++i)
             r[i] = static_cast<T>(c.rows[i]);
         Matrix3<T> const M(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]);
-        Quaternion<T> const expected(T(c.expected[0]), T(c.expected[1]), T(c.expected[2]),
-                                     T(c.expected[3]));
+        Quaternion<T> const expected(T(c.expected[0]), T(c.expected[1]), T(c.expected[2]), T(c.expected[3]));
         EXPECT_PRED_FORMAT3(approxEqual, Quaternion<T>(M), expected, eps<T>()) << c.what;
         Quaternion<T> viaSet(1, 2, 3, 4);
         viaSet.set(M);
@@ -143,8 +151,7 @@ TYPED_TEST(QuaternionTest, NegationIsTheSameRotationButNotTheSameQuaternion)
         EXPECT_TRUE(q.compareRotations(negated, eps<TypeParam>())) << q;
         EXPECT_FALSE(q.compare(negated, eps<TypeParam>())) << q;
         EXPECT_TRUE(q != negated) << q;
-        EXPECT_FALSE(q.compareRotations(Q(q.q1 + 3 * eps<TypeParam>(), q.q2, q.q3, q.q4), eps<TypeParam>()))
-            << q;
+        EXPECT_FALSE(q.compareRotations(Q(q.q1 + 3 * eps<TypeParam>(), q.q2, q.q3, q.q4), eps<TypeParam>())) << q;
     }
     EXPECT_TRUE(Q(0, 0, 0, 0).compare(Q(0, 0, 0, 0), 0));
     EXPECT_FALSE(Q(0, 0, 0, std::numeric_limits<TypeParam>::quiet_NaN()).compareRotations(Q(), 1));
@@ -155,7 +162,8 @@ TYPED_TEST(QuaternionTest, SqrtRotationKnownValues)
     using T = TypeParam;
     using Q = Quaternion<T>;
     T const k = T(HALF_SQRT2);
-    struct Case {
+    struct Case
+    {
         char const* what;
         Q q;
         Q expected;
@@ -217,7 +225,8 @@ TYPED_TEST(QuaternionTest, ScalingTheAngle)
     using V = Vector3<T>;
     // acos loses accuracy near |q4| = 1; 10 ε covers it for these angles.
     T const tol = 10 * eps<T>();
-    struct Case {
+    struct Case
+    {
         char const* what;
         Q q;
         T factor;

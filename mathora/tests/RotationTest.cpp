@@ -14,7 +14,8 @@
 namespace mathora::test {
 namespace {
 
-struct Rotation {
+struct Rotation
+{
     char const* what;
     double axis[3]; // any length
     double angle;
@@ -47,8 +48,7 @@ Vector3<T> rotatedReference(Rotation const& rotation, Vector3<T> const& u)
     double const c = std::cos(rotation.angle);
     double const s = std::sin(rotation.angle);
     double const nDotV = n[0] * v[0] + n[1] * v[1] + n[2] * v[2];
-    double const nCrossV[3] = {n[1] * v[2] - n[2] * v[1], n[2] * v[0] - n[0] * v[2],
-                               n[0] * v[1] - n[1] * v[0]};
+    double const nCrossV[3] = {n[1] * v[2] - n[2] * v[1], n[2] * v[0] - n[0] * v[2], n[0] * v[1] - n[1] * v[0]};
     double r[3];
     for (int i = 0; i < 3; ++i)
         r[i] = v[i] * c + nCrossV[i] * s + n[i] * nDotV * (1 - c);
@@ -58,8 +58,7 @@ Vector3<T> rotatedReference(Rotation const& rotation, Vector3<T> const& u)
 template <class T>
 Matrix3<T> referenceMatrix(Rotation const& rotation)
 {
-    return Matrix3<T>(rotatedReference(rotation, Vector3<T>(1, 0, 0)),
-                      rotatedReference(rotation, Vector3<T>(0, 1, 0)),
+    return Matrix3<T>(rotatedReference(rotation, Vector3<T>(1, 0, 0)), rotatedReference(rotation, Vector3<T>(0, 1, 0)),
                       rotatedReference(rotation, Vector3<T>(0, 0, 1)));
 }
 
@@ -81,7 +80,9 @@ T rotationVectorTolerance(Vector3<T> const& v)
 }
 
 template <class T>
-class RotationTest : public ::testing::Test {};
+class RotationTest : public ::testing::Test
+{
+};
 
 TYPED_TEST_SUITE(RotationTest, Precisions, );
 

@@ -21,7 +21,8 @@ std::string written(Value const& value, int precision = 6)
 
 TEST(StreamOutput, ExactTextOfEachType)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::string text;
         std::string expected;
@@ -29,8 +30,7 @@ TEST(StreamOutput, ExactTextOfEachType)
         {"vector", written(Vector3<double>(1, -2.5, 3)), "1 -2.5 3"},
         {"float vector", written(Vector3<float>(0.25f, 0, 1e6f)), "0.25 0 1e+06"},
         {"identity matrix", written(Matrix3<double>(true)), "1 0 0 \n0 1 0 \n0 0 1 "},
-        {"matrix in row order", written(Matrix3<double>(1, 2, 3, 4, 5, 6, 7, 8, 10)),
-         "1 2 3 \n4 5 6 \n7 8 10 "},
+        {"matrix in row order", written(Matrix3<double>(1, 2, 3, 4, 5, 6, 7, 8, 10)), "1 2 3 \n4 5 6 \n7 8 10 "},
         {"identity quaternion", written(Quaternion<double>()), "0 0 0 1"},
         {"stream's precision is used", written(Vector3<double>(1.0 / 3, 0, 0), 3), "0.333 0 0"},
     };
@@ -47,7 +47,8 @@ TEST(StreamOutput, UsesTheStreamsOwnNumberFormat)
 }
 
 // Counts flushes, to tell std::endl from a bare newline.
-class FlushCountingBuffer : public std::stringbuf {
+class FlushCountingBuffer : public std::stringbuf
+{
 public:
     int flushes = 0;
 
@@ -96,7 +97,8 @@ TEST(StreamInput, RoundTripKeepsFullPrecision)
 // Short or garbled text sets the stream's fail state and leaves the value as it was.
 TEST(StreamInput, BadInputLeavesValueUnchanged)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         char const* text;
     } const cases[] = {

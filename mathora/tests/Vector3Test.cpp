@@ -13,7 +13,9 @@ namespace mathora::test {
 namespace {
 
 template <class T>
-class Vector3Test : public ::testing::Test {};
+class Vector3Test : public ::testing::Test
+{
+};
 
 TYPED_TEST_SUITE(Vector3Test, Precisions, );
 
@@ -46,7 +48,8 @@ TYPED_TEST(Vector3Test, AliasesBindToOwnStorageAfterEveryConstruction)
 TYPED_TEST(Vector3Test, IndexIsClampedIntoRange)
 {
     Vector3<TypeParam> v(1, 2, 3);
-    struct Case {
+    struct Case
+    {
         int index;
         TypeParam expected;
     } const cases[] = {{-100, 1}, {-1, 1}, {0, 1}, {1, 2}, {2, 3}, {3, 3}, {5, 3}};
@@ -93,9 +96,7 @@ TYPED_TEST(Vector3Test, ProductsOfKnownVectors)
 TYPED_TEST(Vector3Test, RowVectorTimesMatrixUsesOldComponents)
 {
     using V = Vector3<TypeParam>;
-    Matrix3<TypeParam> const M(1, 2, 3,
-                               4, 5, 6,
-                               7, 8, 10);
+    Matrix3<TypeParam> const M(1, 2, 3, 4, 5, 6, 7, 8, 10);
     V const v(1, -1, 2);
     V const expected(1 - 4 + 14, 2 - 5 + 16, 3 - 6 + 20);
     EXPECT_EQ(v * M, expected);
@@ -137,7 +138,8 @@ TEST(Vector3MixedPrecision, ScalarIsConvertedToTheVectorsType)
 
 // ε separates equal from different: 1e-12 in double, 1e-5 in float.
 template <class T>
-struct ToleranceCase {
+struct ToleranceCase
+{
     char const* what;
     T offset;
     bool equal;

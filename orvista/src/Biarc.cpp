@@ -248,8 +248,8 @@ double Biarc<Vector>::chordParameter(double s, double radius, double arcLength)
 }
 
 template <class Vector>
-Vector Biarc<Vector>::pointOnArc(double s, double radius, double arcLength, Vector const& start,
-                                 Vector const& control, Vector const& end, char const* caller) const
+Vector Biarc<Vector>::pointOnArc(double s, double radius, double arcLength, Vector const& start, Vector const& control,
+                                 Vector const& end, char const* caller) const
 {
     if (s == 0.0)
         return start;
@@ -297,8 +297,8 @@ bool Biarc<Vector>::canEvaluate(double s, char const* outOfBounds, char const* n
 }
 
 template <class Vector>
-Vector Biarc<Vector>::pointOnPart(double s, double radius, double arcLength, Vector const& start,
-                                  Vector const& end, bool firstArc) const
+Vector Biarc<Vector>::pointOnPart(double s, double radius, double arcLength, Vector const& start, Vector const& end,
+                                  bool firstArc) const
 {
     if (radius < 0.0)
         return arcLength > 0.0 ? start + (end - start) * (s / arcLength) : start;

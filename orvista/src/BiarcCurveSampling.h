@@ -1,5 +1,4 @@
-#ifndef ORVISTA_BIARCCURVESAMPLING_H
-#define ORVISTA_BIARCCURVESAMPLING_H
+#pragma once
 
 #include <orvista/BiarcVector3.h>
 #include <orvista/Curve.h>
@@ -18,5 +17,3 @@ using BiarcSampleVisitor =
 // arc length at each data point (paramValues, n entries) and at each row (interpParamValues).
 void sampleBiarcCurve(Curve<biarc::Vector3> const& curve, int n, int subsegments, BiarcSampleVisitor const& visit,
                       std::vector<double>& paramValues, std::vector<double>& interpParamValues);
-
-#endif

@@ -21,8 +21,8 @@ bool isFinite(Vector3<double> const& v)
 
 } // namespace
 
-BiarcTubeMesh::BiarcTubeMesh(std::vector<Vector3<double>> const& points, double radius, int slices,
-                             int subsegments, bool lowerCapFromLastRing, bool upperCapFromFirstRing)
+BiarcTubeMesh::BiarcTubeMesh(std::vector<Vector3<double>> const& points, double radius, int slices, int subsegments,
+                             bool lowerCapFromLastRing, bool upperCapFromFirstRing)
     : TubeMesh(radius, slices, lowerCapFromLastRing, upperCapFromFirstRing), subsegments(std::max(subsegments, 1))
 {
     generateMesh(computeCurve(points));

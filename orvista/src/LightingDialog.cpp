@@ -22,13 +22,8 @@ float parseValue(QLineEdit const* field)
 } // namespace
 
 LightingDialog::LightingDialog(QWidget* parent, SoShaderParameterArray3f* directions,
-                               SoShaderParameterArray1f* intensities,
-                               SoShaderParameterArray1f* shininess)
-    : QDialog(parent),
-      ui(new Ui_LightingDialog),
-      directions(directions),
-      intensities(intensities),
-      shininess(shininess)
+                               SoShaderParameterArray1f* intensities, SoShaderParameterArray1f* shininess)
+    : QDialog(parent), ui(new Ui_LightingDialog), directions(directions), intensities(intensities), shininess(shininess)
 {
     ui->setupUi(this);
     // The form asks for application modality; the dialog edits the lights while the user
@@ -53,14 +48,11 @@ LightingDialog::LightFields LightingDialog::lightFields(int light) const
 {
     switch (light) {
     case 0:
-        return {ui->x1LineEdit, ui->y1LineEdit, ui->z1LineEdit, ui->intensity1LineEdit,
-                ui->shininess1LineEdit};
+        return {ui->x1LineEdit, ui->y1LineEdit, ui->z1LineEdit, ui->intensity1LineEdit, ui->shininess1LineEdit};
     case 1:
-        return {ui->x2LineEdit, ui->y2LineEdit, ui->z2LineEdit, ui->intensity2LineEdit,
-                ui->shininess2LineEdit};
+        return {ui->x2LineEdit, ui->y2LineEdit, ui->z2LineEdit, ui->intensity2LineEdit, ui->shininess2LineEdit};
     default:
-        return {ui->x3LineEdit, ui->y3LineEdit, ui->z3LineEdit, ui->intensity3LineEdit,
-                ui->shininess3LineEdit};
+        return {ui->x3LineEdit, ui->y3LineEdit, ui->z3LineEdit, ui->intensity3LineEdit, ui->shininess3LineEdit};
     }
 }
 
@@ -85,8 +77,7 @@ void LightingDialog::updateShaderParameters()
         return;
     for (int light = 0; light < NUM_LIGHTS; ++light) {
         LightFields const fields = lightFields(light);
-        directions->value.set1Value(
-            light, SbVec3f(parseValue(fields.x), parseValue(fields.y), parseValue(fields.z)));
+        directions->value.set1Value(light, SbVec3f(parseValue(fields.x), parseValue(fields.y), parseValue(fields.z)));
         intensities->value.set1Value(light, std::clamp(parseValue(fields.intensity), 0.0f, 1.0f));
         shininess->value.set1Value(light, std::max(parseValue(fields.shininess), 0.0f));
     }

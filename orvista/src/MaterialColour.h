@@ -1,5 +1,4 @@
-#ifndef ORVISTA_MATERIALCOLOUR_H
-#define ORVISTA_MATERIALCOLOUR_H
+#pragma once
 
 #include <mathora/Vector3.h>
 
@@ -9,5 +8,3 @@ class SoMaterial;
 void setMaterialColour(SoMaterial* material, mathora::Vector3<double> const& colour);
 // The material's first ambient colour.
 mathora::Vector3<double> getMaterialColour(SoMaterial const* material);
-
-#endif

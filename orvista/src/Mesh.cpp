@@ -125,8 +125,7 @@ void Mesh::updateBB(Vector3<double> const& point)
 }
 
 void Mesh::addGLVertex(bool texture, double s, double t, bool overallMaterial, SoMaterialBundle& bundle,
-                       int materialIndex, bool withNormal, Vector3<double> const& point,
-                       Vector3<double> const& normal)
+                       int materialIndex, bool withNormal, Vector3<double> const& point, Vector3<double> const& normal)
 {
     if (texture)
         glTexCoord2f(static_cast<float>(s), static_cast<float>(t));
@@ -156,10 +155,9 @@ void Mesh::render(SoGLRenderAction* action, int materialOffset)
         glBegin(GL_TRIANGLE_STRIP);
         for (int j = 0; j < width; ++j) {
             addGLVertex(texture, j * sStep, (i + 1) * tStep, overallMaterial, bundle,
-                        getMaterialIndex(i + 1, j) + materialOffset, withNormal, points[i + 1][j],
-                        normals[i + 1][j]);
-            addGLVertex(texture, j * sStep, i * tStep, overallMaterial, bundle,
-                        getMaterialIndex(i, j) + materialOffset, withNormal, points[i][j], normals[i][j]);
+                        getMaterialIndex(i + 1, j) + materialOffset, withNormal, points[i + 1][j], normals[i + 1][j]);
+            addGLVertex(texture, j * sStep, i * tStep, overallMaterial, bundle, getMaterialIndex(i, j) + materialOffset,
+                        withNormal, points[i][j], normals[i][j]);
         }
         glEnd();
     }

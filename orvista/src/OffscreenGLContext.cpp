@@ -79,7 +79,8 @@ bool OffscreenGLContext::setUp(unsigned int width, unsigned int height)
     if (context.makeCurrent(&surface)) {
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        framebuffer = std::make_unique<QOpenGLFramebufferObject>(static_cast<int>(width), static_cast<int>(height), format);
+        framebuffer = std::make_unique<QOpenGLFramebufferObject>(static_cast<int>(width), static_cast<int>(height),
+                                                                 format);
         made = framebuffer->isValid();
     }
     restorePrevious();

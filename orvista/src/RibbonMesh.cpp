@@ -6,8 +6,7 @@ using mathora::Vector3;
 
 RibbonMesh::RibbonMesh(double width) : Mesh(false, false), ribbonWidth(std::max(width, 0.0)) {}
 
-RibbonMesh::RibbonMesh(std::vector<Vector3<double>> curvePoints, std::vector<Vector3<double>> directions,
-                       double width)
+RibbonMesh::RibbonMesh(std::vector<Vector3<double>> curvePoints, std::vector<Vector3<double>> directions, double width)
     : RibbonMesh(width)
 {
     setWidth(2);

@@ -12,8 +12,7 @@ Vector3<double> director(Quaternion<double> const& frame, int k)
 }
 
 void ribbonEdges(std::vector<Vector3<double>> const& points, std::vector<Quaternion<double>> const& frames,
-                 double width, bool twoSided, std::vector<Vector3<double>>& edge0,
-                 std::vector<Vector3<double>>& edge1)
+                 double width, bool twoSided, std::vector<Vector3<double>>& edge0, std::vector<Vector3<double>>& edge1)
 {
     edge0.resize(points.size());
     edge1.resize(points.size());

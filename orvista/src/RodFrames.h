@@ -1,5 +1,4 @@
-#ifndef ORVISTA_RODFRAMES_H
-#define ORVISTA_RODFRAMES_H
+#pragma once
 
 #include <mathora/Quaternion.h>
 #include <mathora/Vector3.h>
@@ -18,5 +17,3 @@ mathora::Vector3<double> director(mathora::Quaternion<double> const& frame, int 
 void ribbonEdges(std::vector<mathora::Vector3<double>> const& points,
                  std::vector<mathora::Quaternion<double>> const& frames, double width, bool twoSided,
                  std::vector<mathora::Vector3<double>>& edge0, std::vector<mathora::Vector3<double>>& edge1);
-
-#endif

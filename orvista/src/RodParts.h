@@ -1,5 +1,4 @@
-#ifndef ORVISTA_RODPARTS_H
-#define ORVISTA_RODPARTS_H
+#pragma once
 
 #include <Inventor/SbBox3f.h>
 
@@ -41,5 +40,3 @@ private:
     std::array<bool, MAX_PARTS> shown{};
     int count = 0;
 };
-
-#endif

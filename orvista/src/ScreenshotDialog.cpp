@@ -17,8 +17,7 @@ ScreenshotDialog::ScreenshotDialog(QWidget* parent, int glWidth, int glHeight)
     connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->dirButton, &QPushButton::clicked, this, &ScreenshotDialog::updateDir);
     connect(ui->filenameLineEdit, &QLineEdit::textChanged, this, &ScreenshotDialog::updateFinalName);
-    connect(ui->indexSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &ScreenshotDialog::updateFinalName);
+    connect(ui->indexSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &ScreenshotDialog::updateFinalName);
     connect(ui->indexCheckBox, &QCheckBox::stateChanged, this, &ScreenshotDialog::updateFinalName);
     connect(ui->extComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ScreenshotDialog::updateFinalName);
@@ -93,9 +92,8 @@ QString ScreenshotDialog::getFinalPath() const
 
 void ScreenshotDialog::updateDir()
 {
-    QString const dir = QFileDialog::getExistingDirectory(
-        this, "Choose screenshot directory", ui->dirLineEdit->text(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    QString const dir = QFileDialog::getExistingDirectory(this, "Choose screenshot directory", ui->dirLineEdit->text(),
+                                                          QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!dir.isEmpty())
         ui->dirLineEdit->setText(dir);
 }

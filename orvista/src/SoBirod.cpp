@@ -39,19 +39,10 @@ void SoBirod::initClass()
 SoBirod::SoBirod(double avgTubeRadius, double tubesRadius, double avgRibbonWidth, double ribbonsWidth,
                  double strandXPos, double strandYPos, int slices, int subsegments, bool showAvgTube, bool showTubes,
                  bool showAvgRibbon, bool showRibbons, bool twoSidedRibbon)
-    : avgTubeRadius(avgTubeRadius),
-      tubesRadius(tubesRadius),
-      avgRibbonWidth(avgRibbonWidth),
-      ribbonsWidth(ribbonsWidth),
-      strandXPos(strandXPos),
-      strandYPos(strandYPos),
-      slices(slices),
-      subsegments(subsegments),
-      showingAvgTube(showAvgTube),
-      showingTubes(showTubes),
-      showingAvgRibbon(showAvgRibbon),
-      showingRibbons(showRibbons),
-      twoSidedRibbon(twoSidedRibbon)
+    : avgTubeRadius(avgTubeRadius), tubesRadius(tubesRadius), avgRibbonWidth(avgRibbonWidth),
+      ribbonsWidth(ribbonsWidth), strandXPos(strandXPos), strandYPos(strandYPos), slices(slices),
+      subsegments(subsegments), showingAvgTube(showAvgTube), showingTubes(showTubes), showingAvgRibbon(showAvgRibbon),
+      showingRibbons(showRibbons), twoSidedRibbon(twoSidedRibbon)
 {
     SO_NODE_CONSTRUCTOR(SoBirod);
 }
@@ -61,39 +52,138 @@ SoBirod::~SoBirod()
     clear();
 }
 
-double SoBirod::getAvgTubeRadius() const { return avgTubeRadius; }
-void SoBirod::setAvgTubeRadius(double radius) { avgTubeRadius = radius; }
-double SoBirod::getTubesRadius() const { return tubesRadius; }
-void SoBirod::setTubesRadius(double radius) { tubesRadius = radius; }
-double SoBirod::getAvgRibbonWidth() const { return avgRibbonWidth; }
-void SoBirod::setAvgRibbonWidth(double width) { avgRibbonWidth = width; }
-double SoBirod::getRibbonsWidth() const { return ribbonsWidth; }
-void SoBirod::setRibbonsWidth(double width) { ribbonsWidth = width; }
-double SoBirod::getStrandXPos() const { return strandXPos; }
-void SoBirod::setStrandXPos(double x) { strandXPos = x; }
-double SoBirod::getStrandYPos() const { return strandYPos; }
-void SoBirod::setStrandYPos(double y) { strandYPos = y; }
-int SoBirod::getSlices() const { return slices; }
-void SoBirod::setSlices(int slices) { this->slices = slices; }
-int SoBirod::getSubsegments() const { return subsegments; }
-void SoBirod::setSubsegments(int subsegments) { this->subsegments = std::max(subsegments, 1); }
-bool SoBirod::isShowingAvgTube() const { return showingAvgTube; }
-void SoBirod::showAvgTube(bool show) { showingAvgTube = show; }
-bool SoBirod::isShowingTubes() const { return showingTubes; }
-void SoBirod::showTubes(bool show) { showingTubes = show; }
-bool SoBirod::isShowingAvgRibbon() const { return showingAvgRibbon; }
-void SoBirod::showAvgRibbon(bool show) { showingAvgRibbon = show; }
-bool SoBirod::isShowingRibbons() const { return showingRibbons; }
-void SoBirod::showRibbons(bool show) { showingRibbons = show; }
-bool SoBirod::isTwoSidedRibbon() const { return twoSidedRibbon; }
-void SoBirod::setTwoSidedRibbon(bool twoSided) { twoSidedRibbon = twoSided; }
-bool SoBirod::isValid() const { return valid; }
-BiarcTubeMesh* SoBirod::getAvgTubeMesh() const { return avgTubeMesh.get(); }
-BiarcTubeMesh* SoBirod::getTube1Mesh() const { return tube1Mesh.get(); }
-BiarcTubeMesh* SoBirod::getTube2Mesh() const { return tube2Mesh.get(); }
-BiarcRibbonMesh* SoBirod::getAvgRibbonMesh() const { return avgRibbonMesh.get(); }
-BiarcRibbonMesh* SoBirod::getRibbon1Mesh() const { return ribbon1Mesh.get(); }
-BiarcRibbonMesh* SoBirod::getRibbon2Mesh() const { return ribbon2Mesh.get(); }
+double SoBirod::getAvgTubeRadius() const
+{
+    return avgTubeRadius;
+}
+void SoBirod::setAvgTubeRadius(double radius)
+{
+    avgTubeRadius = radius;
+}
+double SoBirod::getTubesRadius() const
+{
+    return tubesRadius;
+}
+void SoBirod::setTubesRadius(double radius)
+{
+    tubesRadius = radius;
+}
+double SoBirod::getAvgRibbonWidth() const
+{
+    return avgRibbonWidth;
+}
+void SoBirod::setAvgRibbonWidth(double width)
+{
+    avgRibbonWidth = width;
+}
+double SoBirod::getRibbonsWidth() const
+{
+    return ribbonsWidth;
+}
+void SoBirod::setRibbonsWidth(double width)
+{
+    ribbonsWidth = width;
+}
+double SoBirod::getStrandXPos() const
+{
+    return strandXPos;
+}
+void SoBirod::setStrandXPos(double x)
+{
+    strandXPos = x;
+}
+double SoBirod::getStrandYPos() const
+{
+    return strandYPos;
+}
+void SoBirod::setStrandYPos(double y)
+{
+    strandYPos = y;
+}
+int SoBirod::getSlices() const
+{
+    return slices;
+}
+void SoBirod::setSlices(int slices)
+{
+    this->slices = slices;
+}
+int SoBirod::getSubsegments() const
+{
+    return subsegments;
+}
+void SoBirod::setSubsegments(int subsegments)
+{
+    this->subsegments = std::max(subsegments, 1);
+}
+bool SoBirod::isShowingAvgTube() const
+{
+    return showingAvgTube;
+}
+void SoBirod::showAvgTube(bool show)
+{
+    showingAvgTube = show;
+}
+bool SoBirod::isShowingTubes() const
+{
+    return showingTubes;
+}
+void SoBirod::showTubes(bool show)
+{
+    showingTubes = show;
+}
+bool SoBirod::isShowingAvgRibbon() const
+{
+    return showingAvgRibbon;
+}
+void SoBirod::showAvgRibbon(bool show)
+{
+    showingAvgRibbon = show;
+}
+bool SoBirod::isShowingRibbons() const
+{
+    return showingRibbons;
+}
+void SoBirod::showRibbons(bool show)
+{
+    showingRibbons = show;
+}
+bool SoBirod::isTwoSidedRibbon() const
+{
+    return twoSidedRibbon;
+}
+void SoBirod::setTwoSidedRibbon(bool twoSided)
+{
+    twoSidedRibbon = twoSided;
+}
+bool SoBirod::isValid() const
+{
+    return valid;
+}
+BiarcTubeMesh* SoBirod::getAvgTubeMesh() const
+{
+    return avgTubeMesh.get();
+}
+BiarcTubeMesh* SoBirod::getTube1Mesh() const
+{
+    return tube1Mesh.get();
+}
+BiarcTubeMesh* SoBirod::getTube2Mesh() const
+{
+    return tube2Mesh.get();
+}
+BiarcRibbonMesh* SoBirod::getAvgRibbonMesh() const
+{
+    return avgRibbonMesh.get();
+}
+BiarcRibbonMesh* SoBirod::getRibbon1Mesh() const
+{
+    return ribbon1Mesh.get();
+}
+BiarcRibbonMesh* SoBirod::getRibbon2Mesh() const
+{
+    return ribbon2Mesh.get();
+}
 
 int SoBirod::getPointsNum() const
 {
@@ -125,15 +215,15 @@ void SoBirod::getAvgFrame(Vector3<double>& point, Quaternion<double>& frame, int
 bool SoBirod::hasConsistentData() const
 {
     std::size_t const n = avgPoints.size();
-    return n >= 2 && avgFrames.size() == n && strand1Points.size() == n && strand1Frames.size() == n &&
-           strand2Points.size() == n && strand2Frames.size() == n;
+    return n >= 2 && avgFrames.size() == n && strand1Points.size() == n && strand1Frames.size() == n
+           && strand2Points.size() == n && strand2Frames.size() == n;
 }
 
 bool SoBirod::isDataCorrect()
 {
-    if (hasConsistentData() && ::isDataCorrect(avgPoints, avgFrames, FRAME_TOLERANCE) &&
-        ::isDataCorrect(strand1Points, strand1Frames, FRAME_TOLERANCE) &&
-        ::isDataCorrect(strand2Points, strand2Frames, FRAME_TOLERANCE))
+    if (hasConsistentData() && ::isDataCorrect(avgPoints, avgFrames, FRAME_TOLERANCE)
+        && ::isDataCorrect(strand1Points, strand1Frames, FRAME_TOLERANCE)
+        && ::isDataCorrect(strand2Points, strand2Frames, FRAME_TOLERANCE))
         return true;
     clearData();
     return false;
@@ -163,8 +253,9 @@ void SoBirod::generate()
     if (!valid || !hasConsistentData())
         return;
     updateStrandPositions();
-    avgTubeMesh = std::make_unique<BiarcTubeMesh>(avgPoints, director(avgFrames.front(), 2), director(avgFrames.back(), 2),
-                                    avgTubeRadius, slices, subsegments, false, false);
+    avgTubeMesh = std::make_unique<BiarcTubeMesh>(avgPoints, director(avgFrames.front(), 2),
+                                                  director(avgFrames.back(), 2), avgTubeRadius, slices, subsegments,
+                                                  false, false);
     tube1Mesh = std::make_unique<BiarcTubeMesh>(strand1Positions, tubesRadius, slices, subsegments, false, false);
     tube2Mesh = std::make_unique<BiarcTubeMesh>(strand2Positions, tubesRadius, slices, subsegments, false, false);
     std::vector<Vector3<double>> edge0, edge1;

@@ -93,7 +93,8 @@ void SoDNA::createBP()
 
 bool SoDNA::setData(std::string const& sequence, std::vector<Vector3<double>> const& bpPositions,
                     std::vector<Quaternion<double>> const& bpFrames, std::vector<Vector3<double>> const& base1Positions,
-                    std::vector<Quaternion<double>> const& base1Frames, std::vector<Vector3<double>> const& base2Positions,
+                    std::vector<Quaternion<double>> const& base1Frames,
+                    std::vector<Vector3<double>> const& base2Positions,
                     std::vector<Quaternion<double>> const& base2Frames)
 {
     this->sequence = sequence;
@@ -109,11 +110,11 @@ bool SoDNA::setData(std::string const& sequence, std::vector<Vector3<double>> co
 bool SoDNA::checkData()
 {
     std::size_t const n = sequence.size();
-    bool const sizesMatch = bpPositions.size() == n && bpFrames.size() == n && base1Positions.size() == n &&
-                            base1Frames.size() == n && base2Positions.size() == n && base2Frames.size() == n;
-    if (sizesMatch && isSequenceCorrect(sequence) == 0 && isDataCorrect(bpPositions, bpFrames, FRAME_TOLERANCE) &&
-        isDataCorrect(base1Positions, base1Frames, FRAME_TOLERANCE) &&
-        isDataCorrect(base2Positions, base2Frames, FRAME_TOLERANCE))
+    bool const sizesMatch = bpPositions.size() == n && bpFrames.size() == n && base1Positions.size() == n
+                            && base1Frames.size() == n && base2Positions.size() == n && base2Frames.size() == n;
+    if (sizesMatch && isSequenceCorrect(sequence) == 0 && isDataCorrect(bpPositions, bpFrames, FRAME_TOLERANCE)
+        && isDataCorrect(base1Positions, base1Frames, FRAME_TOLERANCE)
+        && isDataCorrect(base2Positions, base2Frames, FRAME_TOLERANCE))
         return true;
     clearData();
     return false;
@@ -158,13 +159,34 @@ void SoDNA::generate()
     }
 }
 
-std::string const& SoDNA::getSequence() const { return sequence; }
-std::vector<Vector3<double>> const& SoDNA::getRAvg() const { return bpPositions; }
-std::vector<Quaternion<double>> const& SoDNA::getQAvg() const { return bpFrames; }
-std::vector<Vector3<double>> const& SoDNA::getR1() const { return base1Positions; }
-std::vector<Quaternion<double>> const& SoDNA::getQ1() const { return base1Frames; }
-std::vector<Vector3<double>> const& SoDNA::getR2() const { return base2Positions; }
-std::vector<Quaternion<double>> const& SoDNA::getQ2() const { return base2Frames; }
+std::string const& SoDNA::getSequence() const
+{
+    return sequence;
+}
+std::vector<Vector3<double>> const& SoDNA::getRAvg() const
+{
+    return bpPositions;
+}
+std::vector<Quaternion<double>> const& SoDNA::getQAvg() const
+{
+    return bpFrames;
+}
+std::vector<Vector3<double>> const& SoDNA::getR1() const
+{
+    return base1Positions;
+}
+std::vector<Quaternion<double>> const& SoDNA::getQ1() const
+{
+    return base1Frames;
+}
+std::vector<Vector3<double>> const& SoDNA::getR2() const
+{
+    return base2Positions;
+}
+std::vector<Quaternion<double>> const& SoDNA::getQ2() const
+{
+    return base2Frames;
+}
 
 int SoDNA::getNumBP() const
 {
@@ -173,8 +195,14 @@ int SoDNA::getNumBP() const
 
 std::vector<SoNucleobase*> SoDNA::allBases() const
 {
-    return {bases[0], bases[1], bases[2], bases[3],
-            complementaryBases[0], complementaryBases[1], complementaryBases[2], complementaryBases[3]};
+    return {bases[0],
+            bases[1],
+            bases[2],
+            bases[3],
+            complementaryBases[0],
+            complementaryBases[1],
+            complementaryBases[2],
+            complementaryBases[3]};
 }
 
 void SoDNA::setAtomColour(SoNucleobase::Atom atom, Vector3<double> colour)

@@ -29,8 +29,7 @@ const Vector3<double> SoGeneralScene::LIGHT_DIRS[3] = {
     Vector3<double>(0.2, -0.2, -1.0), Vector3<double>(-0.2, -0.2, -1.0), Vector3<double>(0.0, 0.2, -1.0)};
 const double SoGeneralScene::LIGHT_INTENSITY[3] = {1.0, 0.0, 0.0};
 const double SoGeneralScene::LIGHT_SHININESS[3] = {10.0, 10.0, 10.0};
-const Vector3<double> SoGeneralScene::LINE_COLORS[2] = {Vector3<double>(1.0, 1.0, 1.0),
-                                                        Vector3<double>(0.0, 0.0, 0.0)};
+const Vector3<double> SoGeneralScene::LINE_COLORS[2] = {Vector3<double>(1.0, 1.0, 1.0), Vector3<double>(0.0, 0.0, 0.0)};
 const double SoGeneralScene::LINE_ALPHA[2] = {1.0, 1.0};
 const double SoGeneralScene::LINE_MARGINS[2] = {0.002, 0.002};
 const int SoGeneralScene::LINE_NUM_STEPS[2] = {10, 10};
@@ -85,10 +84,12 @@ void setMaterialColours(SoMaterial* material, int offset, std::vector<SbColor> c
     material->diffuseColor.setValues(offset, count, colours.data());
 }
 
-struct SplineDeleter {
+struct SplineDeleter
+{
     void operator()(gsl_spline* spline) const { gsl_spline_free(spline); }
 };
-struct AcceleratorDeleter {
+struct AcceleratorDeleter
+{
     void operator()(gsl_interp_accel* accelerator) const { gsl_interp_accel_free(accelerator); }
 };
 
@@ -266,8 +267,7 @@ void SoGeneralScene::setColourMapperLimits(double min, double max)
 }
 
 void SoGeneralScene::getLightingParameters(SoShaderParameterArray3f*& directions,
-                                           SoShaderParameterArray1f*& intensities,
-                                           SoShaderParameterArray1f*& shininess)
+                                           SoShaderParameterArray1f*& intensities, SoShaderParameterArray1f*& shininess)
 {
     directions = lightDirParam;
     intensities = lightIntensityParam;
@@ -299,7 +299,8 @@ void SoGeneralScene::toggleDrawStyle(bool shiftDown)
         complexity->type = screenSpace ? SoComplexity::BOUNDING_BOX : SoComplexity::SCREEN_SPACE;
         return;
     }
-    struct Step {
+    struct Step
+    {
         int program;
         SoDrawStyle::Style style;
     };

@@ -35,13 +35,8 @@ void SoMarker::initClass()
 SoMarker::SoMarker() : SoMarker(-1, Vector3<double>(1, 1, 1), 0.0, 1.0, SPHERE) {}
 
 SoMarker::SoMarker(long long id, Vector3<double> colour, double transparency, double size, Shape shape)
-    : id(id),
-      material(createMaterial(colour, colour, Vector3<double>(1, 1, 1))),
-      shapeSwitch(new SoSwitch),
-      sphere(new SoSphere),
-      cube(new SoCube),
-      crossScale(new SoScale),
-      cross(new SoSeparator)
+    : id(id), material(createMaterial(colour, colour, Vector3<double>(1, 1, 1))), shapeSwitch(new SoSwitch),
+      sphere(new SoSphere), cube(new SoCube), crossScale(new SoScale), cross(new SoSeparator)
 {
     SO_NODE_CONSTRUCTOR(SoMarker);
     material->transparency.setValue(static_cast<float>(transparency));

@@ -34,9 +34,12 @@ char upper(char letter)
 SoNucleobase::Atom elementOf(char const* atomName)
 {
     switch (atomName[0]) {
-    case 'N': return SoNucleobase::NITROGEN;
-    case 'O': return SoNucleobase::OXYGEN;
-    default: return SoNucleobase::CARBON;
+    case 'N':
+        return SoNucleobase::NITROGEN;
+    case 'O':
+        return SoNucleobase::OXYGEN;
+    default:
+        return SoNucleobase::CARBON;
     }
 }
 

@@ -82,12 +82,8 @@ SbVec3f viewDirection(SoCamera const* camera)
 } // namespace
 
 SoQtGeneralViewer::SoQtGeneralViewer(QWidget* parent, char const* name, int embed)
-    : SoQtExaminerViewer(parent, name, embed, BUILD_ALL, BROWSER),
-      scene(nullptr),
-      screenshotDialog(nullptr),
-      lightingDialog(nullptr),
-      whiteBackground(false),
-      numCameraRotSteps(DEFAULT_NUM_CAMERA_ROT_STEPS)
+    : SoQtExaminerViewer(parent, name, embed, BUILD_ALL, BROWSER), scene(nullptr), screenshotDialog(nullptr),
+      lightingDialog(nullptr), whiteBackground(false), numCameraRotSteps(DEFAULT_NUM_CAMERA_ROT_STEPS)
 {
     setPopupMenuEnabled(FALSE);
     setDrawStyle(INTERACTIVE, VIEW_SAME_AS_STILL);
@@ -254,8 +250,7 @@ void SoQtGeneralViewer::moveCamera(SbVec3f const& d)
         focalPlane.intersect(line, point);
         return point;
     };
-    SbVec3f const shift = focalPlanePoint(SbVec2f(0.5f + d[0], 0.5f + d[1]))
-                          - focalPlanePoint(SbVec2f(0.5f, 0.5f));
+    SbVec3f const shift = focalPlanePoint(SbVec2f(0.5f + d[0], 0.5f + d[1])) - focalPlanePoint(SbVec2f(0.5f, 0.5f));
     camera->position = camera->position.getValue() - shift + viewDirection(camera) * (d[2] * focalDistance);
 }
 
@@ -529,8 +524,7 @@ void SoQtGeneralViewer::renderOffscreen()
     if (renderSceneOffscreen())
         writeScreenshot();
     else
-        QMessageBox::critical(getBaseWidget(), "Screenshot failed", "Off-screen rendering failed",
-                              QMessageBox::Ok);
+        QMessageBox::critical(getBaseWidget(), "Screenshot failed", "Off-screen rendering failed", QMessageBox::Ok);
 
     if (screenshotDialog->isIndexUsed())
         screenshotDialog->setIndex(screenshotDialog->getIndex() + 1);
@@ -572,22 +566,19 @@ void SoQtGeneralViewer::writeScreenshot()
     QString const path = screenshotDialog->getFinalPath();
     QString const format = screenshotDialog->getExtension();
     if (QFileInfo::exists(path)
-        && QMessageBox::question(getBaseWidget(), "Confirm overwrite",
-                                 "Overwrite the existing file<br />" + path + "?",
+        && QMessageBox::question(getBaseWidget(), "Confirm overwrite", "Overwrite the existing file<br />" + path + "?",
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
                != QMessageBox::Yes)
         return;
 
     SoOffscreenRenderer const* renderer = getOSRenderer();
     QByteArray const asciiPath = path.toLatin1();
-    bool const written = format == "ps"
-                             ? renderer->writeToPostScript(asciiPath.constData())
-                             : renderer->writeToFile(SbString(asciiPath.constData()),
-                                                     SbName(format.toLatin1().constData()));
+    bool const written = format == "ps" ? renderer->writeToPostScript(asciiPath.constData())
+                                        : renderer->writeToFile(SbString(asciiPath.constData()),
+                                                                SbName(format.toLatin1().constData()));
     if (written)
-        QMessageBox::information(getBaseWidget(), "Screenshot", "Output written to <br />" + path,
-                                 QMessageBox::Ok);
+        QMessageBox::information(getBaseWidget(), "Screenshot", "Output written to <br />" + path, QMessageBox::Ok);
     else
-        QMessageBox::critical(getBaseWidget(), "Screenshot failed",
-                              "Could not write to fil e<br />" + path, QMessageBox::Ok);
+        QMessageBox::critical(getBaseWidget(), "Screenshot failed", "Could not write to fil e<br />" + path,
+                              QMessageBox::Ok);
 }

@@ -28,13 +28,8 @@ void SoRod::initClass()
 
 SoRod::SoRod(double tubeRadius, double ribbonWidth, int slices, int subsegments, bool showTube, bool showRibbon,
              bool twoSidedRibbon)
-    : tubeRadius(tubeRadius),
-      ribbonWidth(ribbonWidth),
-      slices(slices),
-      subsegments(subsegments),
-      showingTube(showTube),
-      showingRibbon(showRibbon),
-      twoSidedRibbon(twoSidedRibbon)
+    : tubeRadius(tubeRadius), ribbonWidth(ribbonWidth), slices(slices), subsegments(subsegments), showingTube(showTube),
+      showingRibbon(showRibbon), twoSidedRibbon(twoSidedRibbon)
 {
     SO_NODE_CONSTRUCTOR(SoRod);
 }
@@ -44,23 +39,74 @@ SoRod::~SoRod()
     clear();
 }
 
-double SoRod::getTubeRadius() const { return tubeRadius; }
-void SoRod::setTubeRadius(double radius) { tubeRadius = radius; }
-double SoRod::getRibbonWidth() const { return ribbonWidth; }
-void SoRod::setRibbonWidth(double width) { ribbonWidth = width; }
-int SoRod::getSlices() const { return slices; }
-void SoRod::setSlices(int slices) { this->slices = slices; }
-int SoRod::getSubsegments() const { return subsegments; }
-void SoRod::setSubsegments(int subsegments) { this->subsegments = std::max(subsegments, 1); }
-bool SoRod::isShowingTube() const { return showingTube; }
-void SoRod::showTube(bool show) { showingTube = show; }
-bool SoRod::isShowingRibbon() const { return showingRibbon; }
-void SoRod::showRibbon(bool show) { showingRibbon = show; }
-bool SoRod::isTwoSidedRibbon() const { return twoSidedRibbon; }
-void SoRod::setTwoSidedRibbon(bool twoSided) { twoSidedRibbon = twoSided; }
-bool SoRod::isValid() const { return valid; }
-BiarcTubeMesh* SoRod::getTubeMesh() const { return tubeMesh.get(); }
-BiarcRibbonMesh* SoRod::getRibbonMesh() const { return ribbonMesh.get(); }
+double SoRod::getTubeRadius() const
+{
+    return tubeRadius;
+}
+void SoRod::setTubeRadius(double radius)
+{
+    tubeRadius = radius;
+}
+double SoRod::getRibbonWidth() const
+{
+    return ribbonWidth;
+}
+void SoRod::setRibbonWidth(double width)
+{
+    ribbonWidth = width;
+}
+int SoRod::getSlices() const
+{
+    return slices;
+}
+void SoRod::setSlices(int slices)
+{
+    this->slices = slices;
+}
+int SoRod::getSubsegments() const
+{
+    return subsegments;
+}
+void SoRod::setSubsegments(int subsegments)
+{
+    this->subsegments = std::max(subsegments, 1);
+}
+bool SoRod::isShowingTube() const
+{
+    return showingTube;
+}
+void SoRod::showTube(bool show)
+{
+    showingTube = show;
+}
+bool SoRod::isShowingRibbon() const
+{
+    return showingRibbon;
+}
+void SoRod::showRibbon(bool show)
+{
+    showingRibbon = show;
+}
+bool SoRod::isTwoSidedRibbon() const
+{
+    return twoSidedRibbon;
+}
+void SoRod::setTwoSidedRibbon(bool twoSided)
+{
+    twoSidedRibbon = twoSided;
+}
+bool SoRod::isValid() const
+{
+    return valid;
+}
+BiarcTubeMesh* SoRod::getTubeMesh() const
+{
+    return tubeMesh.get();
+}
+BiarcRibbonMesh* SoRod::getRibbonMesh() const
+{
+    return ribbonMesh.get();
+}
 
 int SoRod::getPointsNum() const
 {
@@ -90,8 +136,8 @@ void SoRod::generate()
     clear();
     if (!valid || points.size() < 2 || frames.size() != points.size())
         return;
-    tubeMesh = std::make_unique<BiarcTubeMesh>(points, director(frames.front(), 2), director(frames.back(), 2), tubeRadius, slices,
-                                 subsegments, false, false);
+    tubeMesh = std::make_unique<BiarcTubeMesh>(points, director(frames.front(), 2), director(frames.back(), 2),
+                                               tubeRadius, slices, subsegments, false, false);
     std::vector<Vector3<double>> edge0, edge1;
     generateRibbonData(ribbonWidth, points, frames, edge0, edge1);
     ribbonMesh = std::make_unique<BiarcRibbonMesh>(edge0, edge1, ribbonWidth, subsegments);

@@ -43,11 +43,8 @@ Vector3<double> tangentAt(std::vector<Vector3<double>> const& curvePoints, std::
 } // namespace
 
 TubeMesh::TubeMesh(double radius, int slices, bool lowerCapFromLastRing, bool upperCapFromFirstRing)
-    : Mesh(false, true),
-      radius(std::max(std::fabs(radius), 0.0001)),
-      numSlices(std::max(slices, 3)),
-      lowerCapFromLastRing(lowerCapFromLastRing),
-      upperCapFromFirstRing(upperCapFromFirstRing)
+    : Mesh(false, true), radius(std::max(std::fabs(radius), 0.0001)), numSlices(std::max(slices, 3)),
+      lowerCapFromLastRing(lowerCapFromLastRing), upperCapFromFirstRing(upperCapFromFirstRing)
 {
 }
 

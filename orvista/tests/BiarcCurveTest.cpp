@@ -25,8 +25,8 @@ testing::AssertionResult near(Vector3 const& actual, Vector3 const& expected, do
     if ((actual - expected).norm() <= tolerance)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not within "
-                                       << tolerance << " of (" << expected.x << ", " << expected.y << ", "
-                                       << expected.z << ")";
+                                       << tolerance << " of (" << expected.x << ", " << expected.y << ", " << expected.z
+                                       << ")";
 }
 
 Vector3 unit(Vector3 v)
@@ -100,7 +100,8 @@ TEST(BiarcConstruction, TangentIsUnitAndTheBiarcBelongsToNoCurveUntilAppended)
 TEST(BiarcCurve, ComputeTangentsUsesNeighboursAndOneSidedOrWrappedEnds)
 {
     std::vector<Vector3> const points = {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 2, 0)};
-    struct Case {
+    struct Case
+    {
         char const* what;
         bool closed;
         Vector3 first;
@@ -144,7 +145,8 @@ TEST(BiarcCurve, MidpointRuleValidatesEveryBiarcWithASuccessor)
 TEST(BiarcCurve, RepeatedPointIsABiarcOfLengthZero)
 {
     Vector3 const a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 2, 0);
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::vector<Vector3> points;
         int repeated; // the first of the two equal points
@@ -176,7 +178,8 @@ TEST(BiarcCurve, RepeatedPointIsABiarcOfLengthZero)
 }
 
 // Matching point, tangent continuity and arc length on biarcs of different shapes.
-struct MatchingCase {
+struct MatchingCase
+{
     char const* what;
     Vector3 p0, t0, p1, t1;
 };
@@ -226,14 +229,12 @@ TEST_P(BiarcMatching, ArcsMeetWithOneTangentAndEndAtTheNextPointWithItsTangent)
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, BiarcMatching,
-    testing::Values(MatchingCase{"C shape in a plane", Vector3(0, 0, 0), Vector3(0, 1, 0), Vector3(2, 0, 0),
-                                 Vector3(0, -1, 0)},
-                    MatchingCase{"S shape in a plane", Vector3(0, 0, 0), Vector3(1, 1, 0), Vector3(3, 0, 0),
-                                 Vector3(1, 1, 0)},
-                    MatchingCase{"twisted in space", Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 1),
-                                 Vector3(0, 0, 1)},
-                    MatchingCase{"gentle bend, unnormalised tangents", Vector3(1, 1, 1), Vector3(10, 1, 0),
-                                 Vector3(5, 2, 1), Vector3(3, 0, 1)}),
+    testing::Values(
+        MatchingCase{"C shape in a plane", Vector3(0, 0, 0), Vector3(0, 1, 0), Vector3(2, 0, 0), Vector3(0, -1, 0)},
+        MatchingCase{"S shape in a plane", Vector3(0, 0, 0), Vector3(1, 1, 0), Vector3(3, 0, 0), Vector3(1, 1, 0)},
+        MatchingCase{"twisted in space", Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 1), Vector3(0, 0, 1)},
+        MatchingCase{"gentle bend, unnormalised tangents", Vector3(1, 1, 1), Vector3(10, 1, 0), Vector3(5, 2, 1),
+                     Vector3(3, 0, 1)}),
     [](testing::TestParamInfo<MatchingCase> const& info) { return testCaseName(info.param.what); });
 
 TEST(BiarcEvaluation, CollinearPointsGiveStraightSegmentsEvaluatedLinearly)
@@ -348,8 +349,7 @@ TEST(BiarcCurve, CopyOwnsItsBiarcs)
 {
     Curve<Vector3> copy;
     {
-        Curve<Vector3> const original =
-            curveThrough({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0)}, {});
+        Curve<Vector3> const original = curveThrough({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0)}, {});
         copy = original;
     }
     EXPECT_EQ(copy[0].getCurve(), &copy);
@@ -361,7 +361,8 @@ TEST(BiarcErrors, EvaluationProblemsAreReportedAndGiveTheZeroVector)
     Curve<Vector3> const curve = curveThrough({Vector3(1, 0, 0), Vector3(2, 1, 0), Vector3(3, 0, 0)}, {});
     Biarc<Vector3> const& first = curve[0];
     Biarc<Vector3> const& last = curve[2];
-    struct Case {
+    struct Case
+    {
         char const* what;
         Vector3 (*evaluate)(Biarc<Vector3> const&, double);
         Biarc<Vector3> const* biarc;

@@ -95,7 +95,8 @@ TEST(BiarcRibbonMesh, SubsegmentsAndEdgeLengthsAreTakenSafely)
 {
     std::vector<Vector3<double>> const three = edgePoints(3, 0.0, 0.0);
     std::vector<Vector3<double>> const threeAbove = edgePoints(3, 0.5, 0.0);
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::vector<Vector3<double>> edge0, edge1;
         int subsegments;

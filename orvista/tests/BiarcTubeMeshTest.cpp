@@ -118,7 +118,8 @@ TEST(BiarcTubeMesh, CrossSectionFrameTurnsNoMoreThanTheTangent)
 
 TEST(BiarcTubeMesh, StraightTubesStartTheirRingsFromTheDefaultFrame)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         Vector3<double> direction;
         Vector3<double> firstNormal;
@@ -165,7 +166,8 @@ TEST(BiarcTubeMesh, GivenEndTangentsReplaceTheEstimatesFacingTheSameWay)
 {
     std::vector<Vector3<double>> const points = {Vector3<double>(0, 0, 0), Vector3<double>(1, 0, 0),
                                                  Vector3<double>(2, 1, 0)};
-    struct Case {
+    struct Case
+    {
         char const* what;
         Vector3<double> first, last;
         Vector3<double> expectedFirst, expectedLast;

@@ -33,7 +33,8 @@ Vector3<double> colourOf(ColourMapper const& mapper, double v)
 
 TEST(ColourMapper, DefaultMapperColoursValuesAtBetweenAndOutsideTheStops)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         double value;
         Vector3<double> expected;
@@ -108,7 +109,8 @@ TEST(ColourMapper, StyleSheetTruncatesComponentsAndWritesEveryStop)
 
 TEST(ColourMapper, MovingInteriorStopsToDataValues)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::vector<double> values;
         QString stops; // the interior stops of the style sheet
@@ -159,7 +161,8 @@ TEST(ColourMapper, StopsMovedOntoOneAnotherStillGiveAColour)
 
 TEST(ColourMapper, ForegroundIsBlackOnLightAndWhiteOnDarkBackgrounds)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         Vector3<double> background;
         Vector3<double> expected;

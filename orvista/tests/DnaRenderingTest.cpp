@@ -30,8 +30,14 @@ constexpr double HALF_VIEW = 6.0;
 // Base colours are written unlit: only the 8-bit quantisation of the frame buffer.
 constexpr int PIXEL_TOLERANCE = 2;
 
-int toPixelX(double x) { return static_cast<int>(std::lround((x + HALF_VIEW) * IMAGE_SIZE / (2 * HALF_VIEW))); }
-int toPixelY(double y) { return static_cast<int>(std::lround((HALF_VIEW - y) * IMAGE_SIZE / (2 * HALF_VIEW))); }
+int toPixelX(double x)
+{
+    return static_cast<int>(std::lround((x + HALF_VIEW) * IMAGE_SIZE / (2 * HALF_VIEW)));
+}
+int toPixelY(double y)
+{
+    return static_cast<int>(std::lround((HALF_VIEW - y) * IMAGE_SIZE / (2 * HALF_VIEW)));
+}
 
 QColor colourOf(double r, double g, double b)
 {
@@ -65,7 +71,8 @@ void setMode(SoDNA* dna, Mode mode)
     dna->showBasePairBoxes(mode == Mode::PairBlocks);
 }
 
-struct Probe {
+struct Probe
+{
     char const* what;
     double x, y; // world coordinates seen from +z
     QColor colour;
@@ -76,7 +83,8 @@ TEST(DnaRendering, EachModeDrawsItsPartsAtTheBasePairFrame)
     Quaternion<double> const identity;
     // A quarter turn about z takes the strand-1 side (+y) to -x; then a shift by (1, 0, 0).
     Quaternion<double> const quarterTurn(Vector3<double>(0, 0, 1), M_PI / 2);
-    struct Case {
+    struct Case
+    {
         char const* what;
         char letter;
         Mode mode;
@@ -84,18 +92,36 @@ TEST(DnaRendering, EachModeDrawsItsPartsAtTheBasePairFrame)
         Quaternion<double> frame;
         std::vector<Probe> probes;
     } const cases[] = {
-        {"atoms", 'A', Mode::Atoms, Vector3<double>(), identity,
+        {"atoms",
+         'A',
+         Mode::Atoms,
+         Vector3<double>(),
+         identity,
          {{"A's N1", -0.758766, 0.558233, NITROGEN},
           {"A's C5", 0.033336, 2.771052, CARBON},
           {"T's O4, mirrored", 1.937927, -2.136825, OXYGEN},
           {"T's N3, mirrored", -0.34545, -2.391688, NITROGEN},
           {"beyond both bases", 5.5, 0.0, BACKGROUND}}},
-        {"base blocks", 'A', Mode::BaseBlocks, Vector3<double>(), identity,
+        {"base blocks",
+         'A',
+         Mode::BaseBlocks,
+         Vector3<double>(),
+         identity,
          {{"A's box", 0.0, 2.5, RED}, {"T's box", 0.0, -2.5, BLUE}, {"between the boxes", 0.0, 0.0, BACKGROUND}}},
-        {"base-pair block", 'A', Mode::PairBlocks, Vector3<double>(), identity,
+        {"base-pair block",
+         'A',
+         Mode::PairBlocks,
+         Vector3<double>(),
+         identity,
          {{"middle", 0.0, 0.0, WHITE}, {"strand-1 end", 0.0, 4.9, WHITE}, {"beyond the end", 0.0, 5.3, BACKGROUND}}},
-        {"base blocks turned and shifted", 'G', Mode::BaseBlocks, Vector3<double>(1, 0, 0), quarterTurn,
-         {{"G's box", -1.591, -0.244, GREEN}, {"C's box", 3.591, -0.244, YELLOW}, {"old G place", 0.0, 2.5, BACKGROUND}}},
+        {"base blocks turned and shifted",
+         'G',
+         Mode::BaseBlocks,
+         Vector3<double>(1, 0, 0),
+         quarterTurn,
+         {{"G's box", -1.591, -0.244, GREEN},
+          {"C's box", 3.591, -0.244, YELLOW},
+          {"old G place", 0.0, 2.5, BACKGROUND}}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,7 +166,8 @@ void setFragment(SoDNA* dna)
 
 TEST(DnaRendering, LitFragmentInEachMode)
 {
-    struct Case {
+    struct Case
+    {
         char const* name;
         Mode mode;
     } const cases[] = {{"dna-fragment-atoms", Mode::Atoms}, {"dna-fragment-blocks", Mode::BaseBlocks}};

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_FRAMEDPOINTS_H
-#define ORVISTA_TESTS_FRAMEDPOINTS_H
+#pragma once
 
 #include <mathora/Quaternion.h>
 #include <mathora/Vector3.h>
@@ -8,12 +7,11 @@
 #include <vector>
 
 // Centre-line points with a frame each.
-struct FramedPoints {
+struct FramedPoints
+{
     std::vector<mathora::Vector3<double>> points;
     std::vector<mathora::Quaternion<double>> frames;
 };
 
 // Reads "x y z q1 q2 q3 q4" lines from a file of the test data directory ('#' starts a comment line).
 FramedPoints loadFramedPoints(std::string const& fileName);
-
-#endif

@@ -41,7 +41,8 @@ testing::AssertionResult near(SbVec3f const& actual, SbVec3f const& expected)
 }
 
 // Where a cylinder or cone ends up: the centres of its bottom and top in the root's coordinates.
-struct PlacedShape {
+struct PlacedShape
+{
     SbVec3f bottom;
     SbVec3f top;
 };
@@ -58,8 +59,9 @@ std::vector<PlacedShape> placedShapes(SoNode* root, SoType type)
         SoPath* path = search.getPaths()[i];
         SoGetMatrixAction matrix{SbViewportRegion()};
         matrix.apply(path);
-        float const height = type == SoCone::getClassTypeId() ? static_cast<SoCone*>(path->getTail())->height.getValue()
-                                                             : static_cast<SoCylinder*>(path->getTail())->height.getValue();
+        float const height = type == SoCone::getClassTypeId()
+                                 ? static_cast<SoCone*>(path->getTail())->height.getValue()
+                                 : static_cast<SoCylinder*>(path->getTail())->height.getValue();
         PlacedShape placed;
         matrix.getMatrix().multVecMatrix(SbVec3f(0, -height / 2, 0), placed.bottom);
         matrix.getMatrix().multVecMatrix(SbVec3f(0, height / 2, 0), placed.top);
@@ -82,7 +84,8 @@ SbVec3f sb(double x, double y, double z)
 
 // Holds a node for the test's duration.
 template <class Node>
-struct Held {
+struct Held
+{
     explicit Held(Node* node) : node(node) { node->ref(); }
     ~Held() { node->unref(); }
     Node* operator->() const { return node; }
@@ -93,7 +96,8 @@ struct Held {
 
 TEST(GlyphNodes, AreSeparatorTypesWithDefaultInstances)
 {
-    struct Case {
+    struct Case
+    {
         SoType type;
         char const* name;
     };
@@ -113,7 +117,8 @@ TEST(GlyphNodes, AreSeparatorTypesWithDefaultInstances)
 }
 
 // The arrow's shaft starts at the first point and its head ends at the second, whatever the direction.
-struct ArrowCase {
+struct ArrowCase
+{
     char const* what;
     Vector3<double> from, to;
     double headRadius, headLength;
@@ -152,21 +157,20 @@ TEST_P(ArrowGeometry, ShaftAndHeadSpanTheTwoPoints)
 
 INSTANTIATE_TEST_SUITE_P(
     Arrows, ArrowGeometry,
-    testing::Values(
-        ArrowCase{"along z: 1.5 of shaft, then the head", Vector3<double>(0, 0, 0), Vector3<double>(0, 0, 2), 0.2, 0.5,
-                  true, true, SbVec3f(0, 0, 1.5f)},
-        ArrowCase{"head longer than the arrow: only a cone", Vector3<double>(0, 0, 0), Vector3<double>(1, 0, 0), 0.2,
-                  2.0, false, true, SbVec3f(0, 0, 0)},
-        ArrowCase{"no head radius: only a cylinder, short of the head's place", Vector3<double>(1, 1, 1),
-                  Vector3<double>(1, 3, 1), 0.0, 0.5, true, false, SbVec3f(1, 2.5f, 1)},
-        ArrowCase{"pointing down: half a turn", Vector3<double>(0, 1, 0), Vector3<double>(0, -1, 0), 0.2, 0.5, true,
-                  true, SbVec3f(0, -0.5f, 0)},
-        ArrowCase{"oblique", Vector3<double>(1, 2, 3), Vector3<double>(-1, 0, 4), 0.2, 0.9, true, true,
-                  SbVec3f(1 - 2 * 0.7f, 2 - 2 * 0.7f, 3 + 0.7f)},
-        ArrowCase{"negative head length: only the shaft, still ending at the tip", Vector3<double>(0, 0, 0),
-                  Vector3<double>(0, 2, 0), 0.2, -1.0, true, false, SbVec3f(0, 2, 0)},
-        ArrowCase{"equal points: no shapes", Vector3<double>(1, 1, 1), Vector3<double>(1, 1, 1), 0.2, 0.5, false,
-                  false, SbVec3f(1, 1, 1)}),
+    testing::Values(ArrowCase{"along z: 1.5 of shaft, then the head", Vector3<double>(0, 0, 0),
+                              Vector3<double>(0, 0, 2), 0.2, 0.5, true, true, SbVec3f(0, 0, 1.5f)},
+                    ArrowCase{"head longer than the arrow: only a cone", Vector3<double>(0, 0, 0),
+                              Vector3<double>(1, 0, 0), 0.2, 2.0, false, true, SbVec3f(0, 0, 0)},
+                    ArrowCase{"no head radius: only a cylinder, short of the head's place", Vector3<double>(1, 1, 1),
+                              Vector3<double>(1, 3, 1), 0.0, 0.5, true, false, SbVec3f(1, 2.5f, 1)},
+                    ArrowCase{"pointing down: half a turn", Vector3<double>(0, 1, 0), Vector3<double>(0, -1, 0), 0.2,
+                              0.5, true, true, SbVec3f(0, -0.5f, 0)},
+                    ArrowCase{"oblique", Vector3<double>(1, 2, 3), Vector3<double>(-1, 0, 4), 0.2, 0.9, true, true,
+                              SbVec3f(1 - 2 * 0.7f, 2 - 2 * 0.7f, 3 + 0.7f)},
+                    ArrowCase{"negative head length: only the shaft, still ending at the tip", Vector3<double>(0, 0, 0),
+                              Vector3<double>(0, 2, 0), 0.2, -1.0, true, false, SbVec3f(0, 2, 0)},
+                    ArrowCase{"equal points: no shapes", Vector3<double>(1, 1, 1), Vector3<double>(1, 1, 1), 0.2, 0.5,
+                              false, false, SbVec3f(1, 1, 1)}),
     [](testing::TestParamInfo<ArrowCase> const& info) { return testCaseName(info.param.what); });
 
 TEST(GlyphNodes, DefaultArrowIsAPlainCylinderFromTheOriginUpY)
@@ -214,14 +218,16 @@ TEST(GlyphNodes, FrameArrowsPointAlongTheAxesInTheirColours)
 TEST(GlyphNodes, FrameTransparencyIsClampedIntoTheUnitInterval)
 {
     Held<SoFrame> const frame(new SoFrame);
-    struct Case {
+    struct Case
+    {
         double given;
         float expected;
     };
     for (Case const& c : {Case{0.25, 0.25f}, Case{2.0, 1.0f}, Case{-1.0, 0.0f}}) {
         frame->setTransparency(c.given);
         for (int child = 0; child < 3; ++child) {
-            SoMaterial* material = static_cast<SoMaterial*>(static_cast<SoSeparator*>(frame->getChild(child))->getChild(0));
+            SoMaterial* material = static_cast<SoMaterial*>(
+                static_cast<SoSeparator*>(frame->getChild(child))->getChild(0));
             ASSERT_EQ(material->transparency.getNum(), 1);
             EXPECT_EQ(material->transparency[0], c.expected) << c.given << " " << child;
         }
@@ -230,7 +236,8 @@ TEST(GlyphNodes, FrameTransparencyIsClampedIntoTheUnitInterval)
 
 TEST(GlyphNodes, MarkerShapesHaveTheirSize)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         SoMarker::Shape shape;
         double size;

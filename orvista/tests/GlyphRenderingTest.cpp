@@ -107,7 +107,8 @@ TEST(GlyphRendering, FrameShowsItsAxesInTheirColours)
 TEST(GlyphRendering, MarkersShowTheirShapesInTheirColours)
 {
     // Sphere, cube and cross of size 0.8 side by side, placed by wrap.
-    struct Case {
+    struct Case
+    {
         SoMarker::Shape shape;
         double x;
         QColor colour;
@@ -122,7 +123,8 @@ TEST(GlyphRendering, MarkersShowTheirShapesInTheirColours)
     SoSeparator* markers = new SoSeparator;
     for (Case const& c : cases) {
         Vector3<double> const colour(c.colour.redF(), c.colour.greenF(), c.colour.blueF());
-        markers->addChild(SoMarker::wrap(new SoMarker(0, colour, 0.0, 0.8, c.shape), nullptr, Vector3<double>(c.x, 0, 0)));
+        markers->addChild(
+            SoMarker::wrap(new SoMarker(0, colour, 0.0, 0.8, c.shape), nullptr, Vector3<double>(c.x, 0, 0)));
     }
     QImage const image = renderBoth(markers, "markers");
     ASSERT_FALSE(image.isNull()) << "off-screen rendering failed";
@@ -131,8 +133,8 @@ TEST(GlyphRendering, MarkersShowTheirShapesInTheirColours)
         EXPECT_TRUE(pixelNear(image, pixelX(c.x), pixelY(0), c.colour, PIXEL_TOLERANCE));
         EXPECT_TRUE(pixelNear(image, pixelX(c.x + 0.32), pixelY(0.32), c.coversCorner ? c.colour : BACKGROUND,
                               PIXEL_TOLERANCE));
-        EXPECT_TRUE(pixelNear(image, pixelX(c.x + 0.38), pixelY(0), c.coversRim ? c.colour : BACKGROUND,
-                              PIXEL_TOLERANCE));
+        EXPECT_TRUE(
+            pixelNear(image, pixelX(c.x + 0.38), pixelY(0), c.coversRim ? c.colour : BACKGROUND, PIXEL_TOLERANCE));
         // Outside every shape: the cross's bars reach 0.64 from its centre.
         EXPECT_TRUE(pixelNear(image, pixelX(c.x), pixelY(0.7), BACKGROUND, 0));
     }

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_GRIDMESH_H
-#define ORVISTA_TESTS_GRIDMESH_H
+#pragma once
 
 #include <orvista/Mesh.h>
 
@@ -28,5 +27,3 @@ public:
         computeNormals();
     }
 };
-
-#endif

@@ -98,7 +98,7 @@ TEST_F(LightingDialogTest, ReturnStoresTheEditInTheSceneArrays)
     };
     for (Case const& c : cases) {
         type(c.field, c.typed);
-        float const stored = c.component < 3 ? directions->value[c.light][c.component]
+        float const stored = c.component < 3    ? directions->value[c.light][c.component]
                              : c.component == 3 ? intensities->value[c.light]
                                                 : shininess->value[c.light];
         EXPECT_FLOAT_EQ(stored, c.stored) << c.what;

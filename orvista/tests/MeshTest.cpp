@@ -51,7 +51,8 @@ TEST_F(MeshTest, FlatGridHasNormalsAlongPlusZAndItsBox)
     ASSERT_TRUE(mesh.isValid());
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 4; ++j)
-            EXPECT_TRUE(vectorNear(mesh.getNormals()[i][j], Vector3<double>(0, 0, 1), NORMAL_TOLERANCE)) << i << "," << j;
+            EXPECT_TRUE(vectorNear(mesh.getNormals()[i][j], Vector3<double>(0, 0, 1), NORMAL_TOLERANCE))
+                << i << "," << j;
 
     SbBox3f const box = mesh.getBBox();
     EXPECT_EQ(box.getMin(), SbVec3f(0, 0, 0));
@@ -67,7 +68,8 @@ TEST_F(MeshTest, ClosedDirectionsGetTheirSeamWelded)
     int const columns = 9;
     auto aroundRows = [](int i, int j) { return cylinderPoint(i, j, columns); };
     auto aroundColumns = [](int i, int j) { return cylinderPoint(j, i, columns); };
-    struct Case {
+    struct Case
+    {
         char const* what;
         bool closedColumns, closedRows;
         bool rowsAreLoops; // else the columns are
@@ -84,7 +86,8 @@ TEST_F(MeshTest, ClosedDirectionsGetTheirSeamWelded)
                                              : GridMesh(columns, 3, aroundColumns, c.closedColumns, c.closedRows);
         for (int k = 0; k < 3; ++k) {
             Vector3<double> const first = c.rowsAreLoops ? mesh.getNormals()[k][0] : mesh.getNormals()[0][k];
-            Vector3<double> const last = c.rowsAreLoops ? mesh.getNormals()[k][columns - 1] : mesh.getNormals()[columns - 1][k];
+            Vector3<double> const last = c.rowsAreLoops ? mesh.getNormals()[k][columns - 1]
+                                                        : mesh.getNormals()[columns - 1][k];
             // b x a points outwards when the rows run around the axis, inwards for the transposed grid.
             Vector3<double> const radial(c.rowsAreLoops ? 1 : -1, 0, 0);
             EXPECT_EQ(vectorNear(first, last, NORMAL_TOLERANCE), c.welded) << c.what << ", " << k;
@@ -204,7 +207,8 @@ TEST_F(MeshTest, RayPickReportsTheMaterialIndexOfTheHitVertex)
     root->addChild(binding);
     root->addChild(new TestMeshShape(std::make_unique<GridMesh>(4, 5, flatPoint)));
 
-    struct Case {
+    struct Case
+    {
         int i, j;
     };
     Case const cases[] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {3, 0}};

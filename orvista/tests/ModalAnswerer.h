@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_MODALANSWERER_H
-#define ORVISTA_TESTS_MODALANSWERER_H
+#pragma once
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,10 +28,7 @@ public:
         timer.start();
     }
 
-    void then(std::function<void(QWidget*)> answer)
-    {
-        answers.push_back(std::move(answer));
-    }
+    void then(std::function<void(QWidget*)> answer) { answers.push_back(std::move(answer)); }
 
     // Closes the next message box with the given button.
     void thenPress(QMessageBox::StandardButton button)
@@ -72,5 +68,3 @@ private:
     QTimer timer;
     std::deque<std::function<void(QWidget*)>> answers;
 };
-
-#endif

@@ -27,10 +27,11 @@ QImage renderOffscreen(SoNode* scene, int size, QString const& name)
 testing::AssertionResult pixelNear(QImage const& image, int x, int y, QColor const& expected, int tolerance)
 {
     QColor const actual = image.pixelColor(x, y);
-    if (std::abs(actual.red() - expected.red()) <= tolerance && std::abs(actual.green() - expected.green()) <= tolerance &&
-        std::abs(actual.blue() - expected.blue()) <= tolerance)
+    if (std::abs(actual.red() - expected.red()) <= tolerance && std::abs(actual.green() - expected.green()) <= tolerance
+        && std::abs(actual.blue() - expected.blue()) <= tolerance)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << actual.red() << ", " << actual.green()
-                                       << ", " << actual.blue() << "), expected (" << expected.red() << ", "
-                                       << expected.green() << ", " << expected.blue() << ") within " << tolerance;
+    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << actual.red() << ", "
+                                       << actual.green() << ", " << actual.blue() << "), expected (" << expected.red()
+                                       << ", " << expected.green() << ", " << expected.blue() << ") within "
+                                       << tolerance;
 }

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_OFFSCREENIMAGE_H
-#define ORVISTA_TESTS_OFFSCREENIMAGE_H
+#pragma once
 
 #include <QColor>
 #include <QImage>
@@ -17,5 +16,3 @@ QImage renderOffscreen(SoNode* scene, int size, QString const& name);
 // Success when every channel of the pixel at (x, y) (y from the top) is within the tolerance of the
 // expected colour, in 0..255 units.
 testing::AssertionResult pixelNear(QImage const& image, int x, int y, QColor const& expected, int tolerance);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_QTPRINTERS_H
-#define ORVISTA_TESTS_QTPRINTERS_H
+#pragma once
 
 #include <QString>
 
@@ -10,5 +9,3 @@ inline void PrintTo(QString const& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
-
-#endif

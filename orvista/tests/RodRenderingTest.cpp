@@ -29,11 +29,17 @@ constexpr int IMAGE_SIZE = 128;
 // Base colours are written unlit: only the 8-bit quantisation of the frame buffer.
 constexpr int PIXEL_TOLERANCE = 2;
 
-int toPixelX(double x) { return static_cast<int>(std::lround((x + 2.0) * 32.0)); }
-int toPixelY(double y) { return static_cast<int>(std::lround((2.0 - y) * 32.0)); }
+int toPixelX(double x)
+{
+    return static_cast<int>(std::lround((x + 2.0) * 32.0));
+}
+int toPixelY(double y)
+{
+    return static_cast<int>(std::lround((2.0 - y) * 32.0));
+}
 
 // Six distinct colours, one per material slot.
-QColor const SLOT_COLOURS[6] = {QColor(255, 0, 0), QColor(0, 255, 0),   QColor(0, 0, 255),
+QColor const SLOT_COLOURS[6] = {QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(0, 0, 255),
                                 QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 0, 255)};
 
 // Two points along x from -1.5 to 1.5; the frames take d3 to x, d2 to y and d1 to -z (a quarter turn
@@ -74,17 +80,19 @@ void paintRows(std::vector<QColor>& materials, int first, QColor const& colour)
         materials[i] = colour;
 }
 
-struct Probe {
+struct Probe
+{
     char const* part;
-    double y;           // world y on the line x = 0
-    int expectedSlot;   // index into SLOT_COLOURS
+    double y;         // world y on the line x = 0
+    int expectedSlot; // index into SLOT_COLOURS
 };
 
 void expectProbes(QImage const& image, std::vector<Probe> const& probes)
 {
     ASSERT_FALSE(image.isNull());
     for (Probe const& probe : probes)
-        EXPECT_TRUE(pixelNear(image, toPixelX(0.0), toPixelY(probe.y), SLOT_COLOURS[probe.expectedSlot], PIXEL_TOLERANCE))
+        EXPECT_TRUE(
+            pixelNear(image, toPixelX(0.0), toPixelY(probe.y), SLOT_COLOURS[probe.expectedSlot], PIXEL_TOLERANCE))
             << probe.part;
 }
 
@@ -93,7 +101,8 @@ TEST(RodRendering, TubeAndRibbonTakeTheirMaterialsUnderEachBinding)
     TestRod::initClass();
     // Tube radius 0.2 round y = 0; ribbon from y = 0 to y = 1.
     std::vector<Probe> const probes = {{"tube", -0.1, 0}, {"ribbon", 0.6, 1}};
-    struct Case {
+    struct Case
+    {
         char const* what;
         SoMaterialBinding::Binding binding;
         std::vector<QColor> materials;
@@ -105,7 +114,10 @@ TEST(RodRendering, TubeAndRibbonTakeTheirMaterialsUnderEachBinding)
     Case const cases[] = {
         {"overall", SoMaterialBinding::OVERALL, {SLOT_COLOURS[0], SLOT_COLOURS[1]}, probes},
         // A material shorter than the parts: the ribbon takes its last entry.
-        {"overall one material", SoMaterialBinding::OVERALL, {SLOT_COLOURS[0]}, {{"tube", -0.1, 0}, {"ribbon", 0.6, 0}}},
+        {"overall one material",
+         SoMaterialBinding::OVERALL,
+         {SLOT_COLOURS[0]},
+         {{"tube", -0.1, 0}, {"ribbon", 0.6, 0}}},
         {"per-vertex", SoMaterialBinding::PER_VERTEX, perRow, probes},
     };
     for (Case const& c : cases) {
@@ -137,9 +149,11 @@ TEST(RodRendering, BirodPartsTakeMaterialsInTheirOrder)
     std::vector<QColor> const overall(SLOT_COLOURS, SLOT_COLOURS + 6);
     // Three materials for six parts: the parts past the third take the last one.
     std::vector<QColor> const overallShort(SLOT_COLOURS, SLOT_COLOURS + 3);
-    std::vector<Probe> const shortProbes = {{"average tube", -0.1, 0}, {"average ribbon", 0.35, 1}, {"tube 1", 1.0, 2},
-                                            {"ribbon 1", 1.35, 2},     {"tube 2", -1.0, 2},          {"ribbon 2", -0.65, 2}};
-    struct Case {
+    std::vector<Probe> const shortProbes = {{"average tube", -0.1, 0}, {"average ribbon", 0.35, 1},
+                                            {"tube 1", 1.0, 2},        {"ribbon 1", 1.35, 2},
+                                            {"tube 2", -1.0, 2},       {"ribbon 2", -0.65, 2}};
+    struct Case
+    {
         char const* what;
         SoMaterialBinding::Binding binding;
         std::vector<QColor> materials;
@@ -169,7 +183,8 @@ TEST(RodRendering, HiddenAndInvalidPartsDrawNothing)
     TestBirod::initClass();
     QColor const background(0, 0, 0);
     TestBirod* birod = new TestBirod(0.2, 0.1, 0.5, 0.5, 0.0, 1.0, 12, SUBSEGMENTS, true, true, true, false);
-    SoSeparator* root = flatScene(birod, std::vector<QColor>(SLOT_COLOURS, SLOT_COLOURS + 6), SoMaterialBinding::OVERALL);
+    SoSeparator* root = flatScene(birod, std::vector<QColor>(SLOT_COLOURS, SLOT_COLOURS + 6),
+                                  SoMaterialBinding::OVERALL);
     root->ref();
     ASSERT_TRUE(birod->setData(LINE, ALONG_X, LINE, ALONG_X, LINE, ALONG_X));
     QImage const ribbonsHidden = renderOffscreen(root, IMAGE_SIZE, "birod-ribbons-hidden");

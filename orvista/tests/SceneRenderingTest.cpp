@@ -78,7 +78,8 @@ void pressSpace(SoGeneralScene* scene, int times)
 
 enum class Group { Solid, Shaded, Changing };
 
-struct Look {
+struct Look
+{
     QColor blue, red; // the two bands
     bool wireFrame;   // off the edges the background shows
 };
@@ -117,9 +118,15 @@ protected:
     {
         SoSeparator* grid = colouredGrid(seenFromBehind);
         switch (group) {
-        case Group::Solid: scene->addSolid(grid); break;
-        case Group::Shaded: scene->addShaded(grid); break;
-        case Group::Changing: scene->addChanging(grid); break;
+        case Group::Solid:
+            scene->addSolid(grid);
+            break;
+        case Group::Shaded:
+            scene->addShaded(grid);
+            break;
+        case Group::Changing:
+            scene->addChanging(grid);
+            break;
         }
     }
 
@@ -152,7 +159,8 @@ protected:
 
 TEST_F(SceneRendering, GroupsAndDrawStyleKeysChooseProgramAndStyle)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         Group group;
         int spacePresses;
@@ -215,7 +223,8 @@ TEST_F(SceneRendering, PerspectiveEyeMovesTheHighlight)
         double const cosER = Vector3<double>(-x, 0, 5).getUnit().dot(reflected);
         return static_cast<int>(std::lround(255 * 0.5 * std::pow(cosER, 10)));
     };
-    struct Case {
+    struct Case
+    {
         char const* what;
         bool persp;
         int blueHighlight, redHighlight;
@@ -228,10 +237,11 @@ TEST_F(SceneRendering, PerspectiveEyeMovesTheHighlight)
         scene->setShaderPersp(c.persp);
         QImage const image = renderOffscreen(root, IMAGE_SIZE, QString("scene-persp-%1").arg(c.persp));
         ASSERT_FALSE(image.isNull()) << "off-screen rendering failed";
-        EXPECT_TRUE(pixelNear(image, BLUE_BAND_X, MIDDLE_Y, QColor(c.blueHighlight, c.blueHighlight, 255),
-                              PIXEL_TOLERANCE))
+        EXPECT_TRUE(
+            pixelNear(image, BLUE_BAND_X, MIDDLE_Y, QColor(c.blueHighlight, c.blueHighlight, 255), PIXEL_TOLERANCE))
             << c.what;
-        EXPECT_TRUE(pixelNear(image, RED_BAND_X, MIDDLE_Y, QColor(255, c.redHighlight, c.redHighlight), PIXEL_TOLERANCE))
+        EXPECT_TRUE(
+            pixelNear(image, RED_BAND_X, MIDDLE_Y, QColor(255, c.redHighlight, c.redHighlight), PIXEL_TOLERANCE))
             << c.what;
     }
 }

@@ -184,7 +184,8 @@ TEST_F(ScreenshotTest, FailuresAreReportedAndCancelChangesNothing)
     QString const missingDir = path("no/such/dir");
     Case const cases[] = {
         {"an unwritable directory", missingDir, 64, "Screenshot failed", "Could not write to fil e<br />%1", 1, true},
-        {"a size beyond the renderer", tempDir.path(), 40000, "Screenshot failed", "Off-screen rendering failed", 1, true},
+        {"a size beyond the renderer", tempDir.path(), 40000, "Screenshot failed", "Off-screen rendering failed", 1,
+         true},
         {"cancel", tempDir.path(), 64, "", "", 0, false},
     };
     for (Case const& c : cases) {

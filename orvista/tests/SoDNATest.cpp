@@ -29,7 +29,8 @@ constexpr double FLOAT_TOLERANCE = 1e-5;
 
 // Per-base-pair data of an ideal straight fragment: rise 3.4 along z and a twist of 36 degrees per
 // base pair; both bases share the pair's frame (the second is mirrored by its node).
-struct DnaData {
+struct DnaData
+{
     std::string sequence;
     std::vector<Vector3<double>> bpPositions, base1Positions, base2Positions;
     std::vector<Quaternion<double>> bpFrames, base1Frames, base2Frames;
@@ -72,13 +73,28 @@ private:
     SoDNA* node;
 };
 
-SoSwitch* bpSwitchOf(SoDNA* dna) { return static_cast<SoSwitch*>(dna->getChild(0)); }
-SoSeparator* basesOf(SoDNA* dna) { return static_cast<SoSeparator*>(dna->getChild(1)); }
+SoSwitch* bpSwitchOf(SoDNA* dna)
+{
+    return static_cast<SoSwitch*>(dna->getChild(0));
+}
+SoSeparator* basesOf(SoDNA* dna)
+{
+    return static_cast<SoSeparator*>(dna->getChild(1));
+}
 
 // A placed node: a separator [transform, node].
-SoTransform* transformOf(SoNode* placed) { return static_cast<SoTransform*>(static_cast<SoSeparator*>(placed)->getChild(0)); }
-SoNode* contentOf(SoNode* placed) { return static_cast<SoSeparator*>(placed)->getChild(1); }
-SoNucleobase* baseOf(SoNode* placed) { return static_cast<SoNucleobase*>(contentOf(placed)); }
+SoTransform* transformOf(SoNode* placed)
+{
+    return static_cast<SoTransform*>(static_cast<SoSeparator*>(placed)->getChild(0));
+}
+SoNode* contentOf(SoNode* placed)
+{
+    return static_cast<SoSeparator*>(placed)->getChild(1);
+}
+SoNucleobase* baseOf(SoNode* placed)
+{
+    return static_cast<SoNucleobase*>(contentOf(placed));
+}
 
 // The eight nucleobase nodes, reached through the scene of a generated "ATGC".
 std::vector<SoNucleobase*> allBasesOf(SoDNA* dna)
@@ -107,7 +123,8 @@ void expectTransform(SoTransform* transform, Vector3<double> const& position, Qu
 
 TEST(SoDNA, SequenceCheckNamesTheFirstWrongLetter)
 {
-    struct Case {
+    struct Case
+    {
         char const* sequence;
         int result;
     } const cases[] = {{"", 0}, {"ATGC", 0}, {"ATXG", 3}, {"atgc", 1}, {"GATTACAn", 8}, {"AT GC", 3}};
@@ -119,7 +136,8 @@ TEST(SoDNA, SetDataAcceptsOnlyConsistentFramedSequences)
 {
     Quaternion<double> const long_(0, 0, 0, 1.5);
     Quaternion<double> const nan(std::numeric_limits<double>::quiet_NaN(), 0, 0, 1);
-    struct Case {
+    struct Case
+    {
         char const* what;
         DnaData data;
         bool accepted;
@@ -213,9 +231,11 @@ TEST(SoDNA, EachBasePairPlacesSharedNodesAtItsThreeFrames)
         // Each node is told apart by its default box colour and by the side of the pair it lies on.
         int const b = SoNucleobase::getBaseIndex(data.sequence[i]);
         int const c = SoNucleobase::getComplementIndex(b);
-        EXPECT_TRUE(vectorNear(base1->getBoxColour(), Vector3<double>(SoNucleobase::COLOUR_BASES_DEF[b]), FLOAT_TOLERANCE))
+        EXPECT_TRUE(
+            vectorNear(base1->getBoxColour(), Vector3<double>(SoNucleobase::COLOUR_BASES_DEF[b]), FLOAT_TOLERANCE))
             << "strand 1";
-        EXPECT_TRUE(vectorNear(base2->getBoxColour(), Vector3<double>(SoNucleobase::COLOUR_BASES_DEF[c]), FLOAT_TOLERANCE))
+        EXPECT_TRUE(
+            vectorNear(base2->getBoxColour(), Vector3<double>(SoNucleobase::COLOUR_BASES_DEF[c]), FLOAT_TOLERANCE))
             << "strand 2";
         SoTranslation* side1 = static_cast<SoTranslation*>(static_cast<SoSwitch*>(base1->getChild(1))->getChild(1));
         SoTranslation* side2 = static_cast<SoTranslation*>(static_cast<SoSwitch*>(base2->getChild(1))->getChild(1));

@@ -99,8 +99,8 @@ TEST_F(SoGeneralSceneTest, BuildsItsSubGraphWithSharedStyleAndPrograms)
     EXPECT_EQ(scene->getTypeId(), SoGeneralScene::getClassTypeId());
     EXPECT_EQ(SoGeneralScene::getClassTypeId().getParent(), SoSeparator::getClassTypeId());
     EXPECT_EQ(childrenOf(scene), std::vector<SoNode*>({scene->root}));
-    EXPECT_EQ(childrenOf(scene->root), std::vector<SoNode*>({scene->complexity, scene->solidGroup, scene->shadedGroup,
-                                                             scene->changingGroup}));
+    EXPECT_EQ(childrenOf(scene->root),
+              std::vector<SoNode*>({scene->complexity, scene->solidGroup, scene->shadedGroup, scene->changingGroup}));
     EXPECT_EQ(childrenOf(scene->solidGroup), std::vector<SoNode*>({scene->drawStyle, scene->flatProgram}));
     EXPECT_EQ(childrenOf(scene->shadedGroup), std::vector<SoNode*>({scene->litProgram}));
     EXPECT_EQ(childrenOf(scene->changingGroup), std::vector<SoNode*>({scene->drawStyle, scene->shaderSwitch}));
@@ -161,7 +161,8 @@ TEST_F(SoGeneralSceneTest, ProgramsReadTheShaderResourcesAndCarryTheirParameters
 
 TEST_F(SoGeneralSceneTest, ParametersStartWithTheClassConstants)
 {
-    struct IntParameter {
+    struct IntParameter
+    {
         SoShaderParameter1i* node;
         char const* name;
         int value;
@@ -184,8 +185,9 @@ TEST_F(SoGeneralSceneTest, ParametersStartWithTheClassConstants)
     EXPECT_EQ(std::vector<float>(scene->lightIntensityParam->value.getValues(0),
                                  scene->lightIntensityParam->value.getValues(0) + 3),
               std::vector<float>({1, 0, 0}));
-    EXPECT_EQ(std::vector<float>(scene->shininessParam->value.getValues(0), scene->shininessParam->value.getValues(0) + 3),
-              std::vector<float>({10, 10, 10}));
+    EXPECT_EQ(
+        std::vector<float>(scene->shininessParam->value.getValues(0), scene->shininessParam->value.getValues(0) + 3),
+        std::vector<float>({10, 10, 10}));
 
     EXPECT_EQ(scene->lineColorsParam->name.getValue(), SbString("lineColors"));
     ASSERT_EQ(scene->lineColorsParam->value.getNum(), 2);
@@ -201,7 +203,8 @@ TEST_F(SoGeneralSceneTest, ParametersStartWithTheClassConstants)
 
 TEST_F(SoGeneralSceneTest, SpaceCyclesUnlitFilledUnlitLinesLitFilled)
 {
-    struct Step {
+    struct Step
+    {
         char const* look;
         int program; // whichChild of the shader switch: 0 lit, 1 unlit
         SoDrawStyle::Style style;
@@ -240,7 +243,8 @@ TEST_F(SoGeneralSceneTest, WidthKeysStepWithinTheRange)
     EXPECT_EQ(scene->currentLineWidth, 1.0f);
     EXPECT_EQ(scene->drawStyle->lineWidth.getValue(), 0.0f) << "untouched until the next width key";
 
-    struct Press {
+    struct Press
+    {
         char const* what;
         SoKeyboardEvent::Key key;
         int times;
@@ -367,7 +371,8 @@ TEST(SoGeneralSceneMaterial, GenerateColoursEntriesFromTheOffsetOn)
 
 TEST(SoGeneralSceneMaterial, InterpolateResamplesACubicSplineOrPaintsBlack)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::vector<double> xs, ys, xsNew;
         std::vector<SbColor> expectedDiffuse;
@@ -395,7 +400,8 @@ TEST(SoGeneralSceneMaterial, InterpolateResamplesACubicSplineOrPaintsBlack)
             EXPECT_TRUE(diffuse[i].equals(c.expectedDiffuse[i], 1e-6f)) << c.what << ", entry " << i;
         EXPECT_EQ(colours(material->ambientColor), diffuse) << c.what;
         bool const changed = diffuse != std::vector<SbColor>({GREY, GREY});
-        EXPECT_EQ(colours(material->specularColor), changed ? std::vector<SbColor>({WHITE}) : std::vector<SbColor>({GREY, GREY}))
+        EXPECT_EQ(colours(material->specularColor),
+                  changed ? std::vector<SbColor>({WHITE}) : std::vector<SbColor>({GREY, GREY}))
             << c.what;
         material->unref();
     }

@@ -27,7 +27,8 @@ constexpr double FLOAT_TOLERANCE = 1e-5;
 using Atom = SoNucleobase::Atom;
 
 // The parts of a nucleobase node that a caller sees through Coin.
-struct BaseParts {
+struct BaseParts
+{
     SoSwitch* atoms;
     SoSwitch* boxSwitch;
     SoTranslation* boxTranslation;
@@ -42,7 +43,8 @@ BaseParts partsOf(SoNucleobase* node)
 }
 
 // One drawn atom: where it sits and the sphere it is drawn with.
-struct DrawnAtom {
+struct DrawnAtom
+{
     Vector3<double> position;
     SoSphere* sphere;
     SoMaterial* material;
@@ -84,14 +86,15 @@ private:
 
 TEST(Nucleobase, LettersIndicesAndComplements)
 {
-    struct Case {
+    struct Case
+    {
         char letter;
-        int index;            // exact letters only
-        char complement;      // letter upper-cased first
-        int complementIndex;  // letter upper-cased first
-        int colourRow;        // row of the default colours, letter upper-cased first; -1 for none
+        int index;           // exact letters only
+        char complement;     // letter upper-cased first
+        int complementIndex; // letter upper-cased first
+        int colourRow;       // row of the default colours, letter upper-cased first; -1 for none
     } const cases[] = {
-        {'A', 0, 'T', 1, 0}, {'T', 1, 'A', 0, 1},  {'G', 2, 'C', 3, 2},   {'C', 3, 'G', 2, 3},
+        {'A', 0, 'T', 1, 0},  {'T', 1, 'A', 0, 1},  {'G', 2, 'C', 3, 2},     {'C', 3, 'G', 2, 3},
         {'g', -1, 'C', 3, 2}, {'t', -1, 'A', 0, 1}, {'X', -1, '\0', -1, -1}, {'\0', -1, '\0', -1, -1},
     };
     for (Case const& c : cases) {
@@ -106,7 +109,8 @@ TEST(Nucleobase, LettersIndicesAndComplements)
         else
             EXPECT_EQ(colour, SoNucleobase::COLOUR_BASES_DEF[c.colourRow]);
     }
-    struct IndexCase {
+    struct IndexCase
+    {
         int i;
         char base, complement;
         int complementIndex;
@@ -138,12 +142,12 @@ TEST(Nucleobase, CommonExtentLeavesOutTheSugarCarbon)
 
 TEST(Nucleobase, OneSphereOfItsElementPerStoredAtomButTheSugarCarbon)
 {
-    struct Case {
+    struct Case
+    {
         char letter;
         int spheres, carbons, nitrogens, oxygens;
     } const cases[] = {
-        {'A', 10, 5, 5, 0}, {'T', 9, 5, 2, 2}, {'G', 11, 5, 5, 1}, {'C', 8, 4, 3, 1},
-        {'g', 11, 5, 5, 1}, // upper-cased
+        {'A', 10, 5, 5, 0}, {'T', 9, 5, 2, 2}, {'G', 11, 5, 5, 1}, {'C', 8, 4, 3, 1}, {'g', 11, 5, 5, 1}, // upper-cased
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "base '" << c.letter << "'");
@@ -158,7 +162,8 @@ TEST(Nucleobase, OneSphereOfItsElementPerStoredAtomButTheSugarCarbon)
         int counts[3] = {0, 0, 0};
         for (int a = 0; a < c.spheres; ++a) {
             double const* stored = idealbases::COORDS[b][a + 1];
-            EXPECT_TRUE(vectorNear(atoms[a].position, Vector3<double>(stored[0], stored[1], stored[2]), FLOAT_TOLERANCE))
+            EXPECT_TRUE(
+                vectorNear(atoms[a].position, Vector3<double>(stored[0], stored[1], stored[2]), FLOAT_TOLERANCE))
                 << idealbases::ATOMS[b][a + 1];
             int const element = static_cast<int>(std::lround(atoms[a].sphere->radius.getValue())) - 1;
             ASSERT_TRUE(element >= 0 && element < 3);
@@ -200,13 +205,16 @@ TEST(Nucleobase, SecondStrandBaseIsMirroredInY)
 
 TEST(Nucleobase, BoxesShareTheCommonExtentOrFitTheirOwnBase)
 {
-    struct Case {
+    struct Case
+    {
         char letter;
         bool firstStrand, smaller;
         double height, centreY; // the box's y size and its centre's y
     } const cases[] = {
-        {'A', true, false, 4.957059, 2.5911345},  {'C', false, false, 4.957059, -2.5911345},
-        {'T', true, true, 2.932839, 3.6032445},   {'T', false, true, 2.932839, -3.6032445},
+        {'A', true, false, 4.957059, 2.5911345},
+        {'C', false, false, 4.957059, -2.5911345},
+        {'T', true, true, 2.932839, 3.6032445},
+        {'T', false, true, 2.932839, -3.6032445},
         // A's own y extent: N1 at 0.558233 to C8 at 4.886554.
         {'A', true, true, 4.328321, 2.7223935},
     };
@@ -237,8 +245,8 @@ TEST(Nucleobase, StartsWithAtomsShownAndBoxHiddenInDefaultColours)
     for (int k = 0; k < 3; ++k) {
         Atom const atom = static_cast<Atom>(k);
         EXPECT_NEAR(base->getAtomRadius(atom), SoNucleobase::ATOM_R_AMBER[k], FLOAT_TOLERANCE);
-        EXPECT_TRUE(vectorNear(base->getAtomColour(atom), Vector3<double>(SoNucleobase::COLOUR_ATOMS_DEF[k]),
-                               FLOAT_TOLERANCE));
+        EXPECT_TRUE(
+            vectorNear(base->getAtomColour(atom), Vector3<double>(SoNucleobase::COLOUR_ATOMS_DEF[k]), FLOAT_TOLERANCE));
     }
 }
 
@@ -257,8 +265,10 @@ TEST(Nucleobase, SettersStoreMagnitudesAndIgnoreBadAtoms)
     // The colour reaches every oxygen sphere, ambient and diffuse.
     for (DrawnAtom const& atom : atomsOf(base.get())) {
         if (atom.sphere->radius.getValue() == static_cast<float>(SoNucleobase::ATOM_R_AMBER[SoNucleobase::OXYGEN])) {
-            EXPECT_TRUE(vectorNear(toVector(atom.material->diffuseColor[0]), Vector3<double>(0, 0.5, 1), FLOAT_TOLERANCE));
-            EXPECT_TRUE(vectorNear(toVector(atom.material->ambientColor[0]), Vector3<double>(0, 0.5, 1), FLOAT_TOLERANCE));
+            EXPECT_TRUE(
+                vectorNear(toVector(atom.material->diffuseColor[0]), Vector3<double>(0, 0.5, 1), FLOAT_TOLERANCE));
+            EXPECT_TRUE(
+                vectorNear(toVector(atom.material->ambientColor[0]), Vector3<double>(0, 0.5, 1), FLOAT_TOLERANCE));
         }
     }
     base->setBoxColour(Vector3<double>(0.1, 0.2, 0.3));

@@ -129,8 +129,8 @@ TEST_F(SoQtGeneralViewerDialogTest, FieldFollowsResizeAndWheelButNotTheZoomKeys)
 
     QString const beforeWheel = dialog.zoomText();
     QPoint const centre(gl->width() / 2, gl->height() / 2);
-    QWheelEvent wheel(centre, gl->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(centre, gl->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(gl, &wheel);
     QApplication::processEvents();
     EXPECT_NE(dialog.zoomText(), beforeWheel);

@@ -257,10 +257,14 @@ TEST(SoQtGeneralViewerTest, ClickPicksAndCtrlClickRecentres)
         bool expectedRecentred;
     };
     Case const cases[] = {
-        {"Ctrl+click in viewing mode re-centres without asking the scene", true, Qt::LeftButton, Qt::ControlModifier, false, true, 0, true},
-        {"Ctrl+click outside viewing mode asks the scene, then re-centres", false, Qt::LeftButton, Qt::ControlModifier, false, true, 1, true},
-        {"a pick the scene consumes is not re-centred", false, Qt::LeftButton, Qt::ControlModifier, true, true, 1, false},
-        {"button 2 goes to the scene even in viewing mode", true, Qt::RightButton, Qt::ControlModifier, true, true, 1, false},
+        {"Ctrl+click in viewing mode re-centres without asking the scene", true, Qt::LeftButton, Qt::ControlModifier,
+         false, true, 0, true},
+        {"Ctrl+click outside viewing mode asks the scene, then re-centres", false, Qt::LeftButton, Qt::ControlModifier,
+         false, true, 1, true},
+        {"a pick the scene consumes is not re-centred", false, Qt::LeftButton, Qt::ControlModifier, true, true, 1,
+         false},
+        {"button 2 goes to the scene even in viewing mode", true, Qt::RightButton, Qt::ControlModifier, true, true, 1,
+         false},
         {"button 2 not consumed re-centres", true, Qt::RightButton, Qt::ControlModifier, false, true, 1, true},
         {"button 3 is no pick", false, Qt::MiddleButton, Qt::ControlModifier, false, true, 0, false},
         {"a plain click picks without re-centring", false, Qt::LeftButton, Qt::NoModifier, false, true, 1, false},

@@ -79,7 +79,8 @@ TEST(RodDataCheck, FramesPassWithinTheToleranceOfAUnitNorm)
     Vector3<double> const origin;
     double const nan = std::numeric_limits<double>::quiet_NaN();
     double const infinity = std::numeric_limits<double>::infinity();
-    struct Case {
+    struct Case
+    {
         char const* what;
         Quaternion<double> frame;
         bool correct;
@@ -100,7 +101,8 @@ TEST(RodDataCheck, SequencesOfFewerThanTwoAreAcceptedAndSurplusFramesIgnored)
 {
     Quaternion<double> const bad(0, 0, 0, 2);
     Vector3<double> const p;
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::vector<Vector3<double>> points;
         std::vector<Quaternion<double>> frames;
@@ -131,13 +133,16 @@ TEST(SoRod, RefusesDataItCannotDrawAndKeepsNothing)
 {
     TestRod::initClass();
     FramedPoints const& data = helix();
-    auto const first = [&](std::size_t n) { return std::vector<Vector3<double>>(data.points.begin(), data.points.begin() + n); };
+    auto const first = [&](std::size_t n) {
+        return std::vector<Vector3<double>>(data.points.begin(), data.points.begin() + n);
+    };
     auto framesWith = [&](std::size_t index, Quaternion<double> const& frame) {
         std::vector<Quaternion<double>> frames = data.frames;
         frames[index] = frame;
         return frames;
     };
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::vector<Vector3<double>> points;
         std::vector<Quaternion<double>> frames;
@@ -197,7 +202,8 @@ TEST(SoRod, TubeRingsSurroundTheDataPointsNormalToTheEndFrames)
 {
     TestRod::initClass();
     double const radius = 0.25;
-    struct Case {
+    struct Case
+    {
         char const* what;
         FramedPoints data;
     } const cases[] = {
@@ -224,7 +230,8 @@ TEST(SoRod, TubeRingsSurroundTheDataPointsNormalToTheEndFrames)
             }
         }
         // The end rings lie in the planes normal to the third directors of the first and last frames.
-        struct End {
+        struct End
+        {
             int row, point;
         } const ends[] = {{0, 0}, {tube->getHeight() - 1, n - 1}};
         for (End const& end : ends) {
@@ -240,7 +247,8 @@ TEST(SoRod, RibbonRunsAlongTheSecondDirectorOnOneOrBothSides)
 {
     TestRod::initClass();
     double const width = 2.0;
-    struct Case {
+    struct Case
+    {
         bool twoSided;
         double edge0, edge1; // offsets along d2 of the two edges, in widths
     } const cases[] = {{false, 0.0, 1.0}, {true, -0.5, 0.5}};
@@ -276,7 +284,8 @@ TEST(SoRod, GetFrameClampsTheIndexAndNeedsValidData)
     EXPECT_EQ(frame, untouchedFrame);
 
     ASSERT_TRUE(rod->setData(helix().points, helix().frames));
-    struct Case {
+    struct Case
+    {
         int asked, given;
     } const cases[] = {{-5, 0}, {0, 0}, {3, 3}, {7, 7}, {1000, 7}};
     for (Case const& c : cases) {
@@ -344,7 +353,8 @@ TEST(SoBirod, StrandsAreOffsetToOppositeSidesAlongTheSecondDirector)
     ASSERT_TRUE(birod->setData(data.points, data.frames, data.points, data.frames, data.points, data.frames));
     int const n = birod->getPointsNum();
     ASSERT_EQ(n, 8);
-    struct Case {
+    struct Case
+    {
         int asked, given;
     } const cases[] = {{-5, 0}, {2, 2}, {1000, n - 1}};
     for (Case const& c : cases) {
@@ -364,7 +374,8 @@ TEST(SoBirod, StrandsAreOffsetToOppositeSidesAlongTheSecondDirector)
         EXPECT_EQ(averageFrame, data.frames[c.given]);
     }
     // Each strand's tube passes round its offset positions, the average tube round the points.
-    struct Tube {
+    struct Tube
+    {
         char const* what;
         BiarcTubeMesh* mesh;
         double radius;
@@ -377,8 +388,8 @@ TEST(SoBirod, StrandsAreOffsetToOppositeSidesAlongTheSecondDirector)
         ASSERT_EQ(tube.mesh->getHeight(), (n - 1) * SUBSEGMENTS + 1) << tube.what;
         double const xOffset = tube.ySign == 0.0 ? 0.0 : x;
         for (int k = 0; k < n; ++k) {
-            Vector3<double> const centre = data.points[k] + directorOf(data.frames[k], 0) * xOffset +
-                                           directorOf(data.frames[k], 1) * (tube.ySign * y);
+            Vector3<double> const centre = data.points[k] + directorOf(data.frames[k], 0) * xOffset
+                                           + directorOf(data.frames[k], 1) * (tube.ySign * y);
             EXPECT_NEAR((tube.mesh->getPoints()[k * SUBSEGMENTS][0] - centre).getNorm(), tube.radius,
                         GEOMETRY_TOLERANCE)
                 << tube.what << ", data point " << k;
@@ -398,7 +409,8 @@ TEST(SoBirod, RefusesInconsistentDataAndKeepsNothing)
     std::vector<Quaternion<double>> const shortFrames(d.frames.begin(), d.frames.end() - 1);
     std::vector<Quaternion<double>> badFrames = d.frames;
     badFrames[4] = Quaternion<double>(0, 0, 0, 1.02);
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::vector<Vector3<double>> avgPoints;
         std::vector<Quaternion<double>> avgFrames;
@@ -433,11 +445,12 @@ TEST(SoBirod, CountsOnlyTheShownParts)
     Held<TestBirod> birod(new TestBirod(0.2, 0.1, 0.5, 0.3, 0.0, 1.0, SLICES, SUBSEGMENTS, true, true, true, false));
     FramedPoints const& d = helix();
     ASSERT_TRUE(birod->setData(d.points, d.frames, d.points, d.frames, d.points, d.frames));
-    int const shown = birod->getAvgTubeMesh()->getPrimitiveCount() + birod->getAvgRibbonMesh()->getPrimitiveCount() +
-                      birod->getTube1Mesh()->getPrimitiveCount() + birod->getTube2Mesh()->getPrimitiveCount();
+    int const shown = birod->getAvgTubeMesh()->getPrimitiveCount() + birod->getAvgRibbonMesh()->getPrimitiveCount()
+                      + birod->getTube1Mesh()->getPrimitiveCount() + birod->getTube2Mesh()->getPrimitiveCount();
     EXPECT_EQ(primitiveCountOf(birod.get()), shown);
     // Showing the strand ribbons adds exactly their triangles to the count and to the primitives.
-    int const strandRibbons = birod->getRibbon1Mesh()->getPrimitiveCount() + birod->getRibbon2Mesh()->getPrimitiveCount();
+    int const strandRibbons = birod->getRibbon1Mesh()->getPrimitiveCount()
+                              + birod->getRibbon2Mesh()->getPrimitiveCount();
     std::size_t const generated = trianglesOf(birod.get()).size();
     birod->showRibbons(true);
     EXPECT_EQ(primitiveCountOf(birod.get()), shown + strandRibbons);
@@ -469,14 +482,16 @@ TEST(SoRod, DegeneratePointsDoNotCrash)
     TestBirod::initClass();
     double const nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<Quaternion<double>> const frames(3, Quaternion<double>());
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::vector<Vector3<double>> points;
     } const cases[] = {
         {"all points equal", {Vector3<double>(1, 1, 1), Vector3<double>(1, 1, 1), Vector3<double>(1, 1, 1)}},
         {"a repeated point", {Vector3<double>(0, 0, 0), Vector3<double>(0, 0, 0), Vector3<double>(0, 0, 1)}},
         {"a NaN point", {Vector3<double>(0, 0, 0), Vector3<double>(nan, 0, 0), Vector3<double>(0, 0, 1)}},
-        {"huge coordinates", {Vector3<double>(0, 0, 0), Vector3<double>(0, 0, 1e300), Vector3<double>(0, 1e300, 1e300)}},
+        {"huge coordinates",
+         {Vector3<double>(0, 0, 0), Vector3<double>(0, 0, 1e300), Vector3<double>(0, 1e300, 1e300)}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_TESTCASENAME_H
-#define ORVISTA_TESTS_TESTCASENAME_H
+#pragma once
 
 #include <cctype>
 #include <string>
@@ -12,5 +11,3 @@ inline std::string testCaseName(std::string description)
             ch = '_';
     return description;
 }
-
-#endif

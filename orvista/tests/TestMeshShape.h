@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_TESTMESHSHAPE_H
-#define ORVISTA_TESTS_TESTMESHSHAPE_H
+#pragma once
 
 #include <orvista/Mesh.h>
 #include <orvista/SoMeshShape.h>
@@ -29,5 +28,3 @@ protected:
 private:
     std::unique_ptr<Mesh> mesh;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_TESTRODS_H
-#define ORVISTA_TESTS_TESTRODS_H
+#pragma once
 
 #include <orvista/SoBirod.h>
 #include <orvista/SoRod.h>
@@ -49,5 +48,3 @@ public:
 protected:
     ~TestBirod() override;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_TRIANGLECOLLECTOR_H
-#define ORVISTA_TESTS_TRIANGLECOLLECTOR_H
+#pragma once
 
 #include <Inventor/SbVec3f.h>
 
@@ -7,7 +6,8 @@
 
 class SoNode;
 
-struct CollectedTriangle {
+struct CollectedTriangle
+{
     SbVec3f points[3];
     SbVec3f normals[3];
     int materials[3];
@@ -15,5 +15,3 @@ struct CollectedTriangle {
 
 // The triangles the shapes under the node generate, in order (through a callback action).
 std::vector<CollectedTriangle> trianglesOf(SoNode* node);
-
-#endif

@@ -114,7 +114,8 @@ TEST(TubeMesh, RingsAroundACircularArcAreCircularAndNormalToTheCurve)
 
 TEST(TubeMesh, RadiusAndSlicesAreRaisedToTheirMinimum)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         double radius;
         int slices;
@@ -143,7 +144,8 @@ TEST(TubeMesh, RadiusAndSlicesAreRaisedToTheirMinimum)
 
 TEST(TubeMesh, RingCountFollowsTheShorterInput)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         int points, frames;
         int expectedRings; // 0: an empty tube
@@ -174,7 +176,8 @@ TEST(TubeMesh, RingCountFollowsTheShorterInput)
 // so that no ring is lost.
 TEST(TubeMesh, RepeatedPointKeepsEveryRing)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::vector<Vector3<double>> points;
     } const cases[] = {
@@ -211,22 +214,23 @@ TEST(TubeMesh, PrimitiveCountIncludesTheCaps)
     EXPECT_EQ(tube.getPrimitiveCount(), 8 * 18 + 2 * 6);
     // The count is what the tube draws: the triangles it generates for callbacks.
     TestMeshShape::initClass();
-    SoNode* shape = new TestMeshShape(std::make_unique<TubeMesh>(points, std::vector<Quaternion<double>>(10), 1.0, 8,
-                                                                 false, false));
+    SoNode* shape = new TestMeshShape(
+        std::make_unique<TubeMesh>(points, std::vector<Quaternion<double>>(10), 1.0, 8, false, false));
     shape->ref();
     EXPECT_EQ(static_cast<int>(trianglesOf(shape).size()), tube.getPrimitiveCount());
     shape->unref();
 
     // Tubes that draw nothing count no triangles (the formula alone would give -2 for width 2,
     // height 0).
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::size_t points;
     };
     Case const empty[] = {{"one point", 1}, {"no point", 0}};
     for (Case const& c : empty) {
         TubeMesh emptyTube(std::vector<Vector3<double>>(points.begin(), points.begin() + c.points),
-                                 std::vector<Quaternion<double>>(10), 1.0, 8, false, false);
+                           std::vector<Quaternion<double>>(10), 1.0, 8, false, false);
         EXPECT_EQ(emptyTube.getPrimitiveCount(), 0) << c.what;
     }
     InspectableTube sizeOnly(1.0, 8, false, false);
@@ -259,7 +263,8 @@ TEST(TubeMesh, CapsAreDrawnInTheMaterialsTheFlagsChoose)
     // only its caps show. Unlit, so the pixel is the material's colour.
     TestMeshShape::initClass();
     QColor const red(255, 0, 0), green(0, 255, 0);
-    struct Case {
+    struct Case
+    {
         char const* what;
         bool lowerCapFromLastRing, upperCapFromFirstRing;
         bool perVertex;
@@ -318,10 +323,12 @@ TEST(RibbonMesh, SecondEdgeIsOffsetByTheWidthAlongTheUnitDirection)
     ASSERT_EQ(ribbon.getWidth(), 2);
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(vectorNear(ribbon.getPoints()[i][0], points[i], 0.0)) << i;
-        EXPECT_TRUE(vectorNear(ribbon.getPoints()[i][1], points[i] + Vector3<double>(0, 0.2, 0), GEOMETRY_TOLERANCE)) << i;
+        EXPECT_TRUE(vectorNear(ribbon.getPoints()[i][1], points[i] + Vector3<double>(0, 0.2, 0), GEOMETRY_TOLERANCE))
+            << i;
         // b = +y (across), a = +x (along): b x a = -z.
         for (int j = 0; j < 2; ++j) {
-            EXPECT_TRUE(vectorNear(ribbon.getNormals()[i][j], Vector3<double>(0, 0, -1), GEOMETRY_TOLERANCE)) << i << "," << j;
+            EXPECT_TRUE(vectorNear(ribbon.getNormals()[i][j], Vector3<double>(0, 0, -1), GEOMETRY_TOLERANCE))
+                << i << "," << j;
             EXPECT_EQ(ribbon.getMaterialIndex(i, j), i);
         }
     }
@@ -331,9 +338,11 @@ TEST(RibbonMesh, SecondEdgeIsOffsetByTheWidthAlongTheUnitDirection)
 
 TEST(RibbonMesh, DegenerateInputGivesAnEmptyRibbon)
 {
-    std::vector<Vector3<double>> const three = {Vector3<double>(0, 0, 0), Vector3<double>(1, 0, 0), Vector3<double>(2, 0, 0)};
+    std::vector<Vector3<double>> const three = {Vector3<double>(0, 0, 0), Vector3<double>(1, 0, 0),
+                                                Vector3<double>(2, 0, 0)};
     std::vector<Vector3<double>> const up(3, Vector3<double>(0, 0, 1));
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::vector<Vector3<double>> points, directions;
         double width;

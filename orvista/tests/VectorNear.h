@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_VECTORNEAR_H
-#define ORVISTA_TESTS_VECTORNEAR_H
+#pragma once
 
 #include <mathora/Vector3.h>
 
@@ -13,10 +12,8 @@ inline testing::AssertionResult vectorNear(mathora::Vector3<double> const& actua
 {
     for (int i = 0; i < 3; ++i) {
         if (!(std::fabs(actual[i] - expected[i]) <= tolerance))
-            return testing::AssertionFailure() << "(" << actual << ") differs from (" << expected << ") by more than "
-                                               << tolerance;
+            return testing::AssertionFailure()
+                   << "(" << actual << ") differs from (" << expected << ") by more than " << tolerance;
     }
     return testing::AssertionSuccess();
 }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_VIEWERTESTSCENE_H
-#define ORVISTA_TESTS_VIEWERTESTSCENE_H
+#pragma once
 
 #include <orvista/SoGeneralScene.h>
 
@@ -36,5 +35,3 @@ public:
     bool consumePicks = false;
     int pickCount = 0;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TESTS_VIEWERTESTWINDOW_H
-#define ORVISTA_TESTS_VIEWERTESTWINDOW_H
+#pragma once
 
 #include <orvista/SoQtGeneralViewer.h>
 #include "ViewerTestScene.h"
@@ -93,5 +92,3 @@ public:
     SoQtGeneralViewer* viewer;
     ViewerTestScene* scene;
 };
-
-#endif

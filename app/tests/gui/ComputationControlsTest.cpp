@@ -4,7 +4,7 @@
 #include "ModalBoxCatcher.h"
 #include "WindowProbe.h"
 
-#include "../LoopbackServer.h"
+#include "LoopbackServer.h"
 #include "ComputationFiles.h"
 #include "ComputeThread.h"
 #include "CriticalLength.h"
@@ -28,8 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // Bounds a computation that should end in well under a second; only a broken run gets near them.
 int const RUN_LIMIT_MS = 60000;
 
@@ -56,7 +55,10 @@ protected:
         ASSERT_EQ(window.model().getNumPoints(), (hDiv + 1) * (vDiv + 1));
     }
 
-    bool waitForEnd() { return waitUntil([this] { return window.computeThread == nullptr; }, RUN_LIMIT_MS); }
+    bool waitForEnd()
+    {
+        return waitUntil([this] { return window.computeThread == nullptr; }, RUN_LIMIT_MS);
+    }
 
     int countComputed()
     {
@@ -79,16 +81,16 @@ protected:
     }
     static std::vector<Enabled> idleControls()
     {
-        return {{"computeButton", true}, {"computeRemoteButton", true}, {"updateButton", true},
-                {"saveViewButton", true}, {"readViewButton", true}, {"readButton", true},
-                {"paramComboBox", true}, {"saveButton", true}, {"stopButton", false},
+        return {{"computeButton", true},    {"computeRemoteButton", true}, {"updateButton", true},
+                {"saveViewButton", true},   {"readViewButton", true},      {"readButton", true},
+                {"paramComboBox", true},    {"saveButton", true},          {"stopButton", false},
                 {"stopRemoteButton", false}};
     }
     static std::vector<Enabled> runningControls(bool remote)
     {
-        return {{"computeButton", false}, {"computeRemoteButton", false}, {"updateButton", false},
-                {"saveViewButton", false}, {"readViewButton", false}, {"readButton", false},
-                {"paramComboBox", false}, {"saveButton", true}, {"stopButton", !remote},
+        return {{"computeButton", false},    {"computeRemoteButton", false}, {"updateButton", false},
+                {"saveViewButton", false},   {"readViewButton", false},      {"readButton", false},
+                {"paramComboBox", false},    {"saveButton", true},           {"stopButton", !remote},
                 {"stopRemoteButton", remote}};
     }
 
@@ -189,16 +191,15 @@ TEST_F(ComputationControlsTest, OutOfRangeOptionsAreCorrectedAndShown)
         char const* typed;
         char const* shown;
     };
-    Row const rows[] = {
-        {"IVP accuracy above 0.1", "ivpAccuracy", "0.5", "1e-10"},
-        {"IVP accuracy of 0.05 is kept", "ivpAccuracy", "0.05", "0.05"},
-        {"IVP accuracy of 0", "ivpAccuracy", "0", "1e-10"},
-        {"negative IVP accuracy", "ivpAccuracy", "-1e-8", "1e-10"},
-        {"zero margin of 0 is kept", "zeroMargin", "0", "0"},
-        {"zero margin above 0.01", "zeroMargin", "0.02", "1e-10"},
-        {"negative zero margin", "zeroMargin", "-1", "1e-10"},
-        {"maximal length below 1", "maxLength", "0.5", "200"},
-        {"maximal determinant below 10", "maxDet", "5", "10"}};
+    Row const rows[] = {{"IVP accuracy above 0.1", "ivpAccuracy", "0.5", "1e-10"},
+                        {"IVP accuracy of 0.05 is kept", "ivpAccuracy", "0.05", "0.05"},
+                        {"IVP accuracy of 0", "ivpAccuracy", "0", "1e-10"},
+                        {"negative IVP accuracy", "ivpAccuracy", "-1e-8", "1e-10"},
+                        {"zero margin of 0 is kept", "zeroMargin", "0", "0"},
+                        {"zero margin above 0.01", "zeroMargin", "0.02", "1e-10"},
+                        {"negative zero margin", "zeroMargin", "-1", "1e-10"},
+                        {"maximal length below 1", "maxLength", "0.5", "200"},
+                        {"maximal determinant below 10", "maxDet", "5", "10"}};
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
         field(row.field)->setText(row.typed);
@@ -260,15 +261,15 @@ TEST_F(ComputationControlsTest, RemoteFailuresAreReportedInErrorBoxes)
         char const* report;
         char const* lastState;
     };
-    Row const rows[] = {
-        {"unknown host", "quelmar-test.invalid", LoopbackServer::FULL_REPLY, false, "Server not found",
-         "Connecting to server..."},
-        {"nothing listening", "127.0.0.1", LoopbackServer::FULL_REPLY, false,
-         "Connection refused<br />(nothing listening on the provided server/port)", "Connecting to server..."},
-        {"request rejected", "127.0.0.1", LoopbackServer::REJECT, true, "Request rejected by server",
-         "Waiting for acknowledgment from server..."},
-        {"connection lost while results arrive", "127.0.0.1", LoopbackServer::CLOSE_DURING_RESULTS, true,
-         "Error waiting for message<br />(connection lost)", "Waiting for results..."}};
+    Row const rows[] = {{"unknown host", "quelmar-test.invalid", LoopbackServer::FULL_REPLY, false, "Server not found",
+                         "Connecting to server..."},
+                        {"nothing listening", "127.0.0.1", LoopbackServer::FULL_REPLY, false,
+                         "Connection refused<br />(nothing listening on the provided server/port)",
+                         "Connecting to server..."},
+                        {"request rejected", "127.0.0.1", LoopbackServer::REJECT, true, "Request rejected by server",
+                         "Waiting for acknowledgment from server..."},
+                        {"connection lost while results arrive", "127.0.0.1", LoopbackServer::CLOSE_DURING_RESULTS,
+                         true, "Error waiting for message<br />(connection lost)", "Waiting for results..."}};
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
         std::vector<double> const results(window.model().getNumPoints(), 2.5);
@@ -328,7 +329,8 @@ TEST_F(ComputationControlsTest, RemoteComputationSendsTheCorrectedOptions)
     LoopbackServer server(LoopbackServer::FULL_REPLY, std::vector<double>(window.model().getNumPoints(), 2.5), 1.0);
     field("server")->setText("127.0.0.1");
     field("port")->setText(QString::number(server.getPort()));
-    char const* const typed[][2] = {{"ivpAccuracy", "0.5"}, {"zeroMargin", "-1"}, {"maxLength", "0.5"}, {"maxDet", "5"}};
+    char const* const typed[][2] = {
+        {"ivpAccuracy", "0.5"}, {"zeroMargin", "-1"}, {"maxLength", "0.5"}, {"maxDet", "5"}};
     for (auto const& option : typed)
         field(option[0])->setText(option[1]);
 
@@ -449,14 +451,13 @@ TEST_F(ComputationFilesInWindowTest, MissingOrShortFilesAreReportedAndLeaveTheWi
     {
         char const* what;
         char const* contents; // nullptr: no file
-        bool allOptionsRead;   // the options are shown as read before the rest fails
+        bool allOptionsRead;  // the options are shown as read before the rest fails
     };
-    Row const rows[] = {
-        {"missing file", nullptr, false},
-        {"empty file", "", false},
-        {"options cut short", "1e-9 2e-11\n", false},
-        {"options but no mesh", "1e-9 2e-11 150 1e40\n\n", true},
-        {"garbled option", "1e-9 abc 150 1e40\n\n 3 3\n", false}};
+    Row const rows[] = {{"missing file", nullptr, false},
+                        {"empty file", "", false},
+                        {"options cut short", "1e-9 2e-11\n", false},
+                        {"options but no mesh", "1e-9 2e-11 150 1e40\n\n", true},
+                        {"garbled option", "1e-9 abc 150 1e40\n\n 3 3\n", false}};
     int const numPoints = window.model().getNumPoints();
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);

@@ -157,7 +157,8 @@ TEST_F(GradientEditorTest, ASliderMovedByKeyStopsShortOfTheEnd)
 
 TEST_F(GradientEditorTest, TypedStopValuesStayInRangeAndOrder)
 {
-    struct Case {
+    struct Case
+    {
         char const* checks;
         int edit;
         char const* typed;
@@ -191,7 +192,8 @@ TEST_F(GradientEditorTest, ANewRangeKeepsTheStopsInPlaceOnTheBar)
 // reads as it colours and stop values typed afterwards still count.
 TEST_F(GradientEditorTest, LimitsTypedTheWrongWayRoundAreSwappedVisibly)
 {
-    struct Case {
+    struct Case
+    {
         char const* checks;
         bool typedIntoMax;
         char const* typed;

@@ -50,8 +50,8 @@ constexpr double COLOUR_TOLERANCE = 1e-4;
 class HelixDialogProbe : public HelixDialog
 {
 public:
-    using HelixDialog::HelixDialog;
     using HelixDialog::changeColour;
+    using HelixDialog::HelixDialog;
     using HelixDialog::update;
     QColor colour() const { return markerColour; }
     QString text() const { return dataText; }
@@ -158,8 +158,10 @@ TEST_F(HelixDialogTest, FormHasItsLabelsAndTabs)
         char const* name;
         char const* text;
     };
-    Label const labels[] = {{"arclengthLabel", "Arclength"},      {"arclengthDivLabel", "Arclength division"},
-                            {"angleSlicesLabel", "Angle slices"}, {"tubeRadiusLabel", "Tube radius"},
+    Label const labels[] = {{"arclengthLabel", "Arclength"},
+                            {"arclengthDivLabel", "Arclength division"},
+                            {"angleSlicesLabel", "Angle slices"},
+                            {"tubeRadiusLabel", "Tube radius"},
                             {"ribbonWidthLabel", "Ribbon width"}};
     for (Label const& label : labels)
         EXPECT_EQ(widget<QLabel>(label.name)->text().toStdString(), label.text);
@@ -602,7 +604,9 @@ TEST_F(HelixDialogTest, ViewerShowsTheHelixFramedInTheMarkerColour)
     widget<QDoubleSpinBox>("arclengthSpinBox")->setValue(20.0);
     dialog->getViewer()->viewAll();
 
-    auto yellowish = [](QColor const& c) { return c.red() > 40 && std::abs(c.red() - c.green()) < 20 && c.blue() < c.red() / 2; };
+    auto yellowish = [](QColor const& c) {
+        return c.red() > 40 && std::abs(c.red() - c.green()) < 20 && c.blue() < c.red() / 2;
+    };
     auto bright = [&](QColor const& c) { return yellowish(c) && c.red() > 200; };
     auto dark = [&](QColor const& c) { return yellowish(c) && c.red() < 160; };
 
@@ -621,8 +625,8 @@ TEST_F(HelixDialogTest, ViewerShowsTheHelixFramedInTheMarkerColour)
         dialog->getViewer()->render();
         picture = windowImage(dialog, dialog->getViewer());
         view = picture.copy(QRect(gl->mapTo(dialog, QPoint(0, 0)), gl->size()));
-        if (picture.pixelColor(framePixel) == QColor(Qt::yellow) && countPixels(view, bright) > 500 &&
-            countPixels(view, dark) > 500)
+        if (picture.pixelColor(framePixel) == QColor(Qt::yellow) && countPixels(view, bright) > 500
+            && countPixels(view, dark) > 500)
             break;
         QTest::qWait(50);
     } while (waited.elapsed() < 5000);

@@ -3,7 +3,7 @@
 // mutation of a valid file must be read or refused without a crash; a refused layout leaves the
 // working state alone, and whatever is read leaves viewers that point at nodes of the mesh.
 // QUELMAR_FUZZ_ITERATIONS raises the number of mutations.
-#include "../TextMutator.h"
+#include "TextMutator.h"
 #include "ModalBoxCatcher.h"
 #include "WindowProbe.h"
 
@@ -27,8 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 class LayoutRobustnessTest : public testing::Test
 {
 protected:
@@ -150,8 +149,8 @@ TEST_F(LayoutRobustnessTest, LayoutsWithHostileValuesEverywhereAreRead)
     openFile("saveViewButton", path("valid.ini"));
     std::string const original = readAll(path("valid.ini"));
     // Out of every range, NaN and infinities, no number, a list, a settings type marker, a long text.
-    std::string const values[] = {"nan", "-inf", "1e308", "-1", "2147483647", "-2147483648", "1000000", "",
-                                  "x", "1,5", "@Invalid()", std::string(10000, '7')};
+    std::string const values[] = {"nan",     "-inf", "1e308", "-1",  "2147483647", "-2147483648",
+                                  "1000000", "",     "x",     "1,5", "@Invalid()", std::string(10000, '7')};
     QRect const desktop = QGuiApplication::primaryScreen()->availableVirtualGeometry();
     for (std::string const& value : values) {
         SCOPED_TRACE("every value " + value.substr(0, 40));

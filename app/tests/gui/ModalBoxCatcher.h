@@ -1,5 +1,4 @@
-#ifndef QUELMAR_TESTS_MODALBOXCATCHER_H
-#define QUELMAR_TESTS_MODALBOXCATCHER_H
+#pragma once
 
 #include <QApplication>
 #include <QMessageBox>
@@ -43,5 +42,3 @@ private:
     QTimer timer;
     std::vector<Box> caught;
 };
-
-#endif

@@ -26,8 +26,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 QString const MESH_REGENERATED = "Mesh regenerated";
 
 class QuelmarWindowTest : public testing::Test
@@ -70,8 +69,8 @@ protected:
     // The 15 rod fields in the order of the parametrizations' used-input flags.
     static std::vector<std::string> rodFieldNames()
     {
-        return {"k1", "k12", "k13", "k21", "k2", "k23", "k31", "k32", "k3",
-                "uHat1", "uHat2", "uHat3", "vHat1", "vHat2", "vHat3"};
+        return {"k1", "k12",   "k13",   "k21",   "k2",    "k23",   "k31",  "k32",
+                "k3", "uHat1", "uHat2", "uHat3", "vHat1", "vHat2", "vHat3"};
     }
 
     void expectRodFieldsEnabledAsUsed()
@@ -92,19 +91,31 @@ TEST_F(QuelmarWindowTest, FormHasEveryWidgetWithItsText)
         char const* name;
         char const* text;
     };
-    Row const labelsAndButtons[] = {
-        {"param1MinLabel", "param. 1 min"}, {"param1MaxLabel", "param. 1 max"},
-        {"param2MinLabel", "param. 2 min"}, {"param2MaxLabel", "param. 2 max"},
-        {"updateButton", "Update"}, {"newSolutionSetButton", "New solution set viewer"},
-        {"aaLabel", "Level of anti-aliasing"}, {"newHelixButton", "New helix viewer"},
-        {"saveViewButton", "Save viewers"}, {"readViewButton", "Open viewers from file"},
-        {"zeroMarginLabel", "Zero margin"}, {"maxLengthLabel", "Max. length"},
-        {"ivpAccuracylabel", "IVP solver accuracy"}, {"maxDetLabel", "Max. determinant"},
-        {"compTimeLabel", "Elapsed time"}, {"secondsLabel", "s"}, {"overwriteLabel", "Overwrite data"},
-        {"saveButton", "Save data for computation"}, {"readButton", "Read computed critical lengths"},
-        {"computeButton", "Compute stability"}, {"stopButton", "Stop computations"},
-        {"serverLabel", "server"}, {"portLabel", "port"},
-        {"computeRemoteButton", "Compute stability remotely"}, {"stopRemoteButton", "Stop remote computations"}};
+    Row const labelsAndButtons[] = {{"param1MinLabel", "param. 1 min"},
+                                    {"param1MaxLabel", "param. 1 max"},
+                                    {"param2MinLabel", "param. 2 min"},
+                                    {"param2MaxLabel", "param. 2 max"},
+                                    {"updateButton", "Update"},
+                                    {"newSolutionSetButton", "New solution set viewer"},
+                                    {"aaLabel", "Level of anti-aliasing"},
+                                    {"newHelixButton", "New helix viewer"},
+                                    {"saveViewButton", "Save viewers"},
+                                    {"readViewButton", "Open viewers from file"},
+                                    {"zeroMarginLabel", "Zero margin"},
+                                    {"maxLengthLabel", "Max. length"},
+                                    {"ivpAccuracylabel", "IVP solver accuracy"},
+                                    {"maxDetLabel", "Max. determinant"},
+                                    {"compTimeLabel", "Elapsed time"},
+                                    {"secondsLabel", "s"},
+                                    {"overwriteLabel", "Overwrite data"},
+                                    {"saveButton", "Save data for computation"},
+                                    {"readButton", "Read computed critical lengths"},
+                                    {"computeButton", "Compute stability"},
+                                    {"stopButton", "Stop computations"},
+                                    {"serverLabel", "server"},
+                                    {"portLabel", "port"},
+                                    {"computeRemoteButton", "Compute stability remotely"},
+                                    {"stopRemoteButton", "Stop remote computations"}};
     for (Row const& row : labelsAndButtons) {
         QWidget* w = widget<QWidget>(row.name);
         ASSERT_NE(w, nullptr);
@@ -152,8 +163,13 @@ TEST_F(QuelmarWindowTest, StartsOnComputationTabWithRangesAndStates)
     EXPECT_EQ(aa->value(), 4); // the level set at start-up
 
     std::pair<char const*, QString> const computationFields[] = {
-        {"zeroMargin", "1.0e-10"}, {"maxLength", "200"}, {"ivpAccuracy", "1.0e-10"}, {"maxDet", "1.0e+60"},
-        {"server", QString::fromStdString(ComputeThread::DEFAULT_SERVER)}, {"port", "1234"}, {"compTime", ""}};
+        {"zeroMargin", "1.0e-10"},
+        {"maxLength", "200"},
+        {"ivpAccuracy", "1.0e-10"},
+        {"maxDet", "1.0e+60"},
+        {"server", QString::fromStdString(ComputeThread::DEFAULT_SERVER)},
+        {"port", "1234"},
+        {"compTime", ""}};
     for (auto const& [name, expected] : computationFields)
         EXPECT_EQ(text(name), expected) << name;
 
@@ -178,9 +194,9 @@ TEST_F(QuelmarWindowTest, StartsOnComputationTabWithRangesAndStates)
 TEST_F(QuelmarWindowTest, ShowsDefaultRodAndEnablesOnlyTheFieldsItReads)
 {
     std::pair<char const*, char const*> const shown[] = {
-        {"k1", "1"}, {"k2", "1.5"}, {"k3", "1.2"}, {"k12", "0"}, {"k21", "0"},
-        {"k13", "0.5"}, {"k31", "0.5"}, {"k23", "0.6"}, {"k32", "0.6"},
-        {"uHat1", "0.7"}, {"uHat2", "-0.4"}, {"uHat3", "0.6"}, {"vHat1", "0"}, {"vHat2", "0"}, {"vHat3", "1"},
+        {"k1", "1"},          {"k2", "1.5"},       {"k3", "1.2"},      {"k12", "0"},      {"k21", "0"},
+        {"k13", "0.5"},       {"k31", "0.5"},      {"k23", "0.6"},     {"k32", "0.6"},    {"uHat1", "0.7"},
+        {"uHat2", "-0.4"},    {"uHat3", "0.6"},    {"vHat1", "0"},     {"vHat2", "0"},    {"vHat3", "1"},
         {"param1Min", "-10"}, {"param1Max", "10"}, {"param2Min", "0"}, {"param2Max", "1"}};
     for (auto const& [name, expected] : shown)
         EXPECT_EQ(text(name), expected) << name;
@@ -209,14 +225,13 @@ TEST_F(QuelmarWindowTest, FinishingAnEditNormalisesTheField)
         char const* typed;
         char const* shown;
     };
-    Row const rows[] = {
-        {"text that is no number becomes 0", "k1", "abc", "0"},
-        {"general format keeps 6 significant digits", "uHat1", "0.1234567", "0.123457"},
-        {"general format writes exponents when shorter", "param1Max", "0.0000000001", "1e-10"},
-        {"the maximal length uses the general format", "maxLength", "200.0", "200"},
-        {"the zero margin uses one-digit exponent format", "zeroMargin", "1e-10", "1.0e-10"},
-        {"a zero in exponent format", "ivpAccuracy", "abc", "0.0e+00"},
-        {"the maximal determinant in exponent format", "maxDet", "1e60", "1.0e+60"}};
+    Row const rows[] = {{"text that is no number becomes 0", "k1", "abc", "0"},
+                        {"general format keeps 6 significant digits", "uHat1", "0.1234567", "0.123457"},
+                        {"general format writes exponents when shorter", "param1Max", "0.0000000001", "1e-10"},
+                        {"the maximal length uses the general format", "maxLength", "200.0", "200"},
+                        {"the zero margin uses one-digit exponent format", "zeroMargin", "1e-10", "1.0e-10"},
+                        {"a zero in exponent format", "ivpAccuracy", "abc", "0.0e+00"},
+                        {"the maximal determinant in exponent format", "maxDet", "1e60", "1.0e+60"}};
     for (Row const& row : rows) {
         typeAndReturn(row.field, row.typed);
         EXPECT_EQ(text(row.field), row.shown) << row.what;
@@ -296,8 +311,8 @@ TEST_F(QuelmarWindowTest, ChoosingTheOtherParametrizationRegeneratesAtOnce)
     EXPECT_TRUE(std::isnan(window.model().getCriticalLength(5)));
     // The form now shows the mu1-mu2 parametrization's own rod and ranges.
     std::pair<char const*, char const*> const shown[] = {
-        {"k1", "0.2"}, {"k2", "0.3"}, {"k3", "0.5"}, {"k13", "0"}, {"k31", "0"},
-        {"vHat1", "0.3"}, {"vHat2", "0.4"}, {"vHat3", "0.866025"},
+        {"k1", "0.2"},       {"k2", "0.3"},         {"k3", "0.5"},       {"k13", "0"},
+        {"k31", "0"},        {"vHat1", "0.3"},      {"vHat2", "0.4"},    {"vHat3", "0.866025"},
         {"param1Min", "-1"}, {"param1Max", "0.12"}, {"param2Min", "-1"}, {"param2Max", "1"}};
     for (auto const& [name, expected] : shown)
         EXPECT_EQ(text(name), expected) << name;
@@ -324,39 +339,72 @@ TEST_F(QuelmarWindowTest, FormShowsWhatTheSolutionSetAcceptedAfterUpdate)
         bool regenerated;
         std::vector<std::pair<char const*, char const*>> shown;
     };
-    std::vector<Row> const rows = {
-        {"k3 below k13^2/k1 + k23^2/k2 is raised just above it", SolutionSet::HYPERBOLOID_PARAMETRIZ,
-         {{"k3", "0.3"}}, "Incorrect parameters have been fixed!", true, {{"k3", "0.4901"}}},
-        {"vHat other than (0, 0, 1) is put back", SolutionSet::HYPERBOLOID_PARAMETRIZ,
-         {{"vHat1", "0.5"}, {"k1", "2"}}, "Incorrect parameters have been fixed!", true,
-         {{"vHat1", "0"}, {"vHat3", "1"}, {"k1", "2"}}},
-        {"vHat alone other than (0, 0, 1) is put back as well", SolutionSet::HYPERBOLOID_PARAMETRIZ,
-         {{"vHat3", "2"}}, "Incorrect parameters have been fixed!", true, {{"vHat3", "1"}}},
-        {"k1 = 0 cannot be corrected: rejected", SolutionSet::HYPERBOLOID_PARAMETRIZ,
-         {{"k1", "0"}}, "K is not symmetric positive definite!", false, {{"k1", "1"}, {"k3", "1.2"}}},
-        {"no coupling k13 makes a hyperbolic paraboloid: rejected", SolutionSet::HYPERBOLOID_PARAMETRIZ,
-         {{"k13", "0"}}, "Wrong U surface type:<br />The solution set is a hyperbolic paraboloid!", false,
-         {{"k13", "0.5"}, {"k31", "0.5"}}},
-        {"the angle range is clamped into [0, 1]", SolutionSet::HYPERBOLOID_PARAMETRIZ,
-         {{"param2Min", "-0.5"}, {"param2Max", "2"}}, nullptr, true, {{"param2Min", "0"}, {"param2Max", "1"}}},
-        {"ranges given in reverse order are sorted", SolutionSet::HYPERBOLOID_PARAMETRIZ,
-         {{"param1Min", "5"}, {"param1Max", "-5"}}, nullptr, true, {{"param1Min", "-5"}, {"param1Max", "5"}}},
-        {"k1 + k2 above 1 is not positive definite", SolutionSet::MU1MU2_PARAMETRIZ,
-         {{"k1", "0.6"}, {"k2", "0.5"}}, "K is not symmetric positive definite!", false,
-         {{"k1", "0.2"}, {"k2", "0.3"}}},
-        {"a vHat longer than 1 is normalised", SolutionSet::MU1MU2_PARAMETRIZ,
-         {{"vHat1", "3"}, {"vHat2", "4"}}, "Incorrect parameters have been fixed!", true,
-         {{"vHat1", "0.6"}, {"vHat2", "0.8"}, {"vHat3", "0"}}},
-        {"k3 follows from k1 and k2", SolutionSet::MU1MU2_PARAMETRIZ,
-         {{"k1", "0.1"}}, nullptr, true, {{"k3", "0.6"}, {"param1Max", "0.1"}}}};
+    std::vector<Row> const rows = {{"k3 below k13^2/k1 + k23^2/k2 is raised just above it",
+                                    SolutionSet::HYPERBOLOID_PARAMETRIZ,
+                                    {{"k3", "0.3"}},
+                                    "Incorrect parameters have been fixed!",
+                                    true,
+                                    {{"k3", "0.4901"}}},
+                                   {"vHat other than (0, 0, 1) is put back",
+                                    SolutionSet::HYPERBOLOID_PARAMETRIZ,
+                                    {{"vHat1", "0.5"}, {"k1", "2"}},
+                                    "Incorrect parameters have been fixed!",
+                                    true,
+                                    {{"vHat1", "0"}, {"vHat3", "1"}, {"k1", "2"}}},
+                                   {"vHat alone other than (0, 0, 1) is put back as well",
+                                    SolutionSet::HYPERBOLOID_PARAMETRIZ,
+                                    {{"vHat3", "2"}},
+                                    "Incorrect parameters have been fixed!",
+                                    true,
+                                    {{"vHat3", "1"}}},
+                                   {"k1 = 0 cannot be corrected: rejected",
+                                    SolutionSet::HYPERBOLOID_PARAMETRIZ,
+                                    {{"k1", "0"}},
+                                    "K is not symmetric positive definite!",
+                                    false,
+                                    {{"k1", "1"}, {"k3", "1.2"}}},
+                                   {"no coupling k13 makes a hyperbolic paraboloid: rejected",
+                                    SolutionSet::HYPERBOLOID_PARAMETRIZ,
+                                    {{"k13", "0"}},
+                                    "Wrong U surface type:<br />The solution set is a hyperbolic paraboloid!",
+                                    false,
+                                    {{"k13", "0.5"}, {"k31", "0.5"}}},
+                                   {"the angle range is clamped into [0, 1]",
+                                    SolutionSet::HYPERBOLOID_PARAMETRIZ,
+                                    {{"param2Min", "-0.5"}, {"param2Max", "2"}},
+                                    nullptr,
+                                    true,
+                                    {{"param2Min", "0"}, {"param2Max", "1"}}},
+                                   {"ranges given in reverse order are sorted",
+                                    SolutionSet::HYPERBOLOID_PARAMETRIZ,
+                                    {{"param1Min", "5"}, {"param1Max", "-5"}},
+                                    nullptr,
+                                    true,
+                                    {{"param1Min", "-5"}, {"param1Max", "5"}}},
+                                   {"k1 + k2 above 1 is not positive definite",
+                                    SolutionSet::MU1MU2_PARAMETRIZ,
+                                    {{"k1", "0.6"}, {"k2", "0.5"}},
+                                    "K is not symmetric positive definite!",
+                                    false,
+                                    {{"k1", "0.2"}, {"k2", "0.3"}}},
+                                   {"a vHat longer than 1 is normalised",
+                                    SolutionSet::MU1MU2_PARAMETRIZ,
+                                    {{"vHat1", "3"}, {"vHat2", "4"}},
+                                    "Incorrect parameters have been fixed!",
+                                    true,
+                                    {{"vHat1", "0.6"}, {"vHat2", "0.8"}, {"vHat3", "0"}}},
+                                   {"k3 follows from k1 and k2",
+                                    SolutionSet::MU1MU2_PARAMETRIZ,
+                                    {{"k1", "0.1"}},
+                                    nullptr,
+                                    true,
+                                    {{"k3", "0.6"}, {"param1Max", "0.1"}}}};
 
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
         WindowProbe fresh;
         fresh.show();
-        auto find = [&fresh](char const* name) {
-            return fresh.findChild<QLineEdit*>(QString(name) + "LineEdit");
-        };
+        auto find = [&fresh](char const* name) { return fresh.findChild<QLineEdit*>(QString(name) + "LineEdit"); };
         fresh.findChild<QComboBox*>("paramComboBox")->setCurrentIndex(row.type);
         fresh.statusBar()->clearMessage();
 

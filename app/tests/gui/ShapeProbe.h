@@ -1,5 +1,4 @@
-#ifndef QUELMAR_TESTS_SHAPEPROBE_H
-#define QUELMAR_TESTS_SHAPEPROBE_H
+#pragma once
 
 #include <Inventor/SbBox3f.h>
 #include <Inventor/SbVec3f.h>
@@ -14,7 +13,8 @@
 class SoNode;
 
 // One triangle that a shape generates: its corners and their material indices.
-struct ProbedTriangle {
+struct ProbedTriangle
+{
     SbVec3f points[3];
     int materialIndices[3];
 };
@@ -38,5 +38,3 @@ QImage renderOffscreen(SoNode* node, int size, QString const& name);
 
 // How many pixels of the image satisfy the test.
 int countPixels(QImage const& image, std::function<bool(QColor const&)> const& test);
-
-#endif

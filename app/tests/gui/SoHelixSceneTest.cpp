@@ -45,9 +45,9 @@ testing::AssertionResult colourNear(SbColor const& actual, SbColor const& expect
 {
     for (int k = 0; k < 3; ++k)
         if (std::fabs(actual[k] - expected[k]) > COLOUR_TOLERANCE)
-            return testing::AssertionFailure() << "(" << actual[0] << ", " << actual[1] << ", " << actual[2]
-                                               << ") instead of (" << expected[0] << ", " << expected[1] << ", "
-                                               << expected[2] << ")";
+            return testing::AssertionFailure()
+                   << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") instead of (" << expected[0]
+                   << ", " << expected[1] << ", " << expected[2] << ")";
     return testing::AssertionSuccess();
 }
 
@@ -66,9 +66,18 @@ SoSeparator* litGroup()
     return group;
 }
 
-bool reddish(QColor const& c) { return dominated(c, 0); }
-bool greenish(QColor const& c) { return dominated(c, 1); }
-bool bluish(QColor const& c) { return dominated(c, 2); }
+bool reddish(QColor const& c)
+{
+    return dominated(c, 0);
+}
+bool greenish(QColor const& c)
+{
+    return dominated(c, 1);
+}
+bool bluish(QColor const& c)
+{
+    return dominated(c, 2);
+}
 
 TEST_F(SoHelixSceneTest, IsRegisteredUnderTheGeneralSceneAndHoldsADefaultHelix)
 {

@@ -60,7 +60,7 @@ TEST(SoHelix, SettersClampSamplesAndSlicesButTheConstructorDoesNot)
         int expectedSlices;
     };
     Case const cases[] = {
-        {"below both minimums", 2, 4, 4},  {"division minimum", 3, 4, 4},  {"slices minimum", 4, 4, 4},
+        {"below both minimums", 2, 4, 4},   {"division minimum", 3, 4, 4},  {"slices minimum", 4, 4, 4},
         {"inside both ranges", 20, 20, 20}, {"slices maximum", 32, 32, 32}, {"above the slices", 50, 50, 32},
     };
     HelixRef helix(new SoHelix);
@@ -102,8 +102,8 @@ TEST(SoHelix, TrianglesComeOnlyFromTheShownMeshes)
         bool expectTubePoints;
         bool expectRibbonPoints;
     };
-    Case const cases[] = {{true, true, true, true}, {false, true, false, true}, {true, false, true, false},
-                          {false, false, false, false}};
+    Case const cases[] = {
+        {true, true, true, true}, {false, true, false, true}, {true, false, true, false}, {false, false, false, false}};
     for (Case const& c : cases) {
         helix->setShowTube(c.tube);
         helix->setShowRibbon(c.ribbon);
@@ -111,10 +111,10 @@ TEST(SoHelix, TrianglesComeOnlyFromTheShownMeshes)
         bool ribbonPoints = false;
         for (SbVec3f const& p : triangleVerticesOf(helix.get())) {
             double const fromAxis = std::hypot(p[0], p[1]);
-            bool const onTube = std::fabs(fromAxis - 0.5) < POINT_TOLERANCE || std::fabs(p[2] - 0.0f) < POINT_TOLERANCE ||
-                                std::fabs(p[2] - 1.5f) < POINT_TOLERANCE;
-            bool const onRibbon = std::fabs(p[1]) < POINT_TOLERANCE && p[0] > -POINT_TOLERANCE &&
-                                  p[0] < 0.15f + POINT_TOLERANCE;
+            bool const onTube = std::fabs(fromAxis - 0.5) < POINT_TOLERANCE || std::fabs(p[2] - 0.0f) < POINT_TOLERANCE
+                                || std::fabs(p[2] - 1.5f) < POINT_TOLERANCE;
+            bool const onRibbon = std::fabs(p[1]) < POINT_TOLERANCE && p[0] > -POINT_TOLERANCE
+                                  && p[0] < 0.15f + POINT_TOLERANCE;
             EXPECT_TRUE(onTube || onRibbon) << p[0] << " " << p[1] << " " << p[2];
             tubePoints |= std::fabs(fromAxis - 0.5) < POINT_TOLERANCE;
             ribbonPoints |= onRibbon && !onTube;

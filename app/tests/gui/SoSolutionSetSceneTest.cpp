@@ -62,7 +62,8 @@ protected:
 
 // Holds one reference for the test's lifetime.
 template <class Node>
-struct Held {
+struct Held
+{
     explicit Held(Node* node) : node(node) { node->ref(); }
     ~Held() { node->unref(); }
     Node* operator->() const { return node; }
@@ -159,7 +160,8 @@ TEST_F(SoSolutionSetSceneTest, ColoursByCriticalLengthWhileTheComputationWritesT
 
 TEST_F(SoSolutionSetSceneTest, TransparencyInPercent)
 {
-    struct Case {
+    struct Case
+    {
         int percent;
         float expected;
         char const* checks;
@@ -304,8 +306,8 @@ TEST_F(SoSolutionSetSceneTest, ItemsWithoutAPlaceAreLeftOutAndTheViewStaysFinite
     std::unique_ptr<HelixDialog> unplaced(new HelixDialog(numPoints + 5, nullptr, &set));
     std::set<HelixDialog*> viewers = {placed.get(), unplaced.get()};
     scene->setHelixVievers(&viewers);
-    for (SolutionSet::DataField field : {SolutionSet::CRITICAL_LENGTH, SolutionSet::LAMBDA1,
-                                         SolutionSet::LAMBDA2, SolutionSet::DUAL_LAGRANGIAN}) {
+    for (SolutionSet::DataField field :
+         {SolutionSet::CRITICAL_LENGTH, SolutionSet::LAMBDA1, SolutionSet::LAMBDA2, SolutionSet::DUAL_LAGRANGIAN}) {
         SCOPED_TRACE(SolutionSet::DATA_FIELD_NAMES[field]);
         SolutionSetMesh* mesh = scene->getSolutionSet()->getSolutionSetMesh();
         mesh->setCoordsData(field, 1.0, SolutionSet::U2, 1.0, SolutionSet::U3, 1.0, false);
@@ -432,7 +434,8 @@ SoKeyboardEvent keyEvent(SoKeyboardEvent::Key key, SoButtonEvent::State state)
 
 TEST_F(SceneEventsTest, ArrowAndKeypadKeysMoveTheMarker)
 {
-    struct Case {
+    struct Case
+    {
         SoKeyboardEvent::Key key;
         SolutionSet::MoveDirection direction;
     };
@@ -508,12 +511,12 @@ TEST_F(SceneEventsTest, PickBetweenNodesGivesTheNearestNode)
     SolutionSetMesh* mesh = scene->getSolutionSet()->getSolutionSetMesh();
     struct Aim
     {
-        int i, j;     // the node aimed near
-        int di, dj;   // towards this neighbour
-        double t;     // this fraction of the way
+        int i, j;   // the node aimed near
+        int di, dj; // towards this neighbour
+        double t;   // this fraction of the way
     };
-    std::vector<Aim> aims = {{50, 10, 1, 0, 0.3}, {50, 10, 0, 1, 0.3}, {40, 40, 1, 1, 0.35}, {60, 30, -1, 1, 0.3},
-                             {30, 70, 1, -1, 0.3}, {70, 55, -1, -1, 0.3}, {45, 20, 1, 0, 0.7}, {55, 60, 0, 1, 0.65}};
+    std::vector<Aim> aims = {{50, 10, 1, 0, 0.3},  {50, 10, 0, 1, 0.3},   {40, 40, 1, 1, 0.35}, {60, 30, -1, 1, 0.3},
+                             {30, 70, 1, -1, 0.3}, {70, 55, -1, -1, 0.3}, {45, 20, 1, 0, 0.7},  {55, 60, 0, 1, 0.65}};
     for (int i = 20; i < 80; i += 6)
         for (int j = 5; j < 90; j += 12)
             for (int dj : {-1, 1})

@@ -13,7 +13,8 @@
 namespace {
 
 // The shape inside a separator, as a scene holds it.
-struct ShapeInGroup {
+struct ShapeInGroup
+{
     explicit ShapeInGroup(SolutionSet* set) : group(new SoSeparator), shape(new SoSolutionSet(set))
     {
         group->ref();

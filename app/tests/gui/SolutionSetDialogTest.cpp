@@ -306,7 +306,8 @@ TEST_F(SolutionSetDialogTest, ViewFileRoundTrip)
 // A view file may hold any number where a whole number is expected; the slider limits it to its range.
 TEST_F(SolutionSetDialogTest, TransparencyFromAViewFileIsLimitedToTheSlider)
 {
-    struct Case {
+    struct Case
+    {
         char const* written;
         int expected;
     };

@@ -54,7 +54,8 @@ QImage renderViewer(SoQtGeneralViewer* viewer, QString const& name)
     return image;
 }
 
-struct Census {
+struct Census
+{
     int covered = 0; // pixels that are not background
     int bluish = 0;  // low end of the colour bar
     int reddish = 0; // high end

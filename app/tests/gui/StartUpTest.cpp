@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 TEST(StartUpTest, ProgramReachesItsMainLoopAndKeepsRunning)
 {
     // The program is built beside this test suite.

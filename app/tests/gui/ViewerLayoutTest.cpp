@@ -27,8 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // Camera values pass through 6-digit texts and single precision on their way through a file.
 double const RELATIVE_TOLERANCE = 1e-5;
 
@@ -119,8 +118,8 @@ protected:
     };
     Snapshot snapshot()
     {
-        return {window.helixDialogs, window.solutionSetDialogs, window.pos(), field("k1")->text(),
-                window.model().getNumPoints(), field("server")->text()};
+        return {window.helixDialogs, window.solutionSetDialogs,     window.pos(),
+                field("k1")->text(), window.model().getNumPoints(), field("server")->text()};
     }
 
     WindowProbe window;
@@ -198,7 +197,8 @@ TEST_F(ViewerLayoutTest, ReadingBackRestoresTheSameViewersAndSettings)
     EXPECT_EQ(positions, (std::set<std::pair<int, int>>{{500, 40}, {520, 460}}));
     // The viewer created last, from the file's third entry, is the selected one. The window writes
     // its viewers in pointer order, so that entry need not be the viewer opened last before saving.
-    int const lastEntryIndex = QSettings(path("layout.ini"), QSettings::IniFormat).value("helixViewers/3/index").toInt();
+    int const lastEntryIndex =
+        QSettings(path("layout.ini"), QSettings::IniFormat).value("helixViewers/3/index").toInt();
     std::set<int> shown;
     for (HelixDialog* helix : window.helixDialogs) {
         shown.insert(helix->getIndex());

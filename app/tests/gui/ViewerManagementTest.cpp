@@ -38,16 +38,15 @@
 #include <iterator>
 #include <vector>
 
-namespace
-{
+namespace {
 // Marker positions are single-precision translations of double mesh points.
 float const MARKER_TOLERANCE = 1e-5f;
 
 // How a solution-set viewer shows the marker of one helix viewer.
 struct MarkerView
 {
-    int count = 0;       // markers of this helix viewer in the scene
-    SbVec3f position;    // where the (last) one stands
+    int count = 0;         // markers of this helix viewer in the scene
+    SbVec3f position;      // where the (last) one stands
     bool enlarged = false; // drawn larger, as for the selected viewer
 };
 
@@ -462,7 +461,7 @@ TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewe
         auto computed = [&fresh](int index) { return !std::isnan(fresh.model().getCriticalLength(index)); };
         auto straight = [&fresh](int index) {
             return std::fabs(fresh.model().getData(SolutionSet::U1)[index]) <= 1e-10
-                && std::fabs(fresh.model().getData(SolutionSet::U2)[index]) <= 1e-10;
+                   && std::fabs(fresh.model().getData(SolutionSet::U2)[index]) <= 1e-10;
         };
         size_t last = 0;
         for (size_t k = 0; k < order.size(); ++k)
@@ -511,7 +510,8 @@ std::vector<SbColor> surfaceColours(SolutionSetDialog* viewer, int numPoints)
     for (int p = 0; p < search.getPaths().getLength(); ++p) {
         auto* material = static_cast<SoMaterial*>(search.getPaths()[p]->getTail());
         if (material->diffuseColor.getNum() == numPoints)
-            return std::vector<SbColor>(material->diffuseColor.getValues(0), material->diffuseColor.getValues(0) + numPoints);
+            return std::vector<SbColor>(material->diffuseColor.getValues(0),
+                                        material->diffuseColor.getValues(0) + numPoints);
     }
     return {};
 }

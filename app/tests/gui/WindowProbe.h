@@ -1,5 +1,4 @@
-#ifndef QUELMAR_TESTS_WINDOWPROBE_H
-#define QUELMAR_TESTS_WINDOWPROBE_H
+#pragma once
 
 #include "QuelmarWindow.h"
 
@@ -19,9 +18,9 @@ class WindowProbe : public QuelmarWindow
 public:
     using QuelmarWindow::computeThread;
     using QuelmarWindow::helixDialogs;
-    using QuelmarWindow::solutionSetDialogs;
     using QuelmarWindow::prepareCompiutation;
     using QuelmarWindow::showParamError;
+    using QuelmarWindow::solutionSetDialogs;
     using QuelmarWindow::statusInterval;
 
     SolutionSet& model() { return solutionSet; }
@@ -76,5 +75,3 @@ inline bool waitUntil(std::function<bool()> const& condition, int limitMs)
     }
     return true;
 }
-
-#endif

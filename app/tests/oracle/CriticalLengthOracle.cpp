@@ -49,7 +49,8 @@ private:
 };
 
 // 3 x 3 row-major blocks in double: exact inputs (cross-product matrices of the data, K^-1).
-struct Block {
+struct Block
+{
     double m[9];
 };
 
@@ -278,7 +279,8 @@ private:
                 mpfr_mul_d(term[i], next[i], t, MPFR_RNDN);
                 mpfr_div_si(term[i], term[i], k, MPFR_RNDN);
                 mpfr_add(out[i], out[i], term[i], MPFR_RNDN);
-                if (!mpfr_zero_p(term[i]) && mpfr_get_exp(term[i]) > mpfr_get_exp(out[i]) - static_cast<long>(precision) - 8)
+                if (!mpfr_zero_p(term[i])
+                    && mpfr_get_exp(term[i]) > mpfr_get_exp(out[i]) - static_cast<long>(precision) - 8)
                     negligible = false;
             }
             if (negligible)
@@ -316,8 +318,8 @@ private:
 
 } // namespace
 
-CriticalLengthOracle::Answer CriticalLengthOracle::compute(double const* params, double zeroMargin,
-                                                           double maxLength, double maxDet)
+CriticalLengthOracle::Answer CriticalLengthOracle::compute(double const* params, double zeroMargin, double maxLength,
+                                                           double maxDet)
 {
     zeroMargin = std::fabs(zeroMargin);
     if (std::fabs(params[CLP_U]) <= zeroMargin && std::fabs(params[CLP_U + 1]) <= zeroMargin)

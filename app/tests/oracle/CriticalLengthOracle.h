@@ -15,10 +15,11 @@ class CriticalLengthOracle
 public:
     enum Category { STRAIGHT = 0, INFINITE = 1, MAX_LENGTH = 2, CROSSING = 3, UNCERTIFIED = 4 };
 
-    struct Answer {
+    struct Answer
+    {
         Category category;
-        double length;  // -1, +infinity, the maximal length or the crossing
-        int precision;  // bits used
+        double length; // -1, +infinity, the maximal length or the crossing
+        int precision; // bits used
     };
 
     // params: the 21-value parameter block of one helix.

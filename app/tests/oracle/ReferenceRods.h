@@ -18,7 +18,8 @@ extern const double OPTIONS[4];
 bool setUp(std::string const& name, int divisions, SolutionSet& solutionSet);
 
 // One line of a reference file: the node index, the oracle's length and the precision it needed.
-struct Reference {
+struct Reference
+{
     int index;
     double length;
     int precision;

@@ -52,8 +52,8 @@ std::string text(std::vector<Geometry> const& places)
 {
     std::string out;
     for (Geometry const& g : places)
-        out += "(" + std::to_string(g[0]) + ", " + std::to_string(g[1]) + ", " + std::to_string(g[2]) + " x " +
-               std::to_string(g[3]) + ") ";
+        out += "(" + std::to_string(g[0]) + ", " + std::to_string(g[1]) + ", " + std::to_string(g[2]) + " x "
+               + std::to_string(g[3]) + ") ";
     return out;
 }
 

@@ -111,7 +111,8 @@ bool PrivateDesktop::waitForWindowManager() const
         unsigned long remaining = 0;
         unsigned char* data = nullptr;
         if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
-                               &count, &remaining, &data) == Success) {
+                               &count, &remaining, &data)
+            == Success) {
             announced = type == XA_WINDOW && count == 1;
             XFree(data);
         }

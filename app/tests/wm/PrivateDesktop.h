@@ -1,5 +1,4 @@
-#ifndef QUELMAR_TESTS_PRIVATEDESKTOP_H
-#define QUELMAR_TESTS_PRIVATEDESKTOP_H
+#pragma once
 
 #include <string>
 #include <sys/types.h>
@@ -30,5 +29,3 @@ private:
     bool ready = false;
     std::string failure;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef MATHORA_MATRIX3_H
-#define MATHORA_MATRIX3_H
+#pragma once
 
 #include <iosfwd>
 
@@ -16,7 +15,8 @@ namespace mathora {
 // column. Every member operation is virtual and their order is fixed: the layout of the
 // class is part of the library's interface. Comparisons use ε = Tolerance<T>::EPSILON.
 template <class T>
-class MATHORA_EXPORT Matrix3 {
+class MATHORA_EXPORT Matrix3
+{
 protected:
     T m[3][3];
 
@@ -126,5 +126,3 @@ extern template class Matrix3<float>;
 } // namespace mathora
 
 #include <mathora/Quaternion.h>
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef MATHORA_QUATERNION_H
-#define MATHORA_QUATERNION_H
+#pragma once
 
 #include <iosfwd>
 
@@ -18,7 +17,8 @@ namespace mathora {
 // virtual and their order is fixed: the layout of the class is part of the library's
 // interface. Comparisons use ε = Tolerance<T>::EPSILON.
 template <class T>
-class MATHORA_EXPORT Quaternion {
+class MATHORA_EXPORT Quaternion
+{
 protected:
     T data_[4];
 
@@ -106,5 +106,3 @@ extern template class Quaternion<double>;
 extern template class Quaternion<float>;
 
 } // namespace mathora
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef MATHORA_TOLERANCE_H
-#define MATHORA_TOLERANCE_H
+#pragma once
 
 #include <cmath>
 
@@ -11,12 +10,14 @@ template <class T>
 struct Tolerance;
 
 template <>
-struct Tolerance<double> {
+struct Tolerance<double>
+{
     static constexpr double EPSILON = 1e-12;
 };
 
 template <>
-struct Tolerance<float> {
+struct Tolerance<float>
+{
     static constexpr float EPSILON = 1e-5f;
 };
 
@@ -36,5 +37,3 @@ inline bool isEpsilonEqual(T const& a, T const& b, T const& tolerance)
 }
 
 } // namespace mathora
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef MATHORA_VECTOR3_H
-#define MATHORA_VECTOR3_H
+#pragma once
 
 #include <iosfwd>
 
@@ -10,8 +9,10 @@ namespace mathora {
 
 // Forward declarations carry the export attribute as well: clang takes a class template's visibility
 // from its first declaration, and without it the explicit instantiations would stay hidden.
-template <class T> class MATHORA_EXPORT Matrix3;
-template <class T> class MATHORA_EXPORT Quaternion;
+template <class T>
+class MATHORA_EXPORT Matrix3;
+template <class T>
+class MATHORA_EXPORT Quaternion;
 
 // A 3-vector of T (double or float), copied by value.
 //
@@ -22,7 +23,8 @@ template <class T> class MATHORA_EXPORT Quaternion;
 // Every member operation is virtual and their order is fixed: the layout of the class is
 // part of the library's interface. Comparisons use ε = Tolerance<T>::EPSILON.
 template <class T>
-class MATHORA_EXPORT Vector3 {
+class MATHORA_EXPORT Vector3
+{
 protected:
     T data_[3];
 
@@ -128,5 +130,3 @@ extern template class Vector3<float>;
 
 #include <mathora/Matrix3.h>
 #include <mathora/Quaternion.h>
-
-#endif

@@ -1,9 +1,9 @@
-#ifndef ORVISTA_BIARC_H
-#define ORVISTA_BIARC_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
-template <class Vector> class Curve;
+template <class Vector>
+class Curve;
 
 // One piece of a biarc curve: from its data point p0 (unit tangent t0) two circular arcs, or
 // straight segments, meet at the matching point m with a common tangent and end at the next biarc's
@@ -101,5 +101,3 @@ private:
     double length1 = 0.0;
     double length = 0.0;
 };
-
-#endif

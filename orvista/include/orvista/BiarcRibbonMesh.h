@@ -1,5 +1,4 @@
-#ifndef ORVISTA_BIARCRIBBONMESH_H
-#define ORVISTA_BIARCRIBBONMESH_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/BiarcVector3.h>
@@ -40,5 +39,3 @@ protected:
     std::vector<double> paramValues;
     std::vector<double> interpParamValues;
 };
-
-#endif

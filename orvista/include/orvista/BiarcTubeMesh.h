@@ -1,5 +1,4 @@
-#ifndef ORVISTA_BIARCTUBEMESH_H
-#define ORVISTA_BIARCTUBEMESH_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/BiarcVector3.h>
@@ -44,8 +43,8 @@ protected:
     int computeCurve(std::vector<mathora::Vector3<double>> const& points);
     int computeCurve(std::vector<mathora::Vector3<double>> const& points,
                      std::vector<mathora::Quaternion<double>> const& frames);
-    int computeCurve(std::vector<mathora::Vector3<double>> const& points,
-                     mathora::Vector3<double> const& firstTangent, mathora::Vector3<double> const& lastTangent);
+    int computeCurve(std::vector<mathora::Vector3<double>> const& points, mathora::Vector3<double> const& firstTangent,
+                     mathora::Vector3<double> const& lastTangent);
     // Samples the curve of n points into the grid; nothing when n < 2.
     void generateMesh(int n);
     // The ring of the row around point with unit tangent; u and v, the cross-section frame, are
@@ -68,5 +67,3 @@ private:
     // Biarc i's tangent replaced by the given one, turned round when it points against the current one.
     void replaceTangent(int i, mathora::Vector3<double> const& tangent);
 };
-
-#endif

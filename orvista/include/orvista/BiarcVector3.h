@@ -1,5 +1,4 @@
-#ifndef ORVISTA_BIARCVECTOR3_H
-#define ORVISTA_BIARCVECTOR3_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -40,5 +39,3 @@ ORVISTA_EXPORT Vector3 operator*(double s, Vector3 const& v);
 ORVISTA_EXPORT Vector3 operator/(Vector3 const& v, double s);
 
 } // namespace biarc
-
-#endif

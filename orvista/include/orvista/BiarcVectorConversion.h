@@ -1,5 +1,4 @@
-#ifndef ORVISTA_BIARCVECTORCONVERSION_H
-#define ORVISTA_BIARCVECTORCONVERSION_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/BiarcVector3.h>
@@ -9,5 +8,3 @@
 // Conversions between the library's vectors and the biarc curves' plain vectors.
 ORVISTA_EXPORT biarc::Vector3 toBiarcVector(mathora::Vector3<double> const& v);
 ORVISTA_EXPORT mathora::Vector3<double> toMathoraVector(biarc::Vector3 const& v);
-
-#endif

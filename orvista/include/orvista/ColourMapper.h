@@ -1,5 +1,4 @@
-#ifndef ORVISTA_COLOURMAPPER_H
-#define ORVISTA_COLOURMAPPER_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -66,5 +65,3 @@ private:
     std::vector<double> steps;
     std::vector<mathora::Vector3<double>> colours;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_CREATEMATERIAL_H
-#define ORVISTA_CREATEMATERIAL_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -12,5 +11,3 @@ class SoMaterial;
 ORVISTA_EXPORT SoMaterial* createMaterial(mathora::Vector3<double> const& ambient,
                                           mathora::Vector3<double> const& diffuse,
                                           mathora::Vector3<double> const& specular);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_CURVE_H
-#define ORVISTA_CURVE_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/Biarc.h>
@@ -53,5 +52,3 @@ private:
     // An end point of an open curve given twice has no chord of its own: it takes its twin's tangent.
     void shareTangentsOfRepeatedEnds();
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_IDEALBASES_H
-#define ORVISTA_IDEALBASES_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -22,5 +21,3 @@ ORVISTA_EXPORT extern int const NUM_ORDER[4];
 ORVISTA_EXPORT extern int const ORDER[4][9];
 
 } // namespace idealbases
-
-#endif

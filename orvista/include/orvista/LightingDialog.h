@@ -1,5 +1,4 @@
-#ifndef ORVISTA_LIGHTINGDIALOG_H
-#define ORVISTA_LIGHTINGDIALOG_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -20,8 +19,8 @@ class ORVISTA_EXPORT LightingDialog : public QDialog
     Q_OBJECT
 
 public:
-    LightingDialog(QWidget* parent, SoShaderParameterArray3f* directions,
-                   SoShaderParameterArray1f* intensities, SoShaderParameterArray1f* shininess);
+    LightingDialog(QWidget* parent, SoShaderParameterArray3f* directions, SoShaderParameterArray1f* intensities,
+                   SoShaderParameterArray1f* shininess);
     ~LightingDialog() override;
 
     // Shows the values of the three arrays in the fields.
@@ -54,5 +53,3 @@ private:
     SoShaderParameterArray1f* intensities;
     SoShaderParameterArray1f* shininess;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_MESH_H
-#define ORVISTA_MESH_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -91,5 +90,3 @@ private:
     void weldRowSeam();
     void weldColumnSeam();
 };
-
-#endif

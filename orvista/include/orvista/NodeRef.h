@@ -1,5 +1,4 @@
-#ifndef ORVISTA_NODEREF_H
-#define ORVISTA_NODEREF_H
+#pragma once
 
 #include <utility>
 
@@ -44,5 +43,3 @@ private:
 
     T* node = nullptr;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_OFFSCREENGLCONTEXT_H
-#define ORVISTA_OFFSCREENGLCONTEXT_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -48,5 +47,3 @@ private:
     QOpenGLContext* previousContext = nullptr;
     QSurface* previousSurface = nullptr;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_OFFSCREENTILESIZE_H
-#define ORVISTA_OFFSCREENTILESIZE_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -9,5 +8,3 @@
 // none, so that the environment keeps the last word. Programs call it at start-up, before the first
 // off-screen render; loading the library leaves the environment alone.
 ORVISTA_EXPORT void setDefaultOffscreenTileSize();
-
-#endif

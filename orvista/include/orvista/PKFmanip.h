@@ -1,5 +1,4 @@
-#ifndef ORVISTA_PKFMANIP_H
-#define ORVISTA_PKFMANIP_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -15,5 +14,3 @@ public:
 };
 
 } // namespace biarc
-
-#endif

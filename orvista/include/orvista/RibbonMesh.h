@@ -1,5 +1,4 @@
-#ifndef ORVISTA_RIBBONMESH_H
-#define ORVISTA_RIBBONMESH_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/Mesh.h>
@@ -17,8 +16,8 @@ public:
     explicit RibbonMesh(double width);
     // The strip along the points; a width of 0 or fewer than two points or directions give an empty
     // ribbon; surplus points or directions are ignored.
-    RibbonMesh(std::vector<mathora::Vector3<double>> curvePoints,
-               std::vector<mathora::Vector3<double>> directions, double width);
+    RibbonMesh(std::vector<mathora::Vector3<double>> curvePoints, std::vector<mathora::Vector3<double>> directions,
+               double width);
 
     int getMaterialIndex(int i, int j) const override;
 
@@ -29,5 +28,3 @@ public:
 protected:
     double ribbonWidth;
 };
-
-#endif

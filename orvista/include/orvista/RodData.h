@@ -1,5 +1,4 @@
-#ifndef ORVISTA_RODDATA_H
-#define ORVISTA_RODDATA_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -16,12 +15,10 @@ constexpr double FRAME_TOLERANCE = 0.01;
 
 // True when no component of the frame is NaN and its norm differs from 1 by at most the tolerance.
 // The point is not examined.
-ORVISTA_EXPORT bool isPointRotCorrect(mathora::Vector3<double> const& point,
-                                      mathora::Quaternion<double> const& frame, double tolerance);
+ORVISTA_EXPORT bool isPointRotCorrect(mathora::Vector3<double> const& point, mathora::Quaternion<double> const& frame,
+                                      double tolerance);
 
 // With n the smaller of the two sizes: true when n < 2, otherwise true exactly when each of the
 // first n frames passes isPointRotCorrect.
 ORVISTA_EXPORT bool isDataCorrect(std::vector<mathora::Vector3<double>> const& points,
                                   std::vector<mathora::Quaternion<double>> const& frames, double tolerance);
-
-#endif

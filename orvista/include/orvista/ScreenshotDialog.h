@@ -1,5 +1,4 @@
-#ifndef ORVISTA_SCREENSHOTDIALOG_H
-#define ORVISTA_SCREENSHOTDIALOG_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -48,5 +47,3 @@ private:
     int glWidth;
     int glHeight;
 };
-
-#endif

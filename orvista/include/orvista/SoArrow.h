@@ -1,5 +1,4 @@
-#ifndef ORVISTA_SOARROW_H
-#define ORVISTA_SOARROW_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -30,5 +29,3 @@ public:
 protected:
     ~SoArrow() override;
 };
-
-#endif

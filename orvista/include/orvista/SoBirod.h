@@ -1,5 +1,4 @@
-#ifndef ORVISTA_SOBIROD_H
-#define ORVISTA_SOBIROD_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/SoMeshShape.h>
@@ -136,5 +135,3 @@ private:
     bool hasConsistentData() const;
     void clearData();
 };
-
-#endif

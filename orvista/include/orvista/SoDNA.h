@@ -1,5 +1,4 @@
-#ifndef ORVISTA_SODNA_H
-#define ORVISTA_SODNA_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/NodeRef.h>
@@ -113,5 +112,3 @@ private:
     NodeRef<SoSwitch> bpSwitch;
     NodeRef<SoSeparator> basesSeparator;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_SOFRAME_H
-#define ORVISTA_SOFRAME_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -57,5 +56,3 @@ private:
     // [material, rotation (none for y), arrow] as the next child.
     SoSeparator* addAxis(SoMaterial* material, SoRotation* rotation);
 };
-
-#endif

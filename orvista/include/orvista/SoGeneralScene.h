@@ -1,5 +1,4 @@
-#ifndef ORVISTA_SOGENERALSCENE_H
-#define ORVISTA_SOGENERALSCENE_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/ColourMapper.h>
@@ -133,5 +132,3 @@ protected:
 private:
     void setLineWidth(float width);
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_SOMARKER_H
-#define ORVISTA_SOMARKER_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/NodeRef.h>
@@ -69,5 +68,3 @@ protected:
 private:
     void buildCross();
 };
-
-#endif

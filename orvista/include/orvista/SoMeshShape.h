@@ -1,5 +1,4 @@
-#ifndef ORVISTA_SOMESHSHAPE_H
-#define ORVISTA_SOMESHSHAPE_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -27,5 +26,3 @@ protected:
     SoMeshShape();
     ~SoMeshShape() override;
 };
-
-#endif

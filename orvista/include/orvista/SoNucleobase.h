@@ -1,5 +1,4 @@
-#ifndef ORVISTA_SONUCLEOBASE_H
-#define ORVISTA_SONUCLEOBASE_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/NodeRef.h>
@@ -109,5 +108,3 @@ private:
     SoSphere* atomSpheres[3] = {};
     SoSwitch* atomsSwitch = nullptr;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_SOQTGENERALVIEWER_H
-#define ORVISTA_SOQTGENERALVIEWER_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -112,5 +111,3 @@ private:
     EventCallbackMap preEventCallbacks;
     EventCallbackMap postEventCallbacks;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_SOQTGENERALVIEWERDIALOG_H
-#define ORVISTA_SOQTGENERALVIEWERDIALOG_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 
@@ -52,5 +51,3 @@ private:
 // Viewer callbacks that refresh the zoom field of the dialog given as user data.
 ORVISTA_EXPORT void updateZoom3DEventCB(void* dialog, SoQtGeneralViewer* viewer, SoEvent const* event);
 ORVISTA_EXPORT void updateZoom3DResizeCB(void* dialog, SoQtGeneralViewer* viewer, SbVec2s const& size);
-
-#endif

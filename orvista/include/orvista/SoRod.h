@@ -1,5 +1,4 @@
-#ifndef ORVISTA_SOROD_H
-#define ORVISTA_SOROD_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/SoMeshShape.h>
@@ -92,5 +91,3 @@ protected:
 private:
     RodParts parts() const;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORVISTA_TUBEMESH_H
-#define ORVISTA_TUBEMESH_H
+#pragma once
 
 #include <orvista/OrvistaExport.h>
 #include <orvista/Mesh.h>
@@ -57,5 +56,3 @@ private:
                    bool texture, bool withNormal, double t);
     void generateCap(SoMeshShape* shape, SoAction* action, int ring, mathora::Vector3<double> const& normal);
 };
-
-#endif

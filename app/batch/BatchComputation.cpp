@@ -1,0 +1,190 @@
+#include "BatchComputation.h"
+
+#include "BatchCommandLine.h"
+#include "ComputationFiles.h"
+#include "ComputationOptions.h"
+#include "FieldsCsv.h"
+#include "ParallelCriticalLengths.h"
+#include "ParameterFileRefusal.h"
+#include "SafeOutputFile.h"
+#include "SolutionSet.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const PROGRAM = "quelmar-compute: ";
+
+std::string quoted(std::string const& fileName)
+{
+    return "'" + fileName + "'";
+}
+
+// The reason a write failed: the system's, when it gave one.
+std::string writeFailure()
+{
+    return errno != 0 ? std::strerror(errno) : "write failed";
+}
+
+} // namespace
+
+BatchComputation::BatchComputation(std::ostream& errorStream, bool progressLine)
+    : errorStream(errorStream), progressLine(progressLine)
+{
+}
+
+int BatchComputation::run(BatchCommandLine const& commandLine)
+{
+    const std::string& parameterFile = commandLine.getParameterFile();
+    {
+        std::ifstream probe(parameterFile);
+        if (!probe)
+            return fail(INPUT_ERROR, "cannot read " + quoted(parameterFile) + ": " + std::strerror(errno));
+    }
+    std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
+    double options[4];
+    if (!readDataForComputation(parameterFile, options, SolutionSet::MAX_NUM_POINTS, *solutionSet)) {
+        std::ifstream file(parameterFile);
+        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: "
+                                     + ParameterFileRefusal::explain(file, SolutionSet::MAX_NUM_POINTS));
+    }
+    const std::string optionRefusal = ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
+    if (!optionRefusal.empty())
+        return fail(INPUT_ERROR,
+                    quoted(parameterFile) + " is not a usable computation-parameter file: " + optionRefusal);
+
+    // The outputs are created before the long computation so that an unwritable place fails at once.
+    SafeOutputFile lengthsFile(commandLine.getCriticalLengthFile());
+    if (!lengthsFile.create())
+        return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": " + lengthsFile.getError());
+    std::unique_ptr<SafeOutputFile> fieldsFile;
+    if (!commandLine.getFieldsFile().empty()) {
+        fieldsFile.reset(new SafeOutputFile(commandLine.getFieldsFile()));
+        if (!fieldsFile->create())
+            return fail(OUTPUT_ERROR,
+                        "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
+    }
+
+    printComputationData(*solutionSet, options);
+    ParallelCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads()),
+                                        commandLine.getMethod());
+    std::vector<double> lengths;
+    ParallelCriticalLengths::Progress progress;
+    if (progressLine)
+        progress = [this](int done, int total, double seconds) {
+            errorStream << '\r' << formatProgress(done, total, seconds) << std::flush;
+        };
+    const double seconds = computation.run(lengths, progress);
+    if (progressLine)
+        errorStream << '\r' << formatProgress(solutionSet->getNumPoints(), solutionSet->getNumPoints(), seconds)
+                    << std::endl;
+    solutionSet->setCriticalLengthData(lengths.data());
+
+    errno = 0;
+    if (!writeCriticalLengthData(lengthsFile.getTemporaryName(), options, *solutionSet, nullptr))
+        return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": " + writeFailure());
+    if (fieldsFile) {
+        errno = 0;
+        std::ofstream fields(fieldsFile->getTemporaryName());
+        const bool written = writeFieldsCsv(fields, *solutionSet);
+        fields.close();
+        if (!written || !fields)
+            return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + writeFailure());
+    }
+    if (!lengthsFile.commit())
+        return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": " + lengthsFile.getError());
+    if (fieldsFile && !fieldsFile->commit())
+        return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
+
+    std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getThreads(),
+                               computation.getOverWorkBound())
+              << formatMissingLengths(*solutionSet, options[1]) << std::endl;
+    return SUCCESS;
+}
+
+std::string BatchComputation::formatProgress(int pointsDone, int numPoints, double seconds)
+{
+    std::ostringstream line;
+    line.setf(std::ios::fixed);
+    line.precision(1);
+    const double percent = numPoints > 0 ? 100.0 * pointsDone / numPoints : 100.0;
+    line << pointsDone << '/' << numPoints << " points (" << percent << "%), ";
+    if (pointsDone > 0 && seconds > 0.0) {
+        const double rate = pointsDone / seconds;
+        line << rate << " points/s, ";
+        line.precision(0);
+        line << (numPoints - pointsDone) / rate << " s left";
+    } else {
+        line << "time left unknown";
+    }
+    return line.str();
+}
+
+std::string BatchComputation::formatSummary(int numPoints, double seconds, int threads, int overWorkBound)
+{
+    std::ostringstream line;
+    line.setf(std::ios::fixed);
+    line.precision(3);
+    line << numPoints << " points in " << seconds << " s, ";
+    line.precision(1);
+    line << (seconds > 0.0 ? numPoints / seconds : 0.0) << " points/s, " << threads
+         << (threads == 1 ? " thread" : " threads");
+    if (overWorkBound > 0)
+        line << ", " << overWorkBound << " over the work bound";
+    return line.str();
+}
+
+std::string BatchComputation::formatMissingLengths(SolutionSet const& solutionSet, double zeroMargin)
+{
+    const int numPoints = solutionSet.getNumPoints();
+    double const* u1 = solutionSet.getData(SolutionSet::U1);
+    double const* u2 = solutionSet.getData(SolutionSet::U2);
+    int missing = 0;
+    int straight = 0;
+    for (int index = 0; index < numPoints; ++index) {
+        if (!std::isnan(solutionSet.getCriticalLength(index)))
+            continue;
+        ++missing;
+        // The computation does not integrate a helix whose u1 and u2 are both within the zero margin.
+        if (std::fabs(u1[index]) <= zeroMargin && std::fabs(u2[index]) <= zeroMargin)
+            ++straight;
+    }
+    std::ostringstream text;
+    text << ", " << missing << (missing == 1 ? " node" : " nodes") << " without a critical length";
+    if (missing == numPoints && numPoints > 0) {
+        if (straight == numPoints)
+            text << " (every node is a straight rod: u1 and u2 within the zero margin; are the parameter ranges"
+                    " degenerate?)";
+        else if (straight == 0)
+            text << " (the integration failed at every node: K, uHat or the parameter ranges may be too large for"
+                    " the solver)";
+        else
+            text << " (" << straight << " straight rods within the zero margin, the integration failed at the "
+                 << numPoints - straight << " others)";
+    }
+    return text.str();
+}
+
+int BatchComputation::threadsFor(int requested)
+{
+    if (requested > 0)
+        return requested;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+int BatchComputation::fail(int status, std::string const& message)
+{
+    errorStream << PROGRAM << message << std::endl;
+    return status;
+}

@@ -1,6 +1,0 @@
-#include "SleepThread.h"
-
-SleepThread::SleepThread(QObject* parent)
-    : QThread(parent)
-{
-}

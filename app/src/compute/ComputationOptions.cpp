@@ -1,0 +1,95 @@
+#include "ComputationOptions.h"
+
+#include "ComputeThread.h"
+
+#include <cfloat>
+#include <sstream>
+
+const double ComputationOptions::MIN_IVP_ACCURACY = 1e-14;
+const double ComputationOptions::MAX_IVP_ACCURACY = 0.1;
+const double ComputationOptions::MAX_ZERO_MARGIN = 0.01;
+const double ComputationOptions::MIN_MAX_LENGTH = 1.0;
+const double ComputationOptions::MIN_MAX_DET = 10.0;
+
+namespace {
+int const MIN_PORT = 1024;
+int const MAX_PORT = 65535;
+
+// One option's valid range [min, max] and what replaces a value below or above it.
+struct OptionRange
+{
+    char const* name;
+    double min;
+    double max;
+    double belowReplacement;
+    double aboveReplacement;
+
+    bool contains(double value) const { return value >= min && value <= max; }
+
+    // Replaces a value outside the range; true when it did. NaN counts as below.
+    bool correct(double& value) const
+    {
+        if (contains(value))
+            return false;
+        value = value > max ? aboveReplacement : belowReplacement;
+        return true;
+    }
+
+    std::string describe() const
+    {
+        std::ostringstream text;
+        if (max == DBL_MAX)
+            text << "a finite number of at least " << min;
+        else
+            text << "[" << min << ", " << max << "]";
+        return text.str();
+    }
+};
+
+OptionRange const IVP_ACCURACY_RANGE{"IVP accuracy", ComputationOptions::MIN_IVP_ACCURACY,
+                                     ComputationOptions::MAX_IVP_ACCURACY, ComputeThread::DEFAULT_IVP_ACCURACY,
+                                     ComputeThread::DEFAULT_IVP_ACCURACY};
+OptionRange const ZERO_MARGIN_RANGE{"zero margin", 0.0, ComputationOptions::MAX_ZERO_MARGIN,
+                                    ComputeThread::DEFAULT_NON_ZERO, ComputeThread::DEFAULT_NON_ZERO};
+OptionRange const MAX_LENGTH_RANGE{"maximal length", ComputationOptions::MIN_MAX_LENGTH, DBL_MAX,
+                                   ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_LENGTH};
+OptionRange const MAX_DET_RANGE{"maximal determinant", ComputationOptions::MIN_MAX_DET, DBL_MAX,
+                                ComputationOptions::MIN_MAX_DET, ComputeThread::DEFAULT_MAX_DET};
+}
+
+ComputationOptions::Corrections ComputationOptions::correct()
+{
+    Corrections corrections;
+    corrections.ivpAccuracy = IVP_ACCURACY_RANGE.correct(ivpAccuracy);
+    corrections.zeroMargin = ZERO_MARGIN_RANGE.correct(zeroMargin);
+    corrections.maxLength = MAX_LENGTH_RANGE.correct(maxLength);
+    corrections.maxDet = MAX_DET_RANGE.correct(maxDet);
+    return corrections;
+}
+
+std::string ComputationOptions::findRefusal() const
+{
+    std::pair<OptionRange const*, double> const options[] = {{&IVP_ACCURACY_RANGE, ivpAccuracy},
+                                                             {&ZERO_MARGIN_RANGE, zeroMargin},
+                                                             {&MAX_LENGTH_RANGE, maxLength},
+                                                             {&MAX_DET_RANGE, maxDet}};
+    for (auto const& option : options) {
+        if (option.first->contains(option.second))
+            continue;
+        std::ostringstream text;
+        text << option.first->name << " " << option.second << " is outside its valid range, "
+             << option.first->describe();
+        return text.str();
+    }
+    return std::string();
+}
+
+bool ComputationOptions::readPort(QString const& text, int& port)
+{
+    bool isNumber = false;
+    int const value = text.toInt(&isNumber, 10);
+    if (!isNumber || value < MIN_PORT || value > MAX_PORT)
+        return false;
+    port = value;
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+// The four options of a stability computation, in the order every caller passes them, their valid
+// ranges, and the corrections applied before a computation starts.
+struct ComputationOptions
+{
+    // Which options correct() replaced.
+    struct Corrections
+    {
+        bool ivpAccuracy = false;
+        bool zeroMargin = false;
+        bool maxLength = false;
+        bool maxDet = false;
+    };
+
+    // Smallest IVP accuracy taken: tighter tolerances lie below the rounding of doubles and only make
+    // the integrator crawl.
+    static const double MIN_IVP_ACCURACY;
+    static const double MAX_IVP_ACCURACY;
+    static const double MAX_ZERO_MARGIN;
+    static const double MIN_MAX_LENGTH;
+    static const double MIN_MAX_DET;
+
+    double ivpAccuracy = 0.0;
+    double zeroMargin = 0.0;
+    double maxLength = 0.0;
+    double maxDet = 0.0;
+
+    // Replaces options outside their valid ranges: an IVP accuracy outside [1e-14, 0.1] and a zero
+    // margin outside [0, 0.01] by their defaults (1e-10), a maximal length below 1 or not finite by
+    // its default (200), a maximal determinant below 10 by 10 and an infinite one by its default
+    // (1e60). NaN counts as below the range.
+    Corrections correct();
+
+    // Why the options cannot be used as they are: the first option outside its valid range, named
+    // with its value and the range ("maximal length -200 is outside its valid range, ..."). Empty
+    // when all four are valid.
+    std::string findRefusal() const;
+
+    // The port of a computation server: a decimal number within [1024, 65535]. False for anything
+    // else, with port untouched.
+    static bool readPort(QString const& text, int& port);
+};

@@ -1,0 +1,120 @@
+#include "ComputationFiles.h"
+
+#include "Parametrization.h"
+#include "SolutionSet.h"
+
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+
+namespace {
+
+const int NUM_SOLVER_OPTIONS = 4;
+const int NUM_COMPUTATION_PARAMETERS = 19;
+const int FILE_PRECISION = 8;
+const int OPTION_WIDTH = 16;
+// Index of K(0,0) in the parameter vector: ranges come before, K, uHat and vHat from here on.
+const int FIRST_ROD_PARAMETER = 4;
+// Relative difference between a rod value as written and as stored that the 9 significant digits
+// of a file explain (a derived entry such as vHat3 is computed from rounded values).
+const double ROD_TOLERANCE = 1e-8;
+// Written for a node whose critical length has not been computed.
+const double NO_CRITICAL_LENGTH = -1;
+
+} // namespace
+
+bool writeCriticalLengthData(std::string fileName, double const* solverOptions, SolutionSet& solutionSet,
+                             double const* lengths)
+{
+    std::ofstream file(fileName, std::ios::out | std::ios::trunc);
+    if (!file.is_open()) {
+        std::cerr << "Coudn't open file to write: " << fileName << std::endl;
+        return false;
+    }
+    for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k)
+        file << std::right << std::setw(OPTION_WIDTH) << solverOptions[k];
+    file << "\n" << std::endl;
+    solutionSet.saveComputationParameters(file, FILE_PRECISION);
+    file << std::endl;
+    if (!file.good())
+        return false;
+
+    file << std::endl;
+    if (!lengths)
+        lengths = solutionSet.getData(SolutionSet::CRITICAL_LENGTH);
+    int numPoints = solutionSet.getNumPoints();
+    for (int index = 0; index < numPoints; ++index) {
+        double length = lengths[index];
+        file << std::setw(OPTION_WIDTH) << (std::isnan(length) ? NO_CRITICAL_LENGTH : length) << std::endl;
+    }
+    // A write that failed on the way (a full disk) is a failure, not a written file.
+    file.close();
+    return !file.fail();
+}
+
+bool readDataForComputation(std::string fileName, double* solverOptions, int maxPoints, SolutionSet& solutionSet)
+{
+    std::ifstream file(fileName);
+    if (!file.is_open()) {
+        std::cerr << "Coudn't open file to read: " << fileName << std::endl;
+        return false;
+    }
+    return readDataForComputation(file, solverOptions, maxPoints, solutionSet);
+}
+
+int findRodValueNotTaken(SolutionSet const& solutionSet, double const* params)
+{
+    double stored[NUM_COMPUTATION_PARAMETERS];
+    solutionSet.getComputationParameters(stored);
+    for (int index = FIRST_ROD_PARAMETER; index < NUM_COMPUTATION_PARAMETERS; ++index) {
+        double const scale = std::fmax(1.0, std::fmax(std::fabs(params[index]), std::fabs(stored[index])));
+        if (!(std::fabs(params[index] - stored[index]) <= ROD_TOLERANCE * scale))
+            return index;
+    }
+    return -1;
+}
+
+bool readDataForComputation(std::istream& file, double* solverOptions, int maxPoints, SolutionSet& solutionSet)
+{
+    // A value whose read fails is never used.
+    for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k) {
+        double option;
+        if (!(file >> option))
+            return false;
+        solverOptions[k] = option;
+    }
+    int hDiv = 0;
+    int vDiv = 0;
+    int type = 0;
+    if (!(file >> hDiv >> vDiv >> type))
+        return false;
+    double params[NUM_COMPUTATION_PARAMETERS];
+    for (double& param : params)
+        if (!(file >> param))
+            return false;
+
+    SolutionSet::ParamUpdateStatus result = solutionSet.setupFromComputationParameters(
+        hDiv, vDiv, static_cast<SolutionSet::ParametrizType>(type), params);
+    // A rod that had to be corrected is not the one the file asks for.
+    if (result.first != SolutionSet::PS_CORRECT_UNCHANGED && result.first != SolutionSet::PS_CORRECT_CHANGED)
+        return false;
+    if (solutionSet.getNumPoints() > maxPoints || findRodValueNotTaken(solutionSet, params) >= 0)
+        return false;
+    solutionSet.computeData();
+    return true;
+}
+
+void printComputationData(SolutionSet const& solutionSet, double* solverOptions)
+{
+    Parametrization const* parametrization = solutionSet.getCurrentParametriz();
+    std::cout << "Solver parameters: " << solverOptions[0] << ", " << solverOptions[1] << ", " << solverOptions[2]
+              << ", " << solverOptions[3] << std::endl;
+    std::cout << "Mesh size: " << solutionSet.getHDiv() << ", " << solutionSet.getVDiv() << std::endl;
+    std::cout << "Parametrization: " << solutionSet.getParametrizName() << std::endl;
+    std::cout << "Param. rages: " << parametrization->getPar1Min() << " to " << parametrization->getPar1Max() << ", "
+              << parametrization->getPar2Min() << " to " << parametrization->getPar2Max() << std::endl;
+    std::cout << "K:\n" << parametrization->getK() << std::endl;
+    std::cout << "uHat:\n" << parametrization->getUHat() << std::endl;
+    std::cout << "vHat:\n" << parametrization->getVHat() << std::endl;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+class SolutionSet;
+
+// Writes a critical-length file: the four solver options, the solution set's computation
+// parameters, two empty lines and one critical length per node (-1 for NaN).
+// lengths: one value per node, or null to write the solution set's own critical-length field.
+// Returns false (with a line on standard error when the file cannot be opened) on failure.
+bool writeCriticalLengthData(std::string fileName, double const* solverOptions, SolutionSet& solutionSet,
+                             double const* lengths);
+
+// Reads a computation-parameter file: the four solver options into solverOptions[0..3], then
+// configures the solution set and computes its fields. Returns false when the file cannot be read
+// completely, names an invalid or corrected rod, or has more than maxPoints nodes; values read
+// before such a failure stay applied.
+bool readDataForComputation(std::string fileName, double* solverOptions, int maxPoints, SolutionSet& solutionSet);
+// The same from a stream. A rod that the parametrization would store otherwise than written (an
+// asymmetric K, an entry it does not use, a derived entry that does not match) is refused as well.
+bool readDataForComputation(std::istream& file, double* solverOptions, int maxPoints, SolutionSet& solutionSet);
+
+// Index into the 19-value parameter vector of the first rod value (K, uHat, vHat: indices 4 to 18)
+// that the solution set does not hold as given, up to the 9 digits a file carries; -1 when it
+// holds them all.
+int findRodValueNotTaken(SolutionSet const& solutionSet, double const* params);
+
+// Prints the solver options and the solution set's configuration on standard output.
+void printComputationData(SolutionSet const& solutionSet, double* solverOptions);

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "HelixMarker.h"
+#include "SolutionSet.h"
+#include "SolutionSetPicks.h"
+
+#include <orvista/SoGeneralScene.h>
+
+#include <Inventor/SbVec3f.h>
+
+#include <mathora/Vector3.h>
+
+#include <cstddef>
+#include <functional>
+#include <set>
+#include <type_traits>
+#include <vector>
+
+class ColourMapper;
+class SoMaterial;
+class SoMaterialBinding;
+class SoScale;
+class SoSolutionSet;
+class SoSwitch;
+
+// The scene of a solution-set viewer: the solution-set surface coloured per vertex by one data
+// field through the scene's colour mapper, a white sphere at uHat, three short axis lines at the
+// origin of the space coordinates and one marker for every open helix viewer. Picks on the surface
+// and the arrow and keypad keys go to the viewer window.
+class SoSolutionSetScene : public SoGeneralScene
+{
+    SO_NODE_HEADER(SoSolutionSetScene);
+
+public:
+    // Registers the node type; once, after SoGeneralScene::initClass().
+    static void initClass();
+
+    // Without a solution set the scene stays empty and the operations below do nothing. The
+    // mapper (null: the scene's own) and the receiver of picks (may be null) are borrowed.
+    explicit SoSolutionSetScene(SolutionSet* solutionSet = nullptr, ColourMapper* colourMapper = nullptr,
+                                SolutionSetPicks* picks = nullptr);
+
+    // Arrow and keypad keys become marker moves for the receiver of picks (consumed even without one);
+    // every other event goes to the general scene.
+    bool processSoEvent(SoEvent const* event) override;
+    // A pick on the surface hands the data index of the node nearest the picked point to the
+    // receiver of picks; markers let picks through. Always false.
+    bool processPickEvent(SoPickedPoint const* pickedPoint) override;
+    // Recomputes the surface, recolours it, rebuilds uHat sphere and markers and redraws.
+    void update() override;
+    virtual int getMaterialDataField();
+    // Colours the surface by field (-1 or any other invalid value: the stored field) with the
+    // scene's colour mapper.
+    virtual void updateMaterial(SolutionSet::DataField field);
+    // Surface transparency in percent; values outside 0 ... 100 are ignored.
+    virtual void setTransparency(int percent);
+
+    // The surface shape (null in an empty scene).
+    SoSolutionSet* getSolutionSet() const;
+    // The main window's set of helix viewers (borrowed; null: none); rebuilds the markers.
+    template <class Viewer>
+    void setHelixVievers(std::set<Viewer*> const* viewers)
+    {
+        static_assert(std::is_base_of<HelixMarker, Viewer>::value, "helix viewers are marked as HelixMarker");
+        setMarkedViewers([viewers] { return std::vector<HelixMarker const*>(viewers->begin(), viewers->end()); });
+    }
+    void setHelixVievers(std::nullptr_t);
+    // Tells the viewer that the surface changed.
+    void updateSolutionSet();
+
+    // Radius of the markers and of the uHat sphere (its absolute value).
+    void setMarkerRadius(double r);
+    double getMarkerRadius() const;
+    // Radius of the origin's axis lines; always >= 0. Takes effect at the next updateAdditionals().
+    void setLineRadius(double r);
+    double getLineRadius() const;
+
+    void setMarkersVisible(bool visible);
+    bool areMarkersVisible() const;
+    void setUHatVisible(bool visible);
+    bool isUHatVisible() const;
+    void setCentreVisible(bool visible);
+    bool isCentreVisible() const;
+    // Shows all children of the switch or none; null is ignored.
+    static void setVisible(SoSwitch* group, bool visible);
+    // Whether the switch shows all its children.
+    static bool isVisible(SoSwitch* group);
+
+    // Rebuilds the uHat sphere and the origin's axis lines in the centre group.
+    void updateAdditionals();
+    // Rebuilds one marker per helix viewer at the point it shows, larger for selected viewers.
+    void updateMarkers();
+    // A separator with a translation to position, a material of the colour, the shared scale and a
+    // unit sphere; returned unreferenced.
+    SoSeparator* createSphere(mathora::Vector3<double> position, mathora::Vector3<double> colour, SoScale* scale);
+
+protected:
+    ~SoSolutionSetScene() override;
+
+    SolutionSetPicks* picks;
+    // The helix viewers to mark; empty function: none.
+    std::function<std::vector<HelixMarker const*>()> helixViewers;
+    SoSwitch* solutionSetSwitch;
+    SoSolutionSet* solutionSet;
+    SolutionSet::DataField materialDataField;
+    SoMaterial* material;
+    SoMaterialBinding* materialBinding;
+    SoSwitch* centreSwitch;
+    SoSwitch* uHatSwitch;
+    SoSwitch* markersSwitch;
+    SoScale* markerScale;
+    double lineRadius;
+
+private:
+    void buildScene(SolutionSet* set);
+    void setMarkedViewers(std::function<std::vector<HelixMarker const*>()> viewers);
+    SoSeparator* createMarker(HelixMarker const& helixViewer, SoScale* selectedScale);
+    SoSeparator* createOriginAxes() const;
+    // The data index of the mesh node nearest point (object coordinates), searched around corner.
+    int nearestNode(int corner, SbVec3f const& point) const;
+};

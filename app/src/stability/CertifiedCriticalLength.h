@@ -1,0 +1,102 @@
+#pragma once
+
+#include "CriticalLength.h"
+
+#include <atomic>
+#include <complex>
+
+// Critical length of one helix by the certified method. The linear system y' = A y has a constant
+// matrix A, so it is propagated exactly by exp(hA). Six columns form a Lagrangian frame Y = [X; U]
+// (X: positions a, b; U: momenta c, d), kept orthonormal, with log|det X| carried as a logarithm so that
+// growing solutions lose no digits. Conjugate points (zeros of det X) are counted by a Maslov-type phase:
+// Theta = 2 arg det(U + iX), lifted continuously, minus the principal eigenphases of the frame, is 2 pi
+// times the number of conjugate points passed. The count certifies the first root, even of a close
+// pair; bisection and Brent's method then locate it to about 1e-14 relative.
+//
+// Results: -1 for a straight rod (|u1|, |u2| within the zero margin) or unusable data; the first
+// conjugate point; +infinity when |det X| passes the maximal determinant before any conjugate point; the
+// maximal length when neither happens before it.
+class CertifiedCriticalLength
+{
+public:
+    // Work bound: propagation steps per node. A normal node needs a few hundred; a stiff rod
+    // (a huge ||A||) would need millions. A node over the bound gets -1 and ends as OVER_WORK_BOUND.
+    static const long MAX_STEPS = 100000;
+
+    // params: the 21-value parameter block of one helix. stop: checked at every step; when it reads true
+    // the computation ends at once with -1 and STOPPED. May be null.
+    CertifiedCriticalLength(double const* params, double zeroMargin, double maxLength, double maxDet,
+                            std::atomic<bool> const* stop);
+
+    // The critical length as described above; end tells whether it was computed, stopped or over the bound.
+    double compute(CriticalLengthEnd& end);
+
+private:
+    static const int N = 12;            // rows of a column (a, b, c, d)
+    static const int COLUMNS = 6;       // columns of the frame
+    static const int LEVELS = 8;        // dyadic step sizes h_top * 2^(l - 7)
+    static const int SEGMENT = 64;      // frames kept between two counts
+    static const int TAYLOR_TERMS = 24; // most terms of the polynomial a root is located on
+
+    // The frame at one arc length, with everything the lifting and counting need.
+    struct Frame
+    {
+        double s;
+        double y[N * COLUMNS];     // orthonormal columns, column after column
+        double logScale;           // log|det X_true| - log|det X of y|
+        double detX;               // det of the position block of y
+        std::complex<double> detZ; // det(U + iX), of modulus 1
+        double rate;               // tr(y^T S y): d/ds arg det Z
+        double theta;              // 2 arg det Z, lifted continuously from 0 at s = 0
+        int level;                 // dyadic level of the step that ended here; -1 for any other step
+        double logDetX() const;
+    };
+
+    void buildSystem(double const* params);
+    // Symplectic scaling of positions and momenta that balances the off-diagonal blocks of A.
+    void balance();
+    bool isSystemFinite() const;
+    // exp(hA) by a degree-10 Taylor polynomial after scaling, then squaring. Column-major 12 x 12.
+    void exponential(double h, double* e) const;
+    // out = e * in for a 12 x 6 frame; e column-major.
+    static void applyExponential(double const* e, double const* in, double* out);
+    // Orthonormalises the frame in place (Gram-Schmidt twice); returns the sum of log R_kk, NaN if degenerate.
+    static double orthonormalise(double* y);
+    // Completes a frame whose y, s and logScale are set, lifting Theta from the frame before it.
+    void completeFrame(Frame const& before, Frame& frame) const;
+    double rateOf(double const* y) const;
+    // Phase-lifting correction of a step: the measured change of arg det Z minus the trapezoidal
+    // prediction from the rates, brought into [-pi, pi].
+    static double liftCorrection(Frame const& before, Frame const& after);
+    // Conjugate points in (0, frame.s]; -1 when the frame sits (almost) on one and the count must wait.
+    int count(Frame const& frame) const;
+    // The frame at from.s + t, orthonormalised: by the exponential of the given level (t is then its step),
+    // or for level -1 by the Taylor series in substeps.
+    void advance(Frame const& from, double t, int level, Frame& out) const;
+    void propagateTaylor(double const* from, double t, double* out) const;
+
+    // Keeps the first, every second and the last frame of a full segment; returns their number.
+    int thinSegment(int frames);
+    // The first conjugate point in the segment's frames (the first has count 0, the last count total, -1
+    // when unknown); -1 if no frame holds one.
+    double firstRootInSegment(int frames, int total);
+    // The first conjugate point between lo (count 0) and hi (count countHi >= 1); level: the dyadic level
+    // whose step is the bracket's width, -1 for none.
+    double firstRootBetween(Frame lo, Frame hi, int countHi, int level);
+    // The single simple root between lo and hi (signs of det X differ).
+    double locateSimpleRoot(Frame const& lo, Frame const& hi) const;
+
+    double zeroMargin;
+    double maxLength;
+    double maxDet;
+    std::atomic<bool> const* stop;
+    bool straight = false;
+    double a[N * N];        // the system matrix, row-major
+    double aColumns[N * N]; // the same, column-major
+    double sMatrix[N * N];  // S = -J A, symmetric
+    double norm1 = 0.0;     // largest column sum of |A|
+    double beta = 1.0;      // positions are scaled by beta, momenta by 1 / beta
+    double stepSize[LEVELS];
+    double exponentials[LEVELS][N * N]; // column-major
+    Frame segment[SEGMENT];
+};

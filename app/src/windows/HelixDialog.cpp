@@ -1,0 +1,306 @@
+#include "HelixDialog.h"
+
+#include "ui_HelixDialog.h"
+
+#include "HelixPointData.h"
+#include "SoHelix.h"
+#include "SoHelixScene.h"
+#include <orvista/SoQtGeneralViewer.h>
+#include "SolutionSet.h"
+#include "ViewerLayoutFile.h"
+
+#include <Inventor/nodes/SoCamera.h>
+
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using mathora::Vector3;
+
+namespace {
+
+double const INITIAL_ARC_LENGTH = 2.0;
+int const INITIAL_ARC_LENGTH_DIV = 200;
+int const INITIAL_SLICES = 16;
+double const INITIAL_TUBE_RADIUS = 0.05;
+double const INITIAL_RIBBON_WIDTH = 0.15;
+// The tube is drawn in the marker colour's hue at this fraction of its brightness.
+double const TUBE_VALUE_FACTOR = 0.6;
+// Marker colours at least this light (0 ... 255) get black text, darker ones white.
+int const LIGHT_COLOUR_THRESHOLD = 140;
+// The frame of marker colour left around the 3D view.
+int const VIEWER_FRAME_WIDTH = 3;
+
+Vector3<double> toVector(QColor const& colour)
+{
+    return Vector3<double>(colour.redF(), colour.greenF(), colour.blueF());
+}
+
+QColor foregroundFor(QColor const& background)
+{
+    int const luma = static_cast<int>(0.299 * background.red() + 0.587 * background.green()
+                                      + 0.114 * background.blue());
+    return luma < LIGHT_COLOUR_THRESHOLD ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QString textNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// The number truncated to a whole number inside lo ... hi (NaN gives lo). A view file may hold any
+// number, and converting a double outside the int range is undefined.
+int truncatedInRange(double value, int lo, int hi)
+{
+    return std::isnan(value) ? lo : static_cast<int>(std::clamp(value, double(lo), double(hi)));
+}
+
+float readFloat(QSettings const& settings, QString const& key)
+{
+    return settings.value(key).toFloat();
+}
+
+} // namespace
+
+HelixDialog::HelixDialog(int index, QWidget* parent, SolutionSet* solutionSet)
+    : SoQtGeneralViewerDialog(parent), index(index), selectedFlag(true), setCritical(true), solutionSet(solutionSet),
+      ui(new Ui_HelixDialog), helixScene(nullptr), markerColour(Qt::red)
+{
+    ui->setupUi(this);
+    setIndex(index);
+
+    QVBoxLayout* viewerLayout = new QVBoxLayout(ui->viewerWidget);
+    viewerLayout->setContentsMargins(VIEWER_FRAME_WIDTH, VIEWER_FRAME_WIDTH, VIEWER_FRAME_WIDTH, VIEWER_FRAME_WIDTH);
+    viewer = new SoQtGeneralViewer(ui->viewerWidget, nullptr, TRUE);
+    viewerLayout->addWidget(viewer->getWidget());
+    helixScene = new SoHelixScene;
+    helixScene->ref();
+    viewer->setSceneGraph(helixScene);
+    viewer->show();
+
+    changeColour(true);
+    setupUi();
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Helix Viewer");
+}
+
+HelixDialog::~HelixDialog()
+{
+    delete viewer;
+    viewer = nullptr;
+    helixScene->unref();
+}
+
+void HelixDialog::setupUi()
+{
+    SoQtGeneralViewerDialog::setupUi();
+    layout()->addWidget(statusBar);
+    ui->mainSplitter->setSizes({0, 1, 0});
+
+    // A typed number takes effect when the edit is finished (Return, leaving the box), not at
+    // every digit: each regeneration of a finely sampled helix takes seconds.
+    for (QAbstractSpinBox* box :
+         {static_cast<QAbstractSpinBox*>(ui->arclengthSpinBox), static_cast<QAbstractSpinBox*>(ui->arclengthDivSpinBox),
+          static_cast<QAbstractSpinBox*>(ui->angleSlicesSpinBox), static_cast<QAbstractSpinBox*>(ui->tubeRadiusSpinBox),
+          static_cast<QAbstractSpinBox*>(ui->ribbonWidthSpinBox)}) {
+        box->setKeyboardTracking(false);
+        connect(box, SIGNAL(valueChanged(QString)), this, SLOT(update(QString)));
+    }
+    connect(ui->colourChangeButton, &QPushButton::clicked, this, [this] { changeColour(); });
+    connect(ui->setCriticalCheckBox, &QCheckBox::stateChanged, this, &HelixDialog::setSetCriticalLength);
+
+    ui->arclengthSpinBox->setValue(INITIAL_ARC_LENGTH);
+    ui->arclengthDivSpinBox->setValue(INITIAL_ARC_LENGTH_DIV);
+    ui->angleSlicesSpinBox->setValue(INITIAL_SLICES);
+    ui->tubeRadiusSpinBox->setValue(INITIAL_TUBE_RADIUS);
+    ui->ribbonWidthSpinBox->setValue(INITIAL_RIBBON_WIDTH);
+}
+
+void HelixDialog::show()
+{
+    viewer->setupCamera(SbVec3f(-1.0f, 0.0f, 0.0f), SbVec3f(0.0f, 0.0f, 1.0f));
+    viewer->viewAll();
+    viewer->saveHomePosition();
+    SoQtGeneralViewerDialog::show();
+}
+
+int HelixDialog::getIndex() const
+{
+    return index;
+}
+
+void HelixDialog::setIndex(int newIndex)
+{
+    index = newIndex;
+    // An index outside the mesh has no data to show; reading it would run past the field arrays.
+    if (!solutionSet || index < 0 || index >= solutionSet->getNumPoints())
+        return;
+    HelixPointData const data = readHelixPointData(*solutionSet, index);
+    if (setCritical && !std::isnan(data.criticalLength))
+        ui->arclengthSpinBox->setValue(data.criticalLength);
+    dataText = formatHelixPointData(index, data);
+    ui->dataTextEdit->document()->setPlainText(dataText);
+}
+
+SoQtGeneralViewer* HelixDialog::getViewer() const
+{
+    return viewer;
+}
+
+SoHelixScene* HelixDialog::getHelixScene() const
+{
+    return helixScene;
+}
+
+bool HelixDialog::isSelected() const
+{
+    return selectedFlag;
+}
+
+void HelixDialog::setSelected(bool isSelected)
+{
+    selectedFlag = isSelected;
+}
+
+void HelixDialog::setMarkerColour(QColor const& colour)
+{
+    markerColour = colour;
+    changeColour(true);
+}
+
+void HelixDialog::update(QString const&)
+{
+    SoHelix* helix = helixScene->getHelix();
+    helix->setArcLength(ui->arclengthSpinBox->value());
+    helix->setArcLengthDiv(ui->arclengthDivSpinBox->value());
+    helix->setSlices(ui->angleSlicesSpinBox->value());
+    helix->setTubeRadius(ui->tubeRadiusSpinBox->value());
+    helix->setRibbonWidth(ui->ribbonWidthSpinBox->value());
+    viewer->update();
+}
+
+void HelixDialog::changeColour(bool first)
+{
+    if (!first) {
+        QColor const chosen = QColorDialog::getColor(markerColour, this, "Choose marker colour",
+                                                     QColorDialog::DontUseNativeDialog);
+        if (chosen.isValid())
+            markerColour = chosen;
+    }
+    Vector3<double> const colour = toVector(markerColour);
+
+    QPalette palette = ui->viewerWidget->palette();
+    palette.setBrush(ui->viewerWidget->backgroundRole(), QBrush(markerColour));
+    palette.setColor(ui->viewerWidget->foregroundRole(), foregroundFor(markerColour));
+    ui->viewerWidget->setPalette(palette);
+    ui->viewerWidget->setAutoFillBackground(true);
+
+    helixScene->setMarkerColour(colour);
+    helixScene->setRibbonColour(colour);
+    QColor const tube = QColor::fromHsvF(markerColour.hsvHueF(), markerColour.hsvSaturationF(),
+                                         TUBE_VALUE_FACTOR * markerColour.valueF(), 1.0);
+    helixScene->setTubeColour(toVector(tube));
+    emit selected(this);
+}
+
+void HelixDialog::setSetCriticalLength(int setCriticalLength)
+{
+    setCritical = setCriticalLength != 0;
+    update(QString());
+}
+
+void HelixDialog::closeEvent(QCloseEvent* event)
+{
+    emit closed(this);
+    event->accept();
+}
+
+void HelixDialog::done(int result)
+{
+    emit closed(this);
+    SoQtGeneralViewerDialog::done(result);
+}
+
+void HelixDialog::mouseReleaseEvent(QMouseEvent*)
+{
+    emit selected(this);
+}
+
+void HelixDialog::saveView(QSettings& settings, int i)
+{
+    settings.setArrayIndex(i);
+    settings.setValue("posX", x());
+    settings.setValue("posY", y());
+    settings.setValue("width", geometry().width());
+    settings.setValue("height", geometry().height());
+
+    SbColor const background = viewer->getBackgroundColor();
+    settings.setValue("backgroundColorR", textNumber(background[0]));
+    settings.setValue("backgroundColorG", textNumber(background[1]));
+    settings.setValue("backgroundColorB", textNumber(background[2]));
+    if (SoCamera* camera = viewer->getCamera()) {
+        SbVec3f const position = camera->position.getValue();
+        settings.setValue("camPosX", textNumber(position[0]));
+        settings.setValue("camPosY", textNumber(position[1]));
+        settings.setValue("camPosZ", textNumber(position[2]));
+        SbVec3f axis;
+        float angle = 0.0f;
+        camera->orientation.getValue(axis, angle);
+        settings.setValue("camOrAxX", textNumber(axis[0]));
+        settings.setValue("camOrAxY", textNumber(axis[1]));
+        settings.setValue("camOrAxZ", textNumber(axis[2]));
+        settings.setValue("camOrAngle", textNumber(angle));
+    }
+
+    settings.setValue("index", index);
+    settings.setValue("arcLength", ui->arclengthSpinBox->value());
+    settings.setValue("arcLengthToCritical", ui->setCriticalCheckBox->isChecked());
+    settings.setValue("arcLengthDiv", ui->arclengthDivSpinBox->value());
+    settings.setValue("angleSlices", ui->angleSlicesSpinBox->value());
+    settings.setValue("tubeRadius", ui->tubeRadiusSpinBox->value());
+    settings.setValue("ribbonWidth", ui->ribbonWidthSpinBox->value());
+    settings.setValue("ballColour", markerColour.name());
+}
+
+void HelixDialog::readView(QSettings& settings, int i)
+{
+    settings.setArrayIndex(i);
+    int const posY = settings.value("posY").toInt();
+    int const posX = settings.value("posX").toInt();
+    int const height = settings.value("height").toInt();
+    ViewerLayoutFile::placeOnScreen(*this, posX, posY, settings.value("width").toInt(), height);
+
+    viewer->setBackgroundColor(SbColor(readFloat(settings, "backgroundColorR"), readFloat(settings, "backgroundColorG"),
+                                       readFloat(settings, "backgroundColorB")));
+    if (SoCamera* camera = viewer->getCamera()) {
+        float const z = readFloat(settings, "camPosZ");
+        float const y = readFloat(settings, "camPosY");
+        camera->position.setValue(readFloat(settings, "camPosX"), y, z);
+        float const axisZ = readFloat(settings, "camOrAxZ");
+        float const axisY = readFloat(settings, "camOrAxY");
+        float const axisX = readFloat(settings, "camOrAxX");
+        camera->orientation.setValue(SbRotation(SbVec3f(axisX, axisY, axisZ), readFloat(settings, "camOrAngle")));
+    }
+
+    ui->arclengthSpinBox->setValue(settings.value("arcLength").toDouble());
+    ui->setCriticalCheckBox->setChecked(settings.value("arcLengthToCritical").toBool());
+    ui->arclengthDivSpinBox->setValue(settings.value("arcLengthDiv").toInt());
+    QSpinBox* slices = ui->angleSlicesSpinBox;
+    slices->setValue(truncatedInRange(settings.value("angleSlices").toDouble(), slices->minimum(), slices->maximum()));
+    ui->tubeRadiusSpinBox->setValue(settings.value("tubeRadius").toDouble());
+    ui->ribbonWidthSpinBox->setValue(settings.value("ribbonWidth").toDouble());
+    update(QString());
+
+    // A missing or garbled colour name keeps the current colour.
+    QColor const colour(settings.value("ballColour").toString());
+    if (colour.isValid())
+        markerColour = colour;
+    changeColour(true);
+}

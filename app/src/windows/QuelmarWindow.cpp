@@ -1,0 +1,706 @@
+#include "QuelmarWindow.h"
+
+#include "ComputationOptions.h"
+#include "ComputationStatusText.h"
+#include "ComputeThread.h"
+#include "FieldText.h"
+#include "HelixDialog.h"
+#include "MarkerPalette.h"
+#include "MeshPlace.h"
+#include "ParamStatusText.h"
+#include "SoHelix.h"
+#include "SoHelixScene.h"
+#include <orvista/SoQtGeneralViewer.h>
+#include "SoSolutionSetScene.h"
+#include "SolutionSetDialog.h"
+#include "ViewerLayoutFile.h"
+#include "ui_QuelmarWindow.h"
+
+#include <mathora/Matrix3.h>
+#include <mathora/Vector3.h>
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSettings>
+
+#include <algorithm>
+#include <fstream>
+#include <iomanip>
+
+namespace {
+QString const ERROR_TITLE = QStringLiteral("Error");
+QString const MESH_ERROR_TEXT = QStringLiteral(
+    "Error during mesh geretarion<br />(some points do not satisfy the original equation)");
+QString const SAVE_CAPTION = QStringLiteral("Choose file to save to");
+QString const OPEN_CAPTION = QStringLiteral("Choose file to read from");
+QString const START_DIRECTORY = QStringLiteral("./");
+int const STATUS_POLL_MS = 700;
+// Width of each option in the first line of a computation file.
+int const OPTION_WIDTH = 16;
+// Digits after the point of the solution set's values in a computation file.
+int const FILE_PRECISION = 8;
+
+std::string localFileName(QString const& fileName)
+{
+    return QFile::encodeName(fileName).toStdString();
+}
+}
+
+QuelmarWindow::QuelmarWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_QuelmarWindow), paramLineEdits{}
+{
+    ui->setupUi(this);
+    QLineEdit* const rodFields[NUM_PARAM_LINE_EDITS] = {
+        ui->k1LineEdit,    ui->k12LineEdit,   ui->k13LineEdit,   ui->k21LineEdit,   ui->k2LineEdit,
+        ui->k23LineEdit,   ui->k31LineEdit,   ui->k32LineEdit,   ui->k3LineEdit,    ui->uHat1LineEdit,
+        ui->uHat2LineEdit, ui->uHat3LineEdit, ui->vHat1LineEdit, ui->vHat2LineEdit, ui->vHat3LineEdit};
+    std::copy(rodFields, rodFields + NUM_PARAM_LINE_EDITS, paramLineEdits);
+    statusTimer.setSingleShot(true);
+    connect(&statusTimer, &QTimer::timeout, this, &QuelmarWindow::updateComputationStatus);
+}
+
+QuelmarWindow::~QuelmarWindow()
+{
+    // The worker writes into the solution set that dies with the window: it has to end first.
+    if (computeThread != nullptr) {
+        computeThread->finish();
+        computeThread->wait();
+        delete computeThread;
+    }
+    // The viewers borrow the solution set and the viewer set, which go before Qt deletes the
+    // window's children; viewers closed but not yet deleted are among the children too.
+    for (SolutionSetDialog* dialog : findChildren<SolutionSetDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        delete dialog;
+    for (HelixDialog* dialog : findChildren<HelixDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        delete dialog;
+}
+
+void QuelmarWindow::show()
+{
+    setupUi();
+    QMainWindow::show();
+}
+
+void QuelmarWindow::setupUi()
+{
+    std::vector<std::string> const names = solutionSet.getUsedParametrizNames();
+    setUiFromSolutionSet();
+    ui->aaSpinBox->setValue(SoQtGeneralViewer::getDefaultAntialiasingLevel());
+
+    ui->kLabel->setPixmap(QPixmap(QStringLiteral(":/images/K.png")));
+    ui->uHatLabel->setPixmap(QPixmap(QStringLiteral(":/images/uHat.png")));
+    ui->vHatLabel->setPixmap(QPixmap(QStringLiteral(":/images/vHat.png")));
+
+    for (std::string const& name : names)
+        ui->paramComboBox->addItem(QString::fromStdString(name));
+    ui->paramComboBox->setCurrentIndex(solutionSet.getParametrizType());
+
+    connect(ui->paramComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &QuelmarWindow::updateParametrization);
+    connect(ui->newHelixButton, &QPushButton::clicked, this, &QuelmarWindow::addNewHelix);
+    connect(ui->newSolutionSetButton, &QPushButton::clicked, this, &QuelmarWindow::addNewSolutionSet);
+    connect(ui->updateButton, &QPushButton::clicked, this, &QuelmarWindow::update);
+    connect(ui->saveViewButton, &QPushButton::clicked, this, &QuelmarWindow::saveView);
+    connect(ui->readViewButton, &QPushButton::clicked, this, &QuelmarWindow::readView);
+
+    showComputationDefaults();
+    connectComputationButtons();
+    validateInput(true);
+    // The smallest size the layouts allow.
+    resize(1, 1);
+}
+
+void QuelmarWindow::update()
+{
+    // The rod is read at full precision, before the fields are normalised; the ranges are read
+    // afterwards, as the form shows them.
+    mathora::Vector3<double> uHat(valueOf(ui->uHat1LineEdit), valueOf(ui->uHat2LineEdit), valueOf(ui->uHat3LineEdit));
+    mathora::Vector3<double> vHat(valueOf(ui->vHat1LineEdit), valueOf(ui->vHat2LineEdit), valueOf(ui->vHat3LineEdit));
+    double const k13 = valueOf(ui->k13LineEdit);
+    double const k23 = valueOf(ui->k23LineEdit);
+    mathora::Matrix3<double> K(valueOf(ui->k1LineEdit), 0.0, k13, 0.0, valueOf(ui->k2LineEdit), k23, k13, k23,
+                               valueOf(ui->k3LineEdit));
+
+    validateInput(false);
+
+    SolutionSet::ParamUpdateStatus const status = solutionSet.updateParameters(K, uHat, vHat);
+    showParamError(status);
+    bool const rodChanged = SolutionSet::isCorrectAndChanged(status.first);
+    bool const rangesChanged = solutionSet.setParamRanges(
+        valueOf(ui->param1MinLineEdit), valueOf(ui->param1MaxLineEdit), valueOf(ui->param2MinLineEdit),
+        valueOf(ui->param2MaxLineEdit));
+    int const oldHDiv = solutionSet.getHDiv();
+    int const oldVDiv = solutionSet.getVDiv();
+    bool const meshChanged = solutionSet.setMeshParameters(ui->meshHDivSpinBox->value(), ui->meshVDivSpinBox->value());
+
+    bool const regenerated = rodChanged || rangesChanged || meshChanged;
+    if (regenerated)
+        regenerate();
+    if (meshChanged)
+        keepHelixPlaces(oldHDiv, oldVDiv);
+    setUiFromSolutionSet();
+    updateDialogs(regenerated);
+}
+
+void QuelmarWindow::updateParametrization()
+{
+    auto const type = static_cast<SolutionSet::ParametrizType>(ui->paramComboBox->currentIndex());
+    bool const switched = SolutionSet::isParametrizValid(type) && type != solutionSet.getParametrizType();
+    if (switched) {
+        solutionSet.setParametrizType(type);
+        regenerate();
+    }
+    setUiFromSolutionSet();
+    updateDialogs(switched);
+}
+
+void QuelmarWindow::updateDialogs(bool solSetRegenerated)
+{
+    for (SolutionSetDialog* dialog : solutionSetDialogs) {
+        dialog->updateTitle();
+        SoSolutionSetScene* scene = dialog->getSolutionSetScene();
+        if (scene == nullptr)
+            continue;
+        if (solSetRegenerated) {
+            scene->update();
+        } else {
+            scene->updateMaterial(static_cast<SolutionSet::DataField>(scene->getMaterialDataField()));
+            scene->updateAdditionals();
+        }
+    }
+    int const numPoints = solutionSet.getNumPoints();
+    for (HelixDialog* dialog : helixDialogs) {
+        if (dialog->getIndex() >= numPoints)
+            dialog->setIndex(numPoints - 1);
+        updateHelix(dialog, -1);
+    }
+    updateMarkers(nullptr, NO_MOVE);
+}
+
+void QuelmarWindow::saveView()
+{
+    QString const fileName = chooseFileToSave(SAVE_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    QSettings settings(fileName, QSettings::IniFormat);
+    ViewerLayoutFile::writeWindow(settings, {x(), y(), width(), height()});
+    ViewerLayoutFile::writeParams(settings, solutionSet);
+    ViewerLayoutFile::writeSolver(settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(),
+                                             ui->maxLengthLineEdit->text(), ui->maxDetLineEdit->text(),
+                                             ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
+                                             ui->serverLineEdit->text(), ui->methodComboBox->currentText()});
+
+    settings.beginWriteArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
+    int i = 0;
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        dialog->saveView(settings, i++);
+    settings.endArray();
+
+    settings.beginWriteArray(ViewerLayoutFile::HELIX_VIEWERS);
+    i = 0;
+    for (HelixDialog* dialog : helixDialogs)
+        dialog->saveView(settings, i++);
+    settings.endArray();
+}
+
+void QuelmarWindow::readView()
+{
+    QString const fileName = chooseFileToOpen(OPEN_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    // Checked first: reading replaces the whole working state, which a bad file must not cost.
+    if (!ViewerLayoutFile::isReadable(fileName)) {
+        showParamError({SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID});
+        return;
+    }
+    closeAllViewers();
+    QSettings settings(fileName, QSettings::IniFormat);
+
+    ViewerLayoutFile::WindowGeometry const geometry = ViewerLayoutFile::readWindow(settings);
+    ViewerLayoutFile::placeOnScreen(*this, geometry.posX, geometry.posY, geometry.width, geometry.height);
+
+    // The parametrization is chosen before the rod is filled in: choosing it rewrites the form
+    // from the solution set, which would replace the rod just read.
+    ViewerLayoutFile::Params const params = ViewerLayoutFile::readParams(settings);
+    if (params.paramType >= 0 && params.paramType < ui->paramComboBox->count())
+        ui->paramComboBox->setCurrentIndex(params.paramType);
+    std::vector<QLineEdit*> const rodFields = layoutRodFields();
+    for (int k = 0; k < ViewerLayoutFile::NUM_ROD_KEYS; ++k)
+        rodFields[k]->setText(params.rod[k]);
+    QLineEdit* const rangeFields[ViewerLayoutFile::NUM_RANGE_KEYS] = {ui->param1MinLineEdit, ui->param1MaxLineEdit,
+                                                                      ui->param2MinLineEdit, ui->param2MaxLineEdit};
+    for (int k = 0; k < ViewerLayoutFile::NUM_RANGE_KEYS; ++k)
+        rangeFields[k]->setText(params.ranges[k]);
+    ui->meshHDivSpinBox->setValue(params.hDiv);
+    ui->meshVDivSpinBox->setValue(params.vDiv);
+
+    ViewerLayoutFile::Solver const solver = ViewerLayoutFile::readSolver(settings);
+    ui->ivpAccuracyLineEdit->setText(solver.ivpAccuracy);
+    ui->zeroMarginLineEdit->setText(solver.zeroMargin);
+    ui->maxLengthLineEdit->setText(solver.maxLength);
+    ui->maxDetLineEdit->setText(solver.maxDet);
+    ui->compTimeLineEdit->setText(solver.elapsedTime);
+    ui->portLineEdit->setText(solver.port);
+    ui->serverLineEdit->setText(solver.server);
+    CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED;
+    parseCriticalLengthMethod(solver.method.toUtf8().constData(), method);
+    ui->methodComboBox->setCurrentIndex(static_cast<int>(method));
+
+    update();
+
+    int const numSolutionSetViewers = settings.beginReadArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
+    for (int i = 0; i < numSolutionSetViewers; ++i)
+        createSolutionSet()->readView(settings, i);
+    settings.endArray();
+
+    int const numHelixViewers = settings.beginReadArray(ViewerLayoutFile::HELIX_VIEWERS);
+    for (int i = 0; i < numHelixViewers; ++i) {
+        settings.setArrayIndex(i);
+        int const index = ViewerLayoutFile::validPointIndex(settings.value("index").toInt(),
+                                                            solutionSet.getNumPoints());
+        createHelix(index)->readView(settings, i);
+    }
+    settings.endArray();
+}
+
+void QuelmarWindow::showParamError(SolutionSet::ParamUpdateStatus paramUpdateStatus)
+{
+    QString const text = ParamStatusText::message(paramUpdateStatus);
+    if (!text.isEmpty())
+        showError(text);
+}
+
+void QuelmarWindow::validateInput(bool conn)
+{
+    QLineEdit* const generalFields[] = {
+        ui->k1LineEdit,        ui->k2LineEdit,        ui->k3LineEdit,        ui->k13LineEdit,
+        ui->k23LineEdit,       ui->uHat1LineEdit,     ui->uHat2LineEdit,     ui->uHat3LineEdit,
+        ui->vHat1LineEdit,     ui->vHat2LineEdit,     ui->vHat3LineEdit,     ui->param1MinLineEdit,
+        ui->param1MaxLineEdit, ui->param2MinLineEdit, ui->param2MaxLineEdit, ui->maxLengthLineEdit};
+    QLineEdit* const exponentFields[] = {ui->zeroMarginLineEdit, ui->maxDetLineEdit, ui->ivpAccuracyLineEdit};
+
+    for (QLineEdit* field : generalFields) {
+        if (conn)
+            connectEditingFinished(field);
+        field->setText(FieldText::normalizeGeneral(field->text()));
+    }
+    for (QLineEdit* field : exponentFields) {
+        if (conn)
+            connectEditingFinished(field);
+        field->setText(FieldText::normalizeExponent(field->text()));
+    }
+    // K is symmetric: the lower corner mirrors the upper one.
+    ui->k31LineEdit->setText(FieldText::normalizeGeneral(ui->k13LineEdit->text()));
+    ui->k32LineEdit->setText(FieldText::normalizeGeneral(ui->k23LineEdit->text()));
+}
+
+void QuelmarWindow::validateInput()
+{
+    validateInput(false);
+}
+
+void QuelmarWindow::addNewSolutionSet()
+{
+    createSolutionSet();
+}
+
+void QuelmarWindow::solutionSetClosed(SolutionSetDialog* dialog)
+{
+    solutionSetDialogs.erase(dialog);
+}
+
+void QuelmarWindow::markerMoved(SolutionSet::MoveDirection direction)
+{
+    updateMarkers(nullptr, direction);
+}
+
+void QuelmarWindow::pickedPoint(int index)
+{
+    if (HelixDialog* selected = firstSelectedHelix())
+        updateHelix(selected, index);
+    updateMarkers(nullptr, NO_MOVE);
+}
+
+SolutionSetDialog* QuelmarWindow::createSolutionSet()
+{
+    // The level reaches only GL widgets created after it is set, so it is set before the viewer.
+    SoQtGeneralViewer::setDefaultAntialiasingLevel(ui->aaSpinBox->value());
+    auto* dialog = new SolutionSetDialog(&solutionSet, this);
+    if (SoSolutionSetScene* scene = dialog->getSolutionSetScene())
+        scene->setHelixVievers(&helixDialogs);
+    dialog->show();
+    connect(dialog, &SolutionSetDialog::closed, this, &QuelmarWindow::solutionSetClosed);
+    connect(dialog, &SolutionSetDialog::markerMoved, this, &QuelmarWindow::markerMoved);
+    connect(dialog, &SolutionSetDialog::pickedPoint, this, &QuelmarWindow::pickedPoint);
+    solutionSetDialogs.insert(dialog);
+    return dialog;
+}
+
+void QuelmarWindow::addNewHelix()
+{
+    // The mesh's centre node: node 0 lies on the mesh's edge, where the data are often NaN.
+    createHelix(solutionSet.getDataIndex(solutionSet.getHDiv() / 2, solutionSet.getVDiv() / 2));
+}
+
+void QuelmarWindow::helixClosed(HelixDialog* dialog)
+{
+    helixDialogs.erase(dialog);
+    updateMarkers(nullptr, NO_MOVE);
+}
+
+void QuelmarWindow::helixSelected(HelixDialog* dialog)
+{
+    updateMarkers(dialog, NO_MOVE);
+}
+
+HelixDialog* QuelmarWindow::createHelix(int index)
+{
+    SoQtGeneralViewer::setDefaultAntialiasingLevel(ui->aaSpinBox->value());
+    auto* dialog = new HelixDialog(index, this, &solutionSet);
+    dialog->setMarkerColour(MarkerPalette::colour(newHelixViewers++));
+    updateHelix(dialog, index);
+    dialog->show();
+    connect(dialog, &HelixDialog::closed, this, &QuelmarWindow::helixClosed);
+    connect(dialog, &HelixDialog::selected, this, &QuelmarWindow::helixSelected);
+    helixDialogs.insert(dialog);
+    updateMarkers(dialog, NO_MOVE);
+    return dialog;
+}
+
+HelixDialog* QuelmarWindow::createHelix()
+{
+    return createHelix(0);
+}
+
+void QuelmarWindow::closeEvent(QCloseEvent* event)
+{
+    // Each viewer leaves its set from done(), so the loops run over copies.
+    for (SolutionSetDialog* dialog : std::set<SolutionSetDialog*>(solutionSetDialogs))
+        dialog->done(0);
+    for (HelixDialog* dialog : std::set<HelixDialog*>(helixDialogs))
+        dialog->done(0);
+    event->accept();
+}
+
+void QuelmarWindow::updateHelix(HelixDialog* dialog, int index)
+{
+    if (index < 0)
+        index = dialog->getIndex();
+    mathora::Vector3<double> const u(solutionSet.getData(SolutionSet::U1)[index],
+                                     solutionSet.getData(SolutionSet::U2)[index],
+                                     solutionSet.getData(SolutionSet::U3)[index]);
+    dialog->getHelixScene()->getHelix()->setU(u);
+    dialog->setIndex(index);
+    dialog->getViewer()->update();
+}
+
+void QuelmarWindow::updateMarkers(HelixDialog* selected, SolutionSet::MoveDirection direction)
+{
+    if (selected != nullptr || direction != NO_MOVE) {
+        for (HelixDialog* dialog : helixDialogs) {
+            if (dialog == selected)
+                dialog->setSelected(true);
+            else if (direction == NO_MOVE)
+                dialog->setSelected(false);
+            if (direction != NO_MOVE && dialog->isSelected())
+                updateHelix(dialog, solutionSet.moveIndex(dialog->getIndex(), direction));
+        }
+    }
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        if (SoSolutionSetScene* scene = dialog->getSolutionSetScene())
+            scene->updateMarkers();
+}
+
+void QuelmarWindow::computeLocally()
+{
+    double ivpAccuracy, zeroMargin, maxLength, maxDet;
+    readAndPrepareOptions(ivpAccuracy, zeroMargin, maxLength, maxDet);
+    HelixDialog const* selected = firstSelectedHelix();
+    int const startPoint = selected != nullptr ? selected->getIndex() : 0;
+    setComputationRunning(true, false);
+    computeThread = new ComputeThread(&solutionSet, startPoint, ui->overwriteBox->isChecked(), ivpAccuracy, zeroMargin,
+                                      maxLength, maxDet);
+    computeThread->setMethod(static_cast<CriticalLengthMethod>(ui->methodComboBox->currentIndex()));
+    startCompiutation();
+}
+
+void QuelmarWindow::computeRemotely()
+{
+    int port = 0;
+    if (!ComputationOptions::readPort(ui->portLineEdit->text(), port)) {
+        showError(ComputationStatusText::PORT_ERROR);
+        return;
+    }
+    std::string const server = ui->serverLineEdit->text().toUtf8().toStdString();
+    double ivpAccuracy, zeroMargin, maxLength, maxDet;
+    readAndPrepareOptions(ivpAccuracy, zeroMargin, maxLength, maxDet);
+    setComputationRunning(true, true);
+    computeThread = new ComputeThread(&solutionSet, server, port, ivpAccuracy, zeroMargin, maxLength, maxDet);
+    startCompiutation();
+}
+
+void QuelmarWindow::prepareCompiutation(double& ivpAccuracy, double& zeroMargin, double& maxLength, double& maxDet)
+{
+    ComputationOptions options{ivpAccuracy, zeroMargin, maxLength, maxDet};
+    ComputationOptions::Corrections const corrected = options.correct();
+    if (corrected.ivpAccuracy)
+        ui->ivpAccuracyLineEdit->setText(FieldText::formatGeneral(options.ivpAccuracy));
+    if (corrected.zeroMargin)
+        ui->zeroMarginLineEdit->setText(FieldText::formatGeneral(options.zeroMargin));
+    if (corrected.maxLength)
+        ui->maxLengthLineEdit->setText(FieldText::formatGeneral(options.maxLength));
+    if (corrected.maxDet)
+        ui->maxDetLineEdit->setText(FieldText::formatGeneral(options.maxDet));
+    ivpAccuracy = options.ivpAccuracy;
+    zeroMargin = options.zeroMargin;
+    maxLength = options.maxLength;
+    maxDet = options.maxDet;
+}
+
+void QuelmarWindow::startCompiutation()
+{
+    // finished() is emitted on the worker's thread; the connection queues it to this one.
+    connect(computeThread, &QThread::finished, this, &QuelmarWindow::computationStopped);
+    computeThread->start(QThread::InheritPriority);
+    statusInterval = STATUS_POLL_MS;
+    statusTimer.start(STATUS_POLL_MS);
+}
+
+void QuelmarWindow::updateComputationStatus()
+{
+    for (SolutionSetDialog* dialog : solutionSetDialogs) {
+        SoSolutionSetScene* scene = dialog->getSolutionSetScene();
+        if (scene != nullptr && scene->getMaterialDataField() == SolutionSet::CRITICAL_LENGTH)
+            scene->updateMaterial(SolutionSet::CRITICAL_LENGTH);
+    }
+    if (computeThread != nullptr) {
+        ui->compTimeLineEdit->setText(
+            ComputationStatusText::elapsedTimeText(computeThread->getComputationTime(), computeThread->getFullTime()));
+        QString const stateText = ComputationStatusText::stateText(computeThread->getState(),
+                                                                   computeThread->getOverWorkBound());
+        if (!stateText.isEmpty())
+            ui->statusbar->showMessage(stateText);
+    }
+    if (statusInterval > 0)
+        statusTimer.start(statusInterval);
+}
+
+void QuelmarWindow::stopComputation()
+{
+    if (computeThread == nullptr)
+        return;
+    computeThread->finish();
+    computeThread->wait();
+}
+
+void QuelmarWindow::computationStopped()
+{
+    if (computeThread == nullptr)
+        return;
+    ui->compTimeLineEdit->setText(FieldText::formatGeneral(computeThread->getFullTime()));
+    statusInterval = 0;
+    QString const failure = ComputationStatusText::resultText(computeThread->getResult());
+    if (!failure.isEmpty())
+        showError(failure);
+    updateComputationStatus();
+
+    computeThread->wait();
+    delete computeThread;
+    computeThread = nullptr;
+
+    setComputationRunning(false, false);
+    updateDialogs(false);
+}
+
+void QuelmarWindow::saveComputationParameters()
+{
+    QString const fileName = chooseFileToSave(SAVE_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    std::ofstream file(localFileName(fileName), std::ios::out | std::ios::trunc);
+    validateInput(false);
+    // The options the computation would use: corrected as for a computation started here, so that
+    // the file never asks another run for options this window would not use.
+    double options[4];
+    readAndPrepareOptions(options[0], options[1], options[2], options[3]);
+    for (double option : options)
+        file << std::setw(OPTION_WIDTH) << option;
+    file << "\n" << std::endl;
+    solutionSet.saveComputationParameters(file, FILE_PRECISION);
+}
+
+void QuelmarWindow::readCriticalLengthData()
+{
+    QString const fileName = chooseFileToOpen(OPEN_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    std::ifstream file(localFileName(fileName));
+    for (QLineEdit* option :
+         {ui->ivpAccuracyLineEdit, ui->zeroMarginLineEdit, ui->maxLengthLineEdit, ui->maxDetLineEdit}) {
+        if (!file.good()) {
+            showParamError({SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID});
+            return;
+        }
+        double value = 0.0;
+        // A value that is no number leaves the field as it was; the next check reports it.
+        if (file >> value)
+            option->setText(FieldText::formatGeneral(value));
+    }
+    showParamError(solutionSet.readCriticalLengthData(file));
+    setUiFromSolutionSet();
+    updateDialogs(true);
+}
+
+QString QuelmarWindow::chooseFileToSave(QString const& caption)
+{
+    return QFileDialog::getSaveFileName(this, caption, START_DIRECTORY);
+}
+
+QString QuelmarWindow::chooseFileToOpen(QString const& caption)
+{
+    return QFileDialog::getOpenFileName(this, caption, START_DIRECTORY);
+}
+
+void QuelmarWindow::setUiFromSolutionSet()
+{
+    using FieldText::formatGeneral;
+    mathora::Matrix3<double> const K = solutionSet.getK();
+    // Matrix3 is stored column by column: K[c][r] is entry (r, c).
+    ui->k1LineEdit->setText(formatGeneral(K[0][0]));
+    ui->k2LineEdit->setText(formatGeneral(K[1][1]));
+    ui->k3LineEdit->setText(formatGeneral(K[2][2]));
+    ui->k12LineEdit->setText(formatGeneral(0.0));
+    ui->k21LineEdit->setText(formatGeneral(0.0));
+    ui->k13LineEdit->setText(formatGeneral(K[2][0]));
+    ui->k31LineEdit->setText(formatGeneral(K[2][0]));
+    ui->k23LineEdit->setText(formatGeneral(K[2][1]));
+    ui->k32LineEdit->setText(formatGeneral(K[2][1]));
+
+    mathora::Vector3<double> const uHat = solutionSet.getUHat();
+    mathora::Vector3<double> const vHat = solutionSet.getVHat();
+    QLineEdit* const uHatFields[] = {ui->uHat1LineEdit, ui->uHat2LineEdit, ui->uHat3LineEdit};
+    QLineEdit* const vHatFields[] = {ui->vHat1LineEdit, ui->vHat2LineEdit, ui->vHat3LineEdit};
+    for (int i = 0; i < 3; ++i) {
+        uHatFields[i]->setText(formatGeneral(uHat[i]));
+        vHatFields[i]->setText(formatGeneral(vHat[i]));
+    }
+
+    ui->param1MinLineEdit->setText(formatGeneral(solutionSet.getPar1Min()));
+    ui->param1MaxLineEdit->setText(formatGeneral(solutionSet.getPar1Max()));
+    ui->param2MinLineEdit->setText(formatGeneral(solutionSet.getPar2Min()));
+    ui->param2MaxLineEdit->setText(formatGeneral(solutionSet.getPar2Max()));
+    ui->meshHDivSpinBox->setValue(solutionSet.getHDiv());
+    ui->meshVDivSpinBox->setValue(solutionSet.getVDiv());
+
+    bool const* usedInputs = solutionSet.getUsedInputs();
+    for (int i = 0; i < NUM_PARAM_LINE_EDITS; ++i)
+        paramLineEdits[i]->setEnabled(usedInputs[i]);
+}
+
+void QuelmarWindow::showComputationDefaults()
+{
+    using FieldText::formatGeneral;
+    ui->ivpAccuracyLineEdit->setText(formatGeneral(ComputeThread::DEFAULT_IVP_ACCURACY));
+    ui->zeroMarginLineEdit->setText(formatGeneral(ComputeThread::DEFAULT_NON_ZERO));
+    ui->maxLengthLineEdit->setText(formatGeneral(ComputeThread::DEFAULT_MAX_LENGTH));
+    ui->maxDetLineEdit->setText(formatGeneral(ComputeThread::DEFAULT_MAX_DET));
+    ui->serverLineEdit->setText(QString::fromStdString(ComputeThread::DEFAULT_SERVER));
+    ui->portLineEdit->setText(QString::number(ComputeThread::DEFAULT_PORT));
+}
+
+void QuelmarWindow::regenerate()
+{
+    solutionSet.computeData();
+    if (solutionSet.isMeshCorrect()) {
+        ui->statusbar->showMessage(QStringLiteral("Mesh regenerated"), 1000);
+    } else {
+        ui->statusbar->showMessage(QStringLiteral("Incorrect mesh"));
+        showError(MESH_ERROR_TEXT);
+    }
+}
+
+void QuelmarWindow::connectEditingFinished(QLineEdit* field)
+{
+    connect(field, &QLineEdit::editingFinished, this, qOverload<>(&QuelmarWindow::validateInput));
+}
+
+double QuelmarWindow::valueOf(QLineEdit const* field) const
+{
+    return FieldText::parseNumber(field->text());
+}
+
+void QuelmarWindow::connectComputationButtons()
+{
+    connect(ui->saveButton, &QPushButton::clicked, this, &QuelmarWindow::saveComputationParameters);
+    connect(ui->readButton, &QPushButton::clicked, this, &QuelmarWindow::readCriticalLengthData);
+    connect(ui->computeButton, &QPushButton::clicked, this, &QuelmarWindow::computeLocally);
+    connect(ui->computeRemoteButton, &QPushButton::clicked, this, &QuelmarWindow::computeRemotely);
+    connect(ui->stopButton, &QPushButton::clicked, this, &QuelmarWindow::stopComputation);
+    connect(ui->stopRemoteButton, &QPushButton::clicked, this, &QuelmarWindow::stopComputation);
+}
+
+void QuelmarWindow::readAndPrepareOptions(double& ivpAccuracy, double& zeroMargin, double& maxLength, double& maxDet)
+{
+    ivpAccuracy = valueOf(ui->ivpAccuracyLineEdit);
+    zeroMargin = valueOf(ui->zeroMarginLineEdit);
+    maxLength = valueOf(ui->maxLengthLineEdit);
+    maxDet = valueOf(ui->maxDetLineEdit);
+    prepareCompiutation(ivpAccuracy, zeroMargin, maxLength, maxDet);
+}
+
+void QuelmarWindow::setComputationRunning(bool running, bool remote)
+{
+    QWidget* const changesSolutionSet[] = {ui->computeButton,  ui->computeRemoteButton, ui->updateButton,
+                                           ui->saveViewButton, ui->readViewButton,      ui->readButton,
+                                           ui->paramComboBox};
+    for (QWidget* control : changesSolutionSet)
+        control->setEnabled(!running);
+    ui->stopButton->setEnabled(running && !remote);
+    ui->stopRemoteButton->setEnabled(running && remote);
+}
+
+void QuelmarWindow::showError(QString const& text)
+{
+    QMessageBox::critical(this, ERROR_TITLE, text, QMessageBox::Ok);
+}
+
+HelixDialog* QuelmarWindow::firstSelectedHelix() const
+{
+    for (HelixDialog* dialog : helixDialogs)
+        if (dialog->isSelected())
+            return dialog;
+    return nullptr;
+}
+
+void QuelmarWindow::closeAllViewers()
+{
+    // A viewer's close() normally takes it out of its set through its closed signal; the erase
+    // makes sure the loop ends even for one that refused to close.
+    while (!solutionSetDialogs.empty()) {
+        SolutionSetDialog* dialog = *solutionSetDialogs.begin();
+        dialog->close();
+        solutionSetDialogs.erase(dialog);
+    }
+    while (!helixDialogs.empty()) {
+        HelixDialog* dialog = *helixDialogs.begin();
+        dialog->close();
+        helixDialogs.erase(dialog);
+    }
+}
+
+void QuelmarWindow::keepHelixPlaces(int oldHDiv, int oldVDiv)
+{
+    for (HelixDialog* dialog : helixDialogs)
+        dialog->setIndex(
+            MeshPlace::carriedOver(dialog->getIndex(), oldHDiv, oldVDiv, solutionSet.getHDiv(), solutionSet.getVDiv()));
+}
+
+std::vector<QLineEdit*> QuelmarWindow::layoutRodFields() const
+{
+    return {ui->k1LineEdit,    ui->k2LineEdit,    ui->k3LineEdit,    ui->k13LineEdit,
+            ui->k23LineEdit,   ui->uHat1LineEdit, ui->uHat2LineEdit, ui->uHat3LineEdit,
+            ui->vHat1LineEdit, ui->vHat2LineEdit, ui->vHat3LineEdit};
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "SolutionSet.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+class ComputeThread;
+class HelixDialog;
+class QCloseEvent;
+class QLineEdit;
+class SolutionSetDialog;
+class Ui_QuelmarWindow;
+
+// The main window: the rod, parametrization and mesh of the program's one solution set on the
+// "Parameters" tab, the stability computation controls on the "Critical length computations" tab,
+// and the buttons that update the solution set and open viewers.
+class QuelmarWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The 15 rod fields: K row by row, then uHat and vHat. Index i matches flag i of the
+    // parametrization's used inputs.
+    static const int NUM_PARAM_LINE_EDITS = 15;
+
+    // Builds the form and the solution set with its default rod; shows nothing.
+    explicit QuelmarWindow(QWidget* parent = nullptr);
+    ~QuelmarWindow() override;
+
+    // Runs setupUi() and then makes the window visible. Start-up calls this instead of the
+    // widget's own show().
+    void show();
+    // Fills the form from the solution set and makes all connections. Runs once, from show().
+    void setupUi();
+
+protected slots:
+    // "Update": reads the rod, ranges and mesh from the form, regenerates the solution set if any
+    // of them changed, and writes back what the solution set accepted.
+    void update();
+    // Switches to the parametrization chosen in the combo box and regenerates at once.
+    void updateParametrization();
+    // Refreshes the open viewers after the solution set changed: solution-set viewers are rebuilt
+    // when it was regenerated and recoloured otherwise; helix viewers are moved onto the mesh and
+    // redrawn; the markers are refreshed.
+    void updateDialogs(bool solSetRegenerated);
+    // "Save viewers": the window, the rod, the computation options and every open viewer in a file.
+    void saveView();
+    // "Open viewers from file": replaces all viewers and the working state by a saved layout. A
+    // file that is not a layout is refused before anything changes.
+    void readView();
+    // Reports a rod or data-file status in an "Error" box; accepted statuses show nothing.
+    void showParamError(SolutionSet::ParamUpdateStatus paramUpdateStatus);
+    // Rewrites every numeric field as the number it parses to; with conn, first connects each
+    // field so that finishing an edit in it normalises the form again.
+    void validateInput(bool conn);
+    void validateInput();
+
+    // The viewers: opened by the buttons and by layout files, forgotten when they close. Picks
+    // and marker moves in a solution-set viewer act on the selected helix viewer.
+    void addNewSolutionSet();
+    void solutionSetClosed(SolutionSetDialog* dialog);
+    void markerMoved(SolutionSet::MoveDirection direction);
+    void pickedPoint(int index);
+    SolutionSetDialog* createSolutionSet();
+    void addNewHelix();
+    void helixClosed(HelixDialog* dialog);
+    void helixSelected(HelixDialog* dialog);
+    // A helix viewer on point index; it becomes the only selected one.
+    HelixDialog* createHelix(int index);
+    HelixDialog* createHelix();
+    // Closes every solution-set viewer, then every helix viewer. A running computation goes on.
+    void closeEvent(QCloseEvent* event) override;
+
+    // The stability computation: started on this machine or on a server, polled, stopped, and
+    // ended when the worker has finished.
+    void computeLocally();
+    void computeRemotely();
+    // "Save data for computation": the options and the solution set in a file for a stand-alone run.
+    void saveComputationParameters();
+    // "Read computed critical lengths": options and critical lengths from a file such a run wrote.
+    void readCriticalLengthData();
+    // Shows the worker's progress and elapsed time, recolours the viewers that show critical
+    // lengths, and re-arms itself while a computation runs.
+    void updateComputationStatus();
+    // Asks the worker to stop and blocks until it has ended.
+    void stopComputation();
+    // Runs on the GUI thread after the worker has finished: reports a failure, deletes the worker
+    // and gives the controls back.
+    void computationStopped();
+
+protected:
+    // The MoveDirection value that means no move.
+    static constexpr SolutionSet::MoveDirection NO_MOVE = static_cast<SolutionSet::MoveDirection>(-1);
+
+    // Shows point index (negative: the viewer's own point) in a helix viewer and redraws it.
+    void updateHelix(HelixDialog* dialog, int index);
+    // Makes selected (if any) the only selected helix viewer, or with a direction moves the
+    // selected viewers one step; then rebuilds the markers of every solution-set viewer.
+    void updateMarkers(HelixDialog* selected, SolutionSet::MoveDirection direction);
+
+    // Corrects out-of-range options in place and shows each corrected value in its field.
+    void prepareCompiutation(double& ivpAccuracy, double& zeroMargin, double& maxLength, double& maxDet);
+    // Starts the created worker and the status polls.
+    void startCompiutation();
+
+    // The file chosen in a save or open dialog starting in "./", or an empty name when cancelled.
+    // Tests answer through these instead of a dialog.
+    virtual QString chooseFileToSave(QString const& caption);
+    virtual QString chooseFileToOpen(QString const& caption);
+
+    // Writes the solution set's rod, ranges and mesh size into the form and enables exactly the
+    // rod fields the current parametrization reads.
+    void setUiFromSolutionSet();
+
+    // The form; tests and other windows reach its widgets by their object names.
+    std::unique_ptr<Ui_QuelmarWindow> ui;
+    SolutionSet solutionSet;
+    QLineEdit* paramLineEdits[NUM_PARAM_LINE_EDITS];
+    // The open viewers, in pointer order; the viewers are Qt children and delete themselves.
+    std::set<HelixDialog*> helixDialogs;
+    std::set<SolutionSetDialog*> solutionSetDialogs;
+    ComputeThread* computeThread = nullptr;
+    // Milliseconds between status polls; 0 when no computation runs, which ends the polls.
+    int statusInterval = 0;
+
+private:
+    // Recomputes every field of the solution set and reports a mesh that fails its check.
+    void regenerate();
+    // The stability computation's option defaults, server and port.
+    void showComputationDefaults();
+    void connectEditingFinished(QLineEdit* field);
+    double valueOf(QLineEdit const* field) const;
+    void connectComputationButtons();
+    // The four options as the fields show them, corrected before a computation.
+    void readAndPrepareOptions(double& ivpAccuracy, double& zeroMargin, double& maxLength, double& maxDet);
+    // Locks every control that could change the solution set while a computation runs (remote
+    // tells which stop button to offer), or unlocks them all.
+    void setComputationRunning(bool running, bool remote);
+    void showError(QString const& text);
+    // The first selected helix viewer in set order, or null.
+    HelixDialog* firstSelectedHelix() const;
+    // Closes every viewer through its own close, so that each leaves its set at once.
+    void closeAllViewers();
+    // The rod fields in the order of the layout file's rod keys.
+    std::vector<QLineEdit*> layoutRodFields() const;
+    // Moves every helix viewer to its row and column of the mesh, which had the given divisions.
+    void keepHelixPlaces(int oldHDiv, int oldVDiv);
+
+    // One timer carries the chain of status polls, so a new computation never adds a second chain.
+    QTimer statusTimer;
+    // Helix viewers opened so far: each new one takes the next colour of the marker palette.
+    int newHelixViewers = 0;
+};

@@ -1,0 +1,3 @@
+#include "SleepThread.h"
+
+SleepThread::SleepThread(QObject* parent) : QThread(parent) {}

@@ -1,0 +1,551 @@
+#include "SolutionSetDialog.h"
+
+#include "ComputeThread.h"
+#include "FieldRange.h"
+#include "SoSolutionSet.h"
+#include "SoSolutionSetScene.h"
+#include "SolutionSetMesh.h"
+#include "ViewerLayoutFile.h"
+#include "ui_SolutionSetDialog.h"
+
+#include <orvista/SoQtGeneralViewer.h>
+
+#include <Inventor/nodes/SoCamera.h>
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalMapper>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+int const GRADIENT_SLIDER_MAX = 1000;
+int const GRADIENT_SLIDER_MIN_WIDTH = 100;
+int const GRADIENT_EDIT_WIDTH = 60;
+int const COLOUR_FIELD_COLUMNS = 4;
+// Smallest gap kept between neighbouring stop values typed into the edits.
+double const GRADIENT_VALUE_GAP = 0.001;
+char const* const SLIDER_STYLE_SHEET = ":/ui/colourSlider.css";
+char const* const COORD_KEYS[3] = {"xCoord", "yCoord", "zCoord"};
+char const* const SCALE_KEYS[3] = {"xScale", "yScale", "zScale"};
+char const* const BACKGROUND_KEYS[3] = {"backgroundColorR", "backgroundColorG", "backgroundColorB"};
+char const* const CAM_POS_KEYS[3] = {"camPosX", "camPosY", "camPosZ"};
+char const* const CAM_AXIS_KEYS[3] = {"camOrAxX", "camOrAxY", "camOrAxZ"};
+
+QString formatNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// Text that is not a number reads as 0.
+double readNumber(QLineEdit const* edit)
+{
+    return edit->text().toDouble();
+}
+
+QString fieldName(int field)
+{
+    if (!SolutionSet::isDataFieldCorrect(static_cast<SolutionSet::DataField>(field)))
+        return QString();
+    return QString::fromStdString(SolutionSet::DATA_FIELD_NAMES[field]);
+}
+
+// The position on a slider of maximum M of the bar fraction t, truncated toward zero; fractions
+// that are not finite (a range of zero width) give positions off the bar, which clamping fixes.
+int toSliderPosition(double t, int M)
+{
+    if (std::isnan(t))
+        return 0;
+    double const position = std::max(-1.0, std::min(static_cast<double>(M) + 1.0, t * M));
+    return static_cast<int>(position);
+}
+
+// The number truncated to a whole number inside lo ... hi (NaN gives lo). A view file may hold any
+// number, and converting a double outside the int range is undefined.
+int truncatedInRange(double value, int lo, int hi)
+{
+    return std::isnan(value) ? lo : static_cast<int>(std::clamp(value, double(lo), double(hi)));
+}
+
+QString readTextResource(char const* path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
+    : SoQtGeneralViewerDialog(parent), ui(new Ui_SolutionSetDialog), solutionSet(solutionSet), signalMapper(nullptr),
+      scene(nullptr)
+{
+    ui->setupUi(this);
+    signalMapper = new QSignalMapper(this);
+    QVBoxLayout* viewerLayout = new QVBoxLayout(ui->viewerWidget);
+    viewerLayout->setContentsMargins(0, 0, 0, 0);
+    viewer = new SoQtGeneralViewer(ui->viewerWidget);
+    viewerLayout->addWidget(viewer->getWidget());
+    scene = new SoSolutionSetScene(solutionSet, &colourMapper, this);
+    scene->ref();
+    viewer->setSceneGraph(scene);
+    viewer->show();
+    updateTitle();
+    setupUi();
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+SolutionSetDialog::~SolutionSetDialog()
+{
+    delete viewer;
+    viewer = nullptr;
+    scene->unref();
+}
+
+void SolutionSetDialog::show()
+{
+    viewer->setupCamera(SbVec3f(-1.0f, 0.0f, 0.0f), SbVec3f(0.0f, 0.0f, 1.0f));
+    viewer->viewAll();
+    viewer->saveHomePosition();
+    QDialog::show();
+}
+
+SoQtGeneralViewer* SolutionSetDialog::getViewer() const
+{
+    return viewer;
+}
+
+SoSolutionSetScene* SolutionSetDialog::getSolutionSetScene() const
+{
+    SoGeneralScene* general = viewer ? viewer->getGeneralScene() : nullptr;
+    if (!general || !general->isOfType(SoSolutionSetScene::getClassTypeId()))
+        return nullptr;
+    return static_cast<SoSolutionSetScene*>(general);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+void SolutionSetDialog::setupUi()
+{
+    QString const sliderStyleSheet = readTextResource(SLIDER_STYLE_SHEET);
+    SoQtGeneralViewerDialog::setupUi();
+    ui->dialogLayout->addWidget(statusBar);
+    ui->mainSplitter->setSizes({0, 1});
+    setupCoordsTab();
+    updateCoordDataUi();
+    setupColourTab(sliderStyleSheet);
+    connect(ui->transparencySlider, &QSlider::valueChanged, this, &SolutionSetDialog::transparencyChanged);
+    setupViewTab();
+    updateGradient(1);
+}
+
+void SolutionSetDialog::setupCoordsTab()
+{
+    QComboBox* const combos[3] = {ui->xComboBox, ui->yComboBox, ui->zComboBox};
+    QLineEdit* const scales[3] = {ui->xScaleLineEdit, ui->yScaleLineEdit, ui->zScaleLineEdit};
+    QLabel* const minima[3] = {ui->xMinValLabel, ui->yMinValLabel, ui->zMinValLabel};
+    QLabel* const maxima[3] = {ui->xMaxValLabel, ui->yMaxValLabel, ui->zMaxValLabel};
+    QStringList names;
+    for (int field = 0; field < SolutionSet::NUM_DATA_FIELDS; ++field)
+        names << fieldName(field);
+    for (int c = 0; c < 3; ++c) {
+        coordComboBoxes[c] = combos[c];
+        scaleLineEdits[c] = scales[c];
+        minValLabels[c] = minima[c];
+        maxValLabels[c] = maxima[c];
+        combos[c]->addItems(names);
+        connect(combos[c], QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SolutionSetDialog::updateCoords);
+        connect(scales[c], &QLineEdit::returnPressed, this, &SolutionSetDialog::updateCoords);
+    }
+}
+
+void SolutionSetDialog::setupColourTab(QString const& sliderStyleSheet)
+{
+    for (int field = 0; field < SolutionSet::NUM_DATA_FIELDS; ++field) {
+        QRadioButton* button = new QRadioButton(fieldName(field), ui->colourFieldGroupBox);
+        colourFieldButtons.push_back(button);
+        ui->colourFieldLayout->addWidget(button, field / COLOUR_FIELD_COLUMNS, field % COLOUR_FIELD_COLUMNS);
+        connect(button, &QRadioButton::clicked, this, [this] { updateGradient(0); });
+    }
+    int const shownField = scene->getMaterialDataField();
+    if (shownField >= 0 && shownField < static_cast<int>(colourFieldButtons.size()))
+        colourFieldButtons[shownField]->setChecked(true);
+
+    colourMapper.setMapping(0.0, ComputeThread::DEFAULT_MAX_LENGTH);
+    ui->minColorMapLineEdit->setText(formatNumber(colourMapper.getMin()));
+    ui->maxColorMapLineEdit->setText(formatNumber(colourMapper.getMax()));
+
+    setupGradientStops(sliderStyleSheet);
+#if QT_VERSION >= QT_VERSION_CHECK(5, 15, 0)
+    connect(signalMapper, &QSignalMapper::mappedInt, this, &SolutionSetDialog::updateGradient);
+#else
+    connect(signalMapper, QOverload<int>::of(&QSignalMapper::mapped), this, &SolutionSetDialog::updateGradient);
+#endif
+    connect(ui->maxColorMapLineEdit, &QLineEdit::editingFinished, this, [this] { updateGradient(0); });
+    connect(ui->minColorMapLineEdit, &QLineEdit::editingFinished, this, [this] { updateGradient(0); });
+}
+
+// One slider over the bar and one edit beside it per interior colour stop, spread evenly.
+void SolutionSetDialog::setupGradientStops(QString const& sliderStyleSheet)
+{
+    int const n = static_cast<int>(colourMapper.getNumSteps()) - 2;
+    for (int k = 1; k <= n; ++k) {
+        QSlider* slider = new QSlider(Qt::Horizontal);
+        slider->setMinimumWidth(GRADIENT_SLIDER_MIN_WIDTH);
+        slider->setStyleSheet(sliderStyleSheet);
+        slider->setMaximum(GRADIENT_SLIDER_MAX);
+        slider->setValue(GRADIENT_SLIDER_MAX / (n + 1) * k);
+        ui->gradientLayout->addWidget(slider);
+        gradientSliders.push_back(slider);
+        connect(slider, &QSlider::valueChanged, signalMapper, QOverload<>::of(&QSignalMapper::map));
+        connect(slider, &QSlider::sliderReleased, signalMapper, QOverload<>::of(&QSignalMapper::map));
+        signalMapper->setMapping(slider, k);
+
+        QLineEdit* edit = new QLineEdit;
+        edit->setFixedWidth(GRADIENT_EDIT_WIDTH);
+        ui->gradientLineEditLayout->addWidget(edit);
+        gradientLineEdits.push_back(edit);
+        connect(edit, &QLineEdit::editingFinished, signalMapper, QOverload<>::of(&QSignalMapper::map));
+        signalMapper->setMapping(edit, -k);
+    }
+}
+
+void SolutionSetDialog::setupViewTab()
+{
+    ui->markerRadiusSpinBox->setValue(scene->getMarkerRadius());
+    ui->lineRadiusSpinBox->setValue(scene->getLineRadius());
+    auto const spinChanged = QOverload<double>::of(&QDoubleSpinBox::valueChanged);
+    connect(ui->markerRadiusSpinBox, spinChanged, this, &SolutionSetDialog::updateAdditional);
+    connect(ui->lineRadiusSpinBox, spinChanged, this, &SolutionSetDialog::updateAdditional);
+    ui->zeroCheckBox->setChecked(scene->isCentreVisible());
+    ui->uHatCheckBox->setChecked(scene->isUHatVisible());
+    ui->markersCheckBox->setChecked(scene->areMarkersVisible());
+    for (QCheckBox* box : {ui->zeroCheckBox, ui->uHatCheckBox, ui->markersCheckBox})
+        connect(box, &QCheckBox::clicked, this, &SolutionSetDialog::updateAdditional);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coordinates and title
+
+void SolutionSetDialog::updateCoords()
+{
+    SolutionSetMesh* mesh = scene->getSolutionSet() ? scene->getSolutionSet()->getSolutionSetMesh() : nullptr;
+    if (mesh) {
+        SolutionSet::DataField fields[3];
+        double scales[3];
+        for (int c = 0; c < 3; ++c) {
+            fields[c] = static_cast<SolutionSet::DataField>(coordComboBoxes[c]->currentIndex());
+            scales[c] = readNumber(scaleLineEdits[c]);
+        }
+        mesh->setCoordsData(fields[0], scales[0], fields[1], scales[1], fields[2], scales[2], false);
+    }
+    scene->update();
+    updateCoordDataUi();
+    updateTitle();
+}
+
+void SolutionSetDialog::updateCoordDataUi()
+{
+    SolutionSetMesh* mesh = scene->getSolutionSet() ? scene->getSolutionSet()->getSolutionSetMesh() : nullptr;
+    if (!mesh)
+        return;
+    SbBox3f const box = mesh->getBBox();
+    for (int c = 0; c < 3; ++c) {
+        bool const comboBlocked = coordComboBoxes[c]->blockSignals(true);
+        coordComboBoxes[c]->setCurrentIndex(mesh->getCoord(c));
+        coordComboBoxes[c]->blockSignals(comboBlocked);
+        minValLabels[c]->setText(formatNumber(box.getMin()[c]));
+        maxValLabels[c]->setText(formatNumber(box.getMax()[c]));
+        bool const editBlocked = scaleLineEdits[c]->blockSignals(true);
+        scaleLineEdits[c]->setText(formatNumber(mesh->getScale(c)));
+        scaleLineEdits[c]->blockSignals(editBlocked);
+    }
+}
+
+void SolutionSetDialog::updateTitle()
+{
+    SolutionSetMesh* mesh = scene->getSolutionSet() ? scene->getSolutionSet()->getSolutionSetMesh() : nullptr;
+    SolutionSet::DataField axes[3] = {SolutionSetMesh::DEF_COORDS[0], SolutionSetMesh::DEF_COORDS[1],
+                                      SolutionSetMesh::DEF_COORDS[2]};
+    if (mesh)
+        for (int c = 0; c < 3; ++c)
+            axes[c] = mesh->getCoord(c);
+    setWindowTitle("Solution set viewer (" + fieldName(axes[0]) + ", " + fieldName(axes[1]) + ", " + fieldName(axes[2])
+                   + "; " + fieldName(scene->getMaterialDataField()) + ")");
+}
+
+// ---------------------------------------------------------------------------------------------
+// View tab and scene events
+
+void SolutionSetDialog::transparencyChanged(int transparency)
+{
+    scene->setTransparency(transparency);
+}
+
+void SolutionSetDialog::updateAdditional()
+{
+    scene->setCentreVisible(ui->zeroCheckBox->isChecked());
+    scene->setUHatVisible(ui->uHatCheckBox->isChecked());
+    scene->setMarkersVisible(ui->markersCheckBox->isChecked());
+    scene->setMarkerRadius(ui->markerRadiusSpinBox->value());
+    scene->setLineRadius(ui->lineRadiusSpinBox->value());
+    scene->updateAdditionals();
+    scene->updateMarkers();
+}
+
+void SolutionSetDialog::pickPoint(int index)
+{
+    emit pickedPoint(index);
+}
+
+void SolutionSetDialog::moveMarker(SolutionSet::MoveDirection direction)
+{
+    emit markerMoved(direction);
+}
+
+void SolutionSetDialog::closeEvent(QCloseEvent* event)
+{
+    emit closed(this);
+    event->accept();
+}
+
+void SolutionSetDialog::done(int result)
+{
+    emit closed(this);
+    SoQtGeneralViewerDialog::done(result);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colour field and colour bar
+
+int SolutionSetDialog::currentColourField()
+{
+    for (std::size_t field = 0; field < colourFieldButtons.size(); ++field)
+        if (colourFieldButtons[field]->isChecked())
+            return static_cast<int>(field);
+    return SolutionSet::ENERGY_DENSITY;
+}
+
+void SolutionSetDialog::updateGradient(int which)
+{
+    int const n = static_cast<int>(gradientSliders.size());
+    if (n <= 0)
+        return;
+    std::vector<int> pos(n);
+    std::vector<double> val(n);
+    for (int k = 0; k < n; ++k) {
+        pos[k] = gradientSliders[k]->value();
+        val[k] = readNumber(gradientLineEdits[k]);
+    }
+    int const M = gradientSliders[0]->maximum();
+    int const field = currentColourField();
+    showDataRange(field);
+
+    double lo = readNumber(ui->minColorMapLineEdit);
+    double hi = readNumber(ui->maxColorMapLineEdit);
+    // Limits typed the wrong way round are swapped where the user sees them too: the bar then
+    // reads as it colours, and typed stop values are measured against the same range.
+    if (hi < lo) {
+        std::swap(lo, hi);
+        showColourRange(lo, hi);
+    }
+    // Written as negated equalities so that a NaN on either side counts as a change.
+    bool const rangeChanged = !(colourMapper.getMin() == lo) || !(colourMapper.getMax() == hi);
+    if (rangeChanged) {
+        colourMapper.setMapping(lo, hi);
+        which = 1;
+    } else if (which < 0 && -which <= n) {
+        // An edit's value moves its slider; neighbours make room by GRADIENT_VALUE_GAP steps.
+        int const e = -which - 1;
+        for (int k = 0; k < n; ++k)
+            val[k] = std::min(hi - (n - k) * GRADIENT_VALUE_GAP, std::max(lo + (k + 1) * GRADIENT_VALUE_GAP, val[k]));
+        for (int j = 1; j < n; ++j) {
+            if (e + j < n)
+                val[e + j] = std::max(val[e + j], val[e] + j * GRADIENT_VALUE_GAP);
+            if (e - j >= 0)
+                val[e - j] = std::min(val[e - j], val[e] - j * GRADIENT_VALUE_GAP);
+        }
+        for (int k = 0; k < n; ++k)
+            pos[k] = toSliderPosition(colourMapper.minMaxToZeroOne(val[k]), M);
+    }
+
+    // No slider at either end of the bar, and room for one unit between neighbours.
+    for (int k = 0; k < n; ++k) {
+        if (pos[k] < k + 1)
+            pos[k] = k + 1;
+        else if (pos[k] > k + M - n)
+            pos[k] = k + M - n;
+    }
+
+    if (which > 0) {
+        // A moved slider pushes the ones it passes; the values follow the sliders.
+        int const s = std::min(which, n) - 1;
+        for (int j = 1; j < n; ++j) {
+            if (s + j < n)
+                pos[s + j] = std::max(pos[s + j], pos[s] + j);
+            if (s - j >= 0)
+                pos[s - j] = std::min(pos[s - j], pos[s] - j);
+        }
+        for (int k = 0; k < n; ++k)
+            val[k] = colourMapper.zeroOneToMinMax(static_cast<double>(pos[k]) / M);
+    }
+
+    showGradient(pos, val);
+    colourMapper.setMapping(lo, val, hi);
+    ui->gradientFrame->setStyleSheet(colourMapper.getStyleSheet());
+    scene->updateMaterial(static_cast<SolutionSet::DataField>(field));
+    updateTitle();
+}
+
+// Shows the field's data range; with the box ticked, a newly chosen field also takes it as the
+// colour range.
+// The range counts finite values only; a field without any shows NaN and keeps the colour range.
+void SolutionSetDialog::showDataRange(int field)
+{
+    if (!solutionSet)
+        return;
+    FieldRange const range = FieldRange::of(*solutionSet, static_cast<SolutionSet::DataField>(field));
+    ui->minDataLabel->setText(QString::number(range.found ? range.min : NAN, 'f', 3));
+    ui->maxDataLabel->setText(QString::number(range.found ? range.max : NAN, 'f', 3));
+    if (range.found && ui->updateMinMaxCheckBox->isChecked() && field != scene->getMaterialDataField())
+        showColourRange(range.min, range.max);
+}
+
+void SolutionSetDialog::showColourRange(double lo, double hi)
+{
+    ui->minColorMapLineEdit->setText(formatNumber(lo));
+    ui->maxColorMapLineEdit->setText(formatNumber(hi));
+}
+
+// Sets sliders and edits without letting them call updateGradient again.
+void SolutionSetDialog::showGradient(std::vector<int> const& positions, std::vector<double> const& values)
+{
+    std::vector<bool> blocked;
+    for (QSlider* slider : gradientSliders)
+        blocked.push_back(slider->blockSignals(true));
+    for (QLineEdit* edit : gradientLineEdits)
+        blocked.push_back(edit->blockSignals(true));
+    for (std::size_t k = 0; k < gradientSliders.size(); ++k) {
+        gradientSliders[k]->setValue(positions[k]);
+        gradientLineEdits[k]->setText(formatNumber(values[k]));
+    }
+    std::size_t b = 0;
+    for (QSlider* slider : gradientSliders)
+        slider->blockSignals(blocked[b++]);
+    for (QLineEdit* edit : gradientLineEdits)
+        edit->blockSignals(blocked[b++]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// View files
+
+void SolutionSetDialog::saveView(QSettings& settings, int index)
+{
+    settings.setArrayIndex(index);
+    settings.setValue("posX", x());
+    settings.setValue("posY", y());
+    settings.setValue("width", width());
+    settings.setValue("height", height());
+    SbColor const background = viewer->getBackgroundColor();
+    for (int c = 0; c < 3; ++c)
+        settings.setValue(BACKGROUND_KEYS[c], formatNumber(background[c]));
+    SoCamera* camera = viewer->getCamera();
+    SbVec3f position(0.0f, 0.0f, 0.0f);
+    SbVec3f axis(0.0f, 0.0f, 1.0f);
+    float angle = 0.0f;
+    if (camera) {
+        position = camera->position.getValue();
+        camera->orientation.getValue().getValue(axis, angle);
+    }
+    for (int c = 0; c < 3; ++c)
+        settings.setValue(CAM_POS_KEYS[c], formatNumber(position[c]));
+    for (int c = 0; c < 3; ++c)
+        settings.setValue(CAM_AXIS_KEYS[c], formatNumber(axis[c]));
+    settings.setValue("camOrAngle", formatNumber(angle));
+    settings.setValue("camZoom", viewer->getCameraZoom());
+    for (int c = 0; c < 3; ++c)
+        settings.setValue(COORD_KEYS[c], coordComboBoxes[c]->currentIndex());
+    for (int c = 0; c < 3; ++c)
+        settings.setValue(SCALE_KEYS[c], readNumber(scaleLineEdits[c]));
+    settings.setValue("updateMinMax", ui->updateMinMaxCheckBox->isChecked());
+    settings.setValue("colourField", currentColourField());
+    settings.setValue("minColour", readNumber(ui->minColorMapLineEdit));
+    settings.setValue("maxColour", readNumber(ui->maxColorMapLineEdit));
+    QString markerKey = "colourMarker";
+    for (std::size_t k = 0; k < gradientLineEdits.size(); ++k) {
+        markerKey += QString::number(k);
+        settings.setValue(markerKey, readNumber(gradientLineEdits[k]));
+    }
+    settings.setValue("transparency", ui->transparencySlider->value());
+    settings.setValue("markerRadius", ui->markerRadiusSpinBox->value());
+    settings.setValue("lineRadius", ui->lineRadiusSpinBox->value());
+    settings.setValue("uHatVisible", ui->uHatCheckBox->isChecked());
+    settings.setValue("zeroVisible", ui->zeroCheckBox->isChecked());
+    settings.setValue("markersVisible", ui->markersCheckBox->isChecked());
+}
+
+void SolutionSetDialog::readView(QSettings& settings, int index)
+{
+    settings.setArrayIndex(index);
+    ViewerLayoutFile::placeOnScreen(*this, settings.value("posX").toInt(), settings.value("posY").toInt(),
+                                    settings.value("width").toInt(), settings.value("height").toInt());
+    viewer->setBackgroundColor(SbColor(settings.value(BACKGROUND_KEYS[0]).toFloat(),
+                                       settings.value(BACKGROUND_KEYS[1]).toFloat(),
+                                       settings.value(BACKGROUND_KEYS[2]).toFloat()));
+    if (SoCamera* camera = viewer->getCamera()) {
+        float read[3];
+        for (int c = 2; c >= 0; --c)
+            read[c] = settings.value(CAM_POS_KEYS[c]).toFloat();
+        camera->position.setValue(read[0], read[1], read[2]);
+        for (int c = 2; c >= 0; --c)
+            read[c] = settings.value(CAM_AXIS_KEYS[c]).toFloat();
+        float const angle = settings.value("camOrAngle").toFloat();
+        camera->orientation.setValue(SbVec3f(read[0], read[1], read[2]), angle);
+    }
+    viewer->setCameraZoom(settings.value("camZoom").toDouble());
+
+    for (int c = 0; c < 3; ++c) {
+        coordComboBoxes[c]->setCurrentIndex(settings.value(COORD_KEYS[c]).toInt());
+        scaleLineEdits[c]->setText(settings.value(SCALE_KEYS[c]).toString());
+    }
+    ui->updateMinMaxCheckBox->setChecked(settings.value("updateMinMax").toBool());
+    updateCoords();
+
+    int const colourField = settings.value("colourField").toInt();
+    if (colourField >= 0 && colourField < static_cast<int>(colourFieldButtons.size()))
+        colourFieldButtons[colourField]->setChecked(true);
+    ui->minColorMapLineEdit->setText(settings.value("minColour").toString());
+    ui->maxColorMapLineEdit->setText(settings.value("maxColour").toString());
+    updateGradient(0);
+
+    // After value k the identifier -k is passed on: 0 for the first value, then the edit before.
+    QString markerKey = "colourMarker";
+    for (std::size_t k = 0; k < gradientLineEdits.size(); ++k) {
+        markerKey += QString::number(k);
+        gradientLineEdits[k]->setText(settings.value(markerKey).toString());
+        updateGradient(-static_cast<int>(k));
+    }
+
+    QSlider* transparency = ui->transparencySlider;
+    transparency->setValue(
+        truncatedInRange(settings.value("transparency").toDouble(), transparency->minimum(), transparency->maximum()));
+    ui->markerRadiusSpinBox->setValue(settings.value("markerRadius").toDouble());
+    ui->lineRadiusSpinBox->setValue(settings.value("lineRadius").toDouble());
+    ui->uHatCheckBox->setChecked(settings.value("uHatVisible").toBool());
+    ui->zeroCheckBox->setChecked(settings.value("zeroVisible").toBool());
+    ui->markersCheckBox->setChecked(settings.value("markersVisible").toBool());
+    updateAdditional();
+}

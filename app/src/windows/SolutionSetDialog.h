@@ -1,0 +1,102 @@
+#pragma once
+
+#include "SolutionSet.h"
+#include "SolutionSetPicks.h"
+
+#include <orvista/ColourMapper.h>
+#include <orvista/SoQtGeneralViewerDialog.h>
+
+#include <QMetaType>
+
+#include <memory>
+#include <vector>
+
+class QCloseEvent;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSettings;
+class QSignalMapper;
+class QSlider;
+class SoQtGeneralViewer;
+class SoSolutionSetScene;
+class Ui_SolutionSetDialog;
+
+// The solution-set viewer window: the surface in a general viewer beside three option tabs
+// (space coordinates, colour field and colour bar, view settings). It relays the scene's picks and
+// marker moves to the main window and reports its closing.
+class SolutionSetDialog : public SoQtGeneralViewerDialog, public SolutionSetPicks
+{
+    Q_OBJECT
+
+public:
+    // The solution set is borrowed and must outlive the window.
+    explicit SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent = nullptr);
+    ~SolutionSetDialog() override;
+
+    // Looks along -x with z up at the whole surface, makes that the home position and shows the
+    // window.
+    void show();
+    SoQtGeneralViewer* getViewer() const;
+    // The viewer's scene, or null when it is not a solution-set scene.
+    SoSolutionSetScene* getSolutionSetScene() const;
+    // "Solution set viewer (x, y, z; colour)" with the current field names.
+    void updateTitle();
+    // Emit pickedPoint and markerMoved; called by the scene.
+    void pickPoint(int index) override;
+    void moveMarker(SolutionSet::MoveDirection direction) override;
+    // The field of the first checked colour-field button; ENERGY_DENSITY when none is checked.
+    int currentColourField();
+    // Shows the mesh's axis fields, scales and extents in the coordinates tab (without reacting).
+    void updateCoordDataUi();
+    // Write or read this window's entry of the viewer array at index.
+    void saveView(QSettings& settings, int index);
+    void readView(QSettings& settings, int index);
+
+signals:
+    void closed(SolutionSetDialog* dialog);
+    void markerMoved(SolutionSet::MoveDirection direction);
+    void pickedPoint(int index);
+
+protected slots:
+    // Applies all three axes' fields and scales, re-plots and refreshes the tab and the title.
+    void updateCoords();
+    void transparencyChanged(int transparency);
+    // Applies the view tab's radii and visibilities to the scene.
+    void updateAdditional();
+    // Keeps the colour bar's sliders and edits in range and order, sets the colour mapper from
+    // them and recolours. which: slider k+1 moved (k+1), edit k edited (-(k+1)), or 0.
+    void updateGradient(int which = 0);
+    void closeEvent(QCloseEvent* event) override;
+
+public slots:
+    // Ending the dialog (Escape, or the main window closing it) deletes it without a close event:
+    // it reports its end here as well.
+    void done(int result) override;
+
+private:
+    void setupUi();
+    void setupCoordsTab();
+    void setupColourTab(QString const& sliderStyleSheet);
+    void setupViewTab();
+    void setupGradientStops(QString const& sliderStyleSheet);
+    void showGradient(std::vector<int> const& positions, std::vector<double> const& values);
+    void showDataRange(int field);
+    void showColourRange(double lo, double hi);
+
+    std::unique_ptr<Ui_SolutionSetDialog> ui;
+    SolutionSet* solutionSet;
+    QComboBox* coordComboBoxes[3];
+    QLineEdit* scaleLineEdits[3];
+    QLabel* minValLabels[3];
+    QLabel* maxValLabels[3];
+    std::vector<QRadioButton*> colourFieldButtons;
+    ColourMapper colourMapper;
+    std::vector<QSlider*> gradientSliders;
+    std::vector<QLineEdit*> gradientLineEdits;
+    QSignalMapper* signalMapper;
+    SoSolutionSetScene* scene;
+};
+
+Q_DECLARE_METATYPE(SolutionSet::MoveDirection)
