@@ -13,9 +13,8 @@ class ThreadEnd
 {
 public:
     explicit ThreadEnd(QThread& thread)
-        : thread(thread),
-          connection(QObject::connect(&thread, &QThread::finished,
-                                      [this] { ended.store(true, std::memory_order_release); }))
+        : thread(thread), connection(QObject::connect(&thread, &QThread::finished,
+                                                      [this] { ended.store(true, std::memory_order_release); }))
     {
     }
 
@@ -25,10 +24,7 @@ public:
     ThreadEnd& operator=(ThreadEnd const&) = delete;
 
     // True once the thread has ended within the limit and its finished() has been seen.
-    bool wait(unsigned long limitMs)
-    {
-        return thread.wait(limitMs) && ended.load(std::memory_order_acquire);
-    }
+    bool wait(unsigned long limitMs) { return thread.wait(limitMs) && ended.load(std::memory_order_acquire); }
 
 private:
     QThread& thread;
