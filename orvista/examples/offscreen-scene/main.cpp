@@ -2,6 +2,7 @@
 // and a marker) and renders it off screen into a PNG file:
 //   offscreen-scene IMAGE.png [WIDTH HEIGHT]
 #include <orvista/CreateMaterial.h>
+#include <orvista/OffscreenGLContext.h>
 #include <orvista/OffscreenTileSize.h>
 #include <orvista/SoArrow.h>
 #include <orvista/SoFrame.h>
@@ -80,8 +81,10 @@ int main(int argc, char** argv)
         return 2;
     }
     setDefaultOffscreenTileSize();
-    // SoQt initialises Coin and sets up the X display the off-screen renderer draws through.
+    // SoQt initialises Coin and the Qt application whose GL contexts the off-screen renderer draws in:
+    // Coin's own off-screen context is indirect GLX, which Mesa now and then fails to set up.
     SoQt::init(argc, argv, "offscreen-scene");
+    OffscreenGLContext::install();
     registerNodeClasses();
 
     SbViewportRegion const viewport(static_cast<short>(width), static_cast<short>(height));
