@@ -153,6 +153,15 @@ void ComputeThread::run()
     else
         runRemotely();
     endTime.store(getTime(), std::memory_order_relaxed);
+    // Qt still reads this object while it emits finished() after run() returns (the moc's
+    // metaObject() for queued connections). A direct slot connected now comes after every connection
+    // made before start(), so its release follows those reads on this thread.
+    connect(this, &QThread::finished, this, &ComputeThread::releaseRunEnd,
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
+}
+
+void ComputeThread::releaseRunEnd()
+{
     runEnded.store(true, std::memory_order_release);
 }
 

@@ -126,6 +126,8 @@ private:
     void failWith(Result failure);
     void closeSocket();
     void markProgress();
+    // Runs on the worker thread as the last slot of its finished() emission.
+    void releaseRunEnd();
 
     std::atomic<int64_t> startTime{0};
     std::atomic<int64_t> endTime{0};
@@ -156,6 +158,7 @@ private:
     bool local;
     std::atomic<int> result{NO_ERROR};
     std::atomic<int> state{NOT_STARTED};
-    // Set by the worker as the last thing a run does.
+    // Released by the worker after Qt's emission of finished(), the last use of this object on that
+    // thread that ThreadSanitizer can see; the destructor acquires it after wait().
     std::atomic<bool> runEnded{false};
 };

@@ -67,8 +67,7 @@ QuelmarWindow::~QuelmarWindow()
     // The worker writes into the solution set that dies with the window: it has to end first.
     if (computeThread != nullptr) {
         computeThread->finish();
-        computeThread->wait();
-        delete computeThread;
+        computeThread.reset();
     }
     // The viewers borrow the solution set and the viewer set, which go before Qt deletes the
     // window's children; viewers closed but not yet deleted are among the children too.
@@ -421,8 +420,8 @@ void QuelmarWindow::computeLocally()
     HelixDialog const* selected = firstSelectedHelix();
     int const startPoint = selected != nullptr ? selected->getIndex() : 0;
     setComputationRunning(true, false);
-    computeThread = new ComputeThread(&solutionSet, startPoint, ui->overwriteBox->isChecked(), ivpAccuracy, zeroMargin,
-                                      maxLength, maxDet);
+    computeThread = std::make_unique<ComputeThread>(&solutionSet, startPoint, ui->overwriteBox->isChecked(),
+                                                    ivpAccuracy, zeroMargin, maxLength, maxDet);
     computeThread->setMethod(static_cast<CriticalLengthMethod>(ui->methodComboBox->currentIndex()));
     startCompiutation();
 }
@@ -438,7 +437,8 @@ void QuelmarWindow::computeRemotely()
     double ivpAccuracy, zeroMargin, maxLength, maxDet;
     readAndPrepareOptions(ivpAccuracy, zeroMargin, maxLength, maxDet);
     setComputationRunning(true, true);
-    computeThread = new ComputeThread(&solutionSet, server, port, ivpAccuracy, zeroMargin, maxLength, maxDet);
+    computeThread = std::make_unique<ComputeThread>(&solutionSet, server, port, ivpAccuracy, zeroMargin, maxLength,
+                                                    maxDet);
     startCompiutation();
 }
 
@@ -463,7 +463,7 @@ void QuelmarWindow::prepareCompiutation(double& ivpAccuracy, double& zeroMargin,
 void QuelmarWindow::startCompiutation()
 {
     // finished() is emitted on the worker's thread; the connection queues it to this one.
-    connect(computeThread, &QThread::finished, this, &QuelmarWindow::computationStopped);
+    connect(computeThread.get(), &QThread::finished, this, &QuelmarWindow::computationStopped);
     computeThread->start(QThread::InheritPriority);
     statusInterval = STATUS_POLL_MS;
     statusTimer.start(STATUS_POLL_MS);
@@ -507,9 +507,9 @@ void QuelmarWindow::computationStopped()
         showError(failure);
     updateComputationStatus();
 
-    computeThread->wait();
-    delete computeThread;
-    computeThread = nullptr;
+    // The destructor waits for the worker and acquires the flag it releases after emitting finished(),
+    // which orders the deletion after the worker's last use of the object.
+    computeThread.reset();
 
     setComputationRunning(false, false);
     updateDialogs(false);

@@ -124,7 +124,8 @@ protected:
     // The open viewers, in pointer order; the viewers are Qt children and delete themselves.
     std::set<HelixDialog*> helixDialogs;
     std::set<SolutionSetDialog*> solutionSetDialogs;
-    ComputeThread* computeThread = nullptr;
+    // The running computation; null when none runs.
+    std::unique_ptr<ComputeThread> computeThread;
     // Milliseconds between status polls; 0 when no computation runs, which ends the polls.
     int statusInterval = 0;
 

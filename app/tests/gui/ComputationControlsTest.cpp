@@ -175,7 +175,7 @@ TEST_F(ComputationControlsTest, WindowDestroyedDuringAComputationEndsTheWorkerFi
     doomed->show();
     doomed->widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
     QTest::mouseClick(doomed->widget<QPushButton>("computeButton"), Qt::LeftButton);
-    ComputeThread* worker = doomed->computeThread;
+    ComputeThread* worker = doomed->computeThread.get();
     ASSERT_NE(worker, nullptr);
     ASSERT_TRUE(waitUntil([worker] { return worker->getState() == ComputeThread::COMPUTING_LOCALLY; }, 5000));
     delete doomed;
