@@ -2,6 +2,7 @@
 #include "BatchComputation.h"
 #include "CriticalLength.h"
 #include "SolutionSet.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +49,8 @@ class BatchComputationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/quelmar-batch-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-
-    void TearDown() override
-    {
-        for (std::string const& name : listDirectory())
-            unlink((directory + "/" + name).c_str());
-        rmdir(directory.c_str());
+        ASSERT_TRUE(folder.isValid());
+        directory = folder.path();
     }
 
     std::vector<std::string> listDirectory() const
@@ -87,6 +80,7 @@ protected:
         return status;
     }
 
+    TemporaryFolder folder{"quelmar-batch"};
     std::string directory;
     std::string output;
     std::string errorText;

@@ -1,5 +1,7 @@
 // The program quelmar-compute itself, run as a process: exit statuses and the single error line.
 // It is built beside this test program.
+#include "TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -62,9 +64,9 @@ Outcome runProgram(std::string const& directory, std::string const& arguments, s
 
 TEST(BatchProgramTest, ExitStatusesAndMessages)
 {
-    char pattern[] = "/tmp/quelmar-program-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string directory = pattern;
+    TemporaryFolder folder("quelmar-program");
+    ASSERT_TRUE(folder.isValid());
+    const std::string directory = folder.path();
     ASSERT_EQ(access(programPath().c_str(), X_OK), 0) << programPath() << " is not built";
     const std::string lengths = directory + "/lengths.txt";
 
@@ -98,8 +100,6 @@ TEST(BatchProgramTest, ExitStatusesAndMessages)
     // 15 lines of options and rod, two empty lines, one line per node.
     const std::string written = readFile(lengths);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 15 + 2 + 42);
-    unlink(lengths.c_str());
-    rmdir(directory.c_str());
 }
 
 namespace {
@@ -130,9 +130,9 @@ bool hasTemporary(std::string const& directory)
 // An interrupted run removes its temporaries and ends by the signal, leaving no output.
 TEST(BatchProgramTest, InterruptedRunsLeaveNothingBehind)
 {
-    char pattern[] = "/tmp/quelmar-interrupt-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string directory = pattern;
+    TemporaryFolder folder("quelmar-interrupt");
+    ASSERT_TRUE(folder.isValid());
+    const std::string directory = folder.path();
     // A mesh that keeps the program busy for many seconds: it is interrupted long before the end.
     std::string text = readFile(DATA_DIR + "/small-mesh.txt");
     text.replace(text.find("6               5"), std::strlen("6               5"), "500 500");
@@ -161,22 +161,19 @@ TEST(BatchProgramTest, InterruptedRunsLeaveNothingBehind)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
         EXPECT_EQ(namesIn(directory), std::vector<std::string>{"input.txt"});
     }
-    unlink(input.c_str());
-    rmdir(directory.c_str());
 }
 
 // A failed write names the system's reason and leaves no output: here a file-size limit below the
 // size of the critical-length file.
 TEST(BatchProgramTest, FailedWriteNamesTheSystemsReason)
 {
-    char pattern[] = "/tmp/quelmar-write-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string directory = pattern;
+    TemporaryFolder folder("quelmar-write");
+    ASSERT_TRUE(folder.isValid());
+    const std::string directory = folder.path();
     const std::string lengths = directory + "/lengths.txt";
     const Outcome outcome = runProgram(directory, "'" + DATA_DIR + "/small-mesh.txt' '" + lengths + "'",
                                        "ulimit -f 1; trap '' XFSZ; ");
     EXPECT_EQ(outcome.status, 3) << outcome.err;
     EXPECT_NE(outcome.err.find("cannot write '" + lengths + "': File too large"), std::string::npos) << outcome.err;
     EXPECT_TRUE(namesIn(directory).empty());
-    rmdir(directory.c_str());
 }

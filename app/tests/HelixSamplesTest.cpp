@@ -1,6 +1,7 @@
 // The sampled centreline and frames of a rod of constant strain, against the closed-form helix: the
 // frame turns about the fixed axis u at the rate |u|, so the centreline winds about that axis with
 // radius sqrt(u1^2 + u2^2) / |u|^2 and advances 2 pi u3 / |u|^2 per turn.
+#include "ApproxCompare.h"
 #include "HelixSamples.h"
 
 #include <mathora/Matrix3.h>
@@ -14,6 +15,7 @@
 using mathora::Matrix3;
 using mathora::Quaternion;
 using mathora::Vector3;
+using mathora::test::vectorNear;
 
 namespace {
 
@@ -54,14 +56,6 @@ struct ClosedFormHelix
     // The point of the axis nearest to the centreline.
     Vector3<double> axisPoint() const { return radialTurned / rate; }
 };
-
-testing::AssertionResult near(Vector3<double> const& actual, Vector3<double> const& expected, double tolerance)
-{
-    if (actual.compare(expected, tolerance))
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << actual << ") differs from (" << expected << ") by more than "
-                                       << tolerance;
-}
 
 Vector3<double> const E1(1, 0, 0);
 Vector3<double> const E2(0, 1, 0);
@@ -105,8 +99,8 @@ TEST_P(GeneralHelix, SamplesFollowTheClosedFormAtEqualSteps)
     for (int i = 0; i < c.samples; ++i) {
         double const s = i * c.arcLength / c.samples;
         SCOPED_TRACE("sample " + std::to_string(i));
-        EXPECT_TRUE(near(samples.positions[i], helix.position(s), GEOMETRY_TOLERANCE));
-        EXPECT_TRUE(near(samples.firstDirectors[i], helix.director(E1, s), GEOMETRY_TOLERANCE));
+        EXPECT_TRUE(vectorNear(samples.positions[i], helix.position(s), GEOMETRY_TOLERANCE));
+        EXPECT_TRUE(vectorNear(samples.firstDirectors[i], helix.director(E1, s), GEOMETRY_TOLERANCE));
     }
 }
 
@@ -137,7 +131,7 @@ TEST_P(GeneralHelix, FramesStayOrthonormalAndKeepTheStrainInTheRodFrame)
         Matrix3<double> const frame(samples.frames[i]);
         Vector3<double> const d[3] = {frame.getColumn(0), frame.getColumn(1), frame.getColumn(2)};
         SCOPED_TRACE("sample " + std::to_string(i));
-        EXPECT_TRUE(near(d[0], samples.firstDirectors[i], GEOMETRY_TOLERANCE));
+        EXPECT_TRUE(vectorNear(d[0], samples.firstDirectors[i], GEOMETRY_TOLERANCE));
         for (int j = 0; j < 3; ++j) {
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(d[j].dot(d[k]), j == k ? 1.0 : 0.0, GEOMETRY_TOLERANCE);
@@ -154,12 +148,12 @@ TEST(HelixSamples, NoStrainGivesAStraightRodWithConstantFrames)
     double const length = 2.5;
     HelixSamples const samples = sampleHelix(Vector3<double>(0, 0, 0), length, n);
     for (int i = 0; i < n; ++i) {
-        EXPECT_TRUE(near(samples.positions[i], Vector3<double>(0, 0, i * length / n), GEOMETRY_TOLERANCE));
-        EXPECT_TRUE(near(Vector3<double>(Matrix3<double>(samples.frames[i]) * E2), E2, GEOMETRY_TOLERANCE));
-        EXPECT_TRUE(near(samples.firstDirectors[i], E1, GEOMETRY_TOLERANCE));
+        EXPECT_TRUE(vectorNear(samples.positions[i], Vector3<double>(0, 0, i * length / n), GEOMETRY_TOLERANCE));
+        EXPECT_TRUE(vectorNear(Vector3<double>(Matrix3<double>(samples.frames[i]) * E2), E2, GEOMETRY_TOLERANCE));
+        EXPECT_TRUE(vectorNear(samples.firstDirectors[i], E1, GEOMETRY_TOLERANCE));
     }
     // The samples stop one step short of the arc length.
-    EXPECT_TRUE(near(samples.positions.back(), Vector3<double>(0, 0, length * (n - 1) / n), GEOMETRY_TOLERANCE));
+    EXPECT_TRUE(vectorNear(samples.positions.back(), Vector3<double>(0, 0, length * (n - 1) / n), GEOMETRY_TOLERANCE));
 }
 
 TEST(HelixSamples, PureTwistTurnsTheFirstDirectorAboutAStraightCentreline)
@@ -170,9 +164,9 @@ TEST(HelixSamples, PureTwistTurnsTheFirstDirectorAboutAStraightCentreline)
     HelixSamples const samples = sampleHelix(Vector3<double>(0, 0, twist), length, n);
     for (int i = 0; i < n; ++i) {
         double const s = i * length / n;
-        EXPECT_TRUE(near(samples.positions[i], Vector3<double>(0, 0, s), GEOMETRY_TOLERANCE));
-        EXPECT_TRUE(near(samples.firstDirectors[i], Vector3<double>(std::cos(twist * s), std::sin(twist * s), 0),
-                         GEOMETRY_TOLERANCE));
+        EXPECT_TRUE(vectorNear(samples.positions[i], Vector3<double>(0, 0, s), GEOMETRY_TOLERANCE));
+        EXPECT_TRUE(vectorNear(samples.firstDirectors[i], Vector3<double>(std::cos(twist * s), std::sin(twist * s), 0),
+                               GEOMETRY_TOLERANCE));
     }
 }
 
@@ -190,10 +184,10 @@ TEST(HelixSamples, PureBendingClosesACircleInTheYZPlane)
         EXPECT_NEAR((samples.positions[i] - centre).getNorm(), 1 / curvature, GEOMETRY_TOLERANCE);
     }
     // Starts tangent to z at the origin; the last sample lies one step (a chord) before it.
-    EXPECT_TRUE(near(Vector3<double>(Matrix3<double>(samples.frames[0]) * E3), E3, GEOMETRY_TOLERANCE));
+    EXPECT_TRUE(vectorNear(Vector3<double>(Matrix3<double>(samples.frames[0]) * E3), E3, GEOMETRY_TOLERANCE));
     double const chord = 2 / curvature * std::sin(curvature * length / (2 * n));
     EXPECT_NEAR(samples.positions.back().getNorm(), chord, GEOMETRY_TOLERANCE);
-    EXPECT_TRUE(near(samples.firstDirectors.back(), E1, GEOMETRY_TOLERANCE));
+    EXPECT_TRUE(vectorNear(samples.firstDirectors.back(), E1, GEOMETRY_TOLERANCE));
 }
 
 TEST(HelixSamples, NoSamplesForANonPositiveCount)
@@ -215,10 +209,10 @@ TEST(HelixSamples, AFailedStepIsPrintedAndLeavesTheRemainingSamplesAtTheirDefaul
     EXPECT_EQ(printed.rfind("error, return value=", 0), 0u) << printed;
     EXPECT_EQ(printed.back(), '\n');
     ASSERT_EQ(samples.positions.size(), 5u);
-    EXPECT_TRUE(near(samples.firstDirectors[0], E1, 0.0));
+    EXPECT_TRUE(vectorNear(samples.firstDirectors[0], E1, 0.0));
     for (int i = 1; i < 5; ++i) {
-        EXPECT_TRUE(near(samples.positions[i], Vector3<double>(), 0.0));
-        EXPECT_TRUE(near(samples.firstDirectors[i], Vector3<double>(), 0.0));
+        EXPECT_TRUE(vectorNear(samples.positions[i], Vector3<double>(), 0.0));
+        EXPECT_TRUE(vectorNear(samples.firstDirectors[i], Vector3<double>(), 0.0));
         EXPECT_EQ(samples.frames[i].q4, 1.0);
     }
 }
@@ -246,7 +240,7 @@ TEST(HelixSamples, AHostileHelixStopsAtTheStepBudget)
     EXPECT_LE(samples.steps, MAX_HELIX_STEPS);
     EXPECT_GE(samples.steps, MAX_HELIX_STEPS - 1);
     ASSERT_EQ(samples.positions.size(), 100000u);
-    EXPECT_TRUE(near(samples.firstDirectors.back(), Vector3<double>(), 0.0));
+    EXPECT_TRUE(vectorNear(samples.firstDirectors.back(), Vector3<double>(), 0.0));
 }
 
 // The largest helices a researcher draws stay whole within the budget: the viewer's largest division
@@ -263,8 +257,8 @@ TEST(HelixSamples, LargeOrdinaryHelicesAreSampledWholeWithinTheStepBudget)
         EXPECT_LT(samples.steps, MAX_HELIX_STEPS);
         ClosedFormHelix const helix(u);
         for (int i = 0; i < n; i += n / 100)
-            EXPECT_TRUE(near(samples.positions[i], helix.position(i * length / n), LONG_HELIX_TOLERANCE)) << i;
-        EXPECT_TRUE(near(samples.positions.back(), helix.position((n - 1) * length / n), LONG_HELIX_TOLERANCE));
+            EXPECT_TRUE(vectorNear(samples.positions[i], helix.position(i * length / n), LONG_HELIX_TOLERANCE)) << i;
+        EXPECT_TRUE(vectorNear(samples.positions.back(), helix.position((n - 1) * length / n), LONG_HELIX_TOLERANCE));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ComputeThread.h"
 #include "LoopbackServer.h"
 #include "SolutionSet.h"
+#include "TemporaryFolder.h"
 #include "TextMutator.h"
 #include "ThreadEnd.h"
 #include "ViewerLayoutFile.h"
@@ -134,35 +135,8 @@ struct Outcomes
     }
 };
 
-class TemporaryDirectory
-{
-public:
-    TemporaryDirectory()
-    {
-        char pattern[] = "/tmp/quelmar-robustness-XXXXXX";
-        if (mkdtemp(pattern))
-            path = pattern;
-    }
-    ~TemporaryDirectory()
-    {
-        for (std::string const& name : created)
-            unlink(name.c_str());
-        rmdir(path.c_str());
-    }
-    std::string file(std::string const& name)
-    {
-        created.push_back(path + "/" + name);
-        return created.back();
-    }
-    bool exists() const { return !path.empty(); }
-
-private:
-    std::string path;
-    std::vector<std::string> created;
-};
-
 // A critical-length file as the program writes it, of the given solution set.
-std::string criticalLengthText(SolutionSet& solutionSet, TemporaryDirectory& directory)
+std::string criticalLengthText(SolutionSet& solutionSet, TemporaryFolder const& directory)
 {
     std::string const name = directory.file("written.txt");
     double options[4];
@@ -206,8 +180,8 @@ void expectStatusRule(SolutionSet::ParamStatus status, Snapshot const& before, S
 
 TEST(InputRobustnessTest, MutatedCriticalLengthFilesAreReadOrRefused)
 {
-    TemporaryDirectory directory;
-    ASSERT_TRUE(directory.exists());
+    TemporaryFolder directory("quelmar-robustness");
+    ASSERT_TRUE(directory.isValid());
     SolutionSet source;
     prepare(source, 6, 5);
     std::vector<std::string> const originals = {criticalLengthText(source, directory),
@@ -234,8 +208,8 @@ TEST(InputRobustnessTest, MutatedCriticalLengthFilesAreReadOrRefused)
 
 TEST(InputRobustnessTest, MutatedComputationParameterFilesAreReadOrRefused)
 {
-    TemporaryDirectory directory;
-    ASSERT_TRUE(directory.exists());
+    TemporaryFolder directory("quelmar-robustness");
+    ASSERT_TRUE(directory.isValid());
     std::string const name = directory.file("parameters.txt");
     std::vector<std::string> const originals = {readFile(DATA_DIR + "/small-mesh.txt"),
                                                 readFile(DATA_DIR + "/criticalLengths3x3.txt")};
@@ -317,8 +291,8 @@ bool isFarFromFixtureScale(std::string const& fileName)
 
 TEST(InputRobustnessTest, BatchProgramSurvivesMutatedParameterFiles)
 {
-    TemporaryDirectory directory;
-    ASSERT_TRUE(directory.exists());
+    TemporaryFolder directory("quelmar-robustness");
+    ASSERT_TRUE(directory.isValid());
     std::string const input = directory.file("input.txt");
     std::string const output = directory.file("lengths.txt");
     std::string const original = readFile(DATA_DIR + "/small-mesh.txt");
@@ -361,8 +335,8 @@ TEST(InputRobustnessTest, BatchProgramSurvivesMutatedParameterFiles)
 // The refusal message of a mesh at the int limit counts its nodes without overflowing.
 TEST(InputRobustnessTest, BatchProgramNamesTheNodeCountOfAHugeMesh)
 {
-    TemporaryDirectory directory;
-    ASSERT_TRUE(directory.exists());
+    TemporaryFolder directory("quelmar-robustness");
+    ASSERT_TRUE(directory.isValid());
     std::string const input = directory.file("input.txt");
     std::string text = readFile(DATA_DIR + "/small-mesh.txt");
     size_t const meshStart = text.find("6               5");
@@ -423,8 +397,8 @@ double littleEndianDouble(unsigned char const* bytes)
 // second time (Qt's settings cache remembers the parsed file but not its format error).
 TEST(InputRobustnessTest, GarbledLayoutIsRefusedEveryTime)
 {
-    TemporaryDirectory directory;
-    ASSERT_TRUE(directory.exists());
+    TemporaryFolder directory("quelmar-robustness");
+    ASSERT_TRUE(directory.isValid());
     std::string const name = directory.file("layout.ini");
     {
         SolutionSet solutionSet;

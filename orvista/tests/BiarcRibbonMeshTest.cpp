@@ -2,7 +2,7 @@
 // and the handling of subsegments and short edges.
 #include <orvista/BiarcRibbonMesh.h>
 #include <orvista/BiarcVectorConversion.h>
-#include "VectorNear.h"
+#include "ApproxCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 using mathora::Vector3;
 
 namespace {
+
+using mathora::test::vectorNear;
 
 // Coordinates of order 1 through a few products, square roots and cos/sin: a few ulps each.
 constexpr double EXACT = 1e-12;

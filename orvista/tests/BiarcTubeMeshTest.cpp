@@ -2,7 +2,7 @@
 // the carried cross-section frame, the three ways of giving tangents, and too few points.
 #include <orvista/BiarcTubeMesh.h>
 #include <orvista/BiarcVectorConversion.h>
-#include "VectorNear.h"
+#include "ApproxCompare.h"
 
 #include <mathora/Matrix3.h>
 
@@ -16,6 +16,8 @@ using mathora::Quaternion;
 using mathora::Vector3;
 
 namespace {
+
+using mathora::test::vectorNear;
 
 // Coordinates of order 1 through a few products, square roots and cos/sin: a few ulps each.
 constexpr double EXACT = 1e-12;

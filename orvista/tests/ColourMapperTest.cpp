@@ -1,5 +1,5 @@
 #include <orvista/ColourMapper.h>
-#include "VectorNear.h"
+#include "ApproxCompare.h"
 
 #include <QWidget>
 
@@ -11,6 +11,8 @@
 using mathora::Vector3;
 
 namespace {
+
+using mathora::test::vectorNear;
 
 // Colours come from a handful of double operations on values of order 1.
 constexpr double COLOUR_TOLERANCE = 1e-12;

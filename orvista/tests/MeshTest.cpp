@@ -1,7 +1,7 @@
 #include "GridMesh.h"
 #include "TestMeshShape.h"
 #include "TriangleCollector.h"
-#include "VectorNear.h"
+#include "ApproxCompare.h"
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoPickedPoint.h>
@@ -20,6 +20,8 @@
 using mathora::Vector3;
 
 namespace {
+
+using mathora::test::vectorNear;
 
 // Normals are unit vectors built from a few products of coordinates of order 1.
 constexpr double NORMAL_TOLERANCE = 1e-12;

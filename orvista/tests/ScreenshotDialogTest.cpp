@@ -1,7 +1,7 @@
 // The screenshot dialog on its own: file name, index, formats and image size.
 #include <orvista/ScreenshotDialog.h>
 
-#include "ModalAnswerer.h"
+#include "ModalBoxCatcher.h"
 #include "QtPrinters.h"
 
 #include <QCheckBox>
@@ -136,7 +136,7 @@ TEST_F(ScreenshotDialogTest, DirectoryChooserReplacesTheDirectoryOnlyWithAChoice
 {
     QTemporaryDir chosen;
     ASSERT_TRUE(chosen.isValid());
-    ModalAnswerer answerer;
+    ModalBoxCatcher answerer;
     answerer.then([&](QWidget* widget) {
         auto* chooser = qobject_cast<QFileDialog*>(widget);
         ASSERT_NE(chooser, nullptr);

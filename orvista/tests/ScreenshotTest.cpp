@@ -1,6 +1,6 @@
 // Screenshots through key I: the dialog's answers and the message boxes are handled by a
-// ModalAnswerer, the written files are read back and looked at pixel by pixel.
-#include "ModalAnswerer.h"
+// ModalBoxCatcher, the written files are read back and looked at pixel by pixel.
+#include "ModalBoxCatcher.h"
 #include "QtPrinters.h"
 #include <orvista/ScreenshotDialog.h>
 #include "ViewerTestWindow.h"
@@ -69,7 +69,7 @@ protected:
 
     QTemporaryDir tempDir;
     ViewerTestWindow view;
-    ModalAnswerer answerer;
+    ModalBoxCatcher answerer;
 };
 
 // 8-bit colour channels after rendering and PNG coding: allow 2 steps of rounding.
@@ -111,10 +111,10 @@ TEST_F(ScreenshotTest, WritesAnImageOfTheRequestedSizeShowingTheScene)
         QStringList offered = takeScreenshot(answers);
 
         QString const file = path(answers.stem + ".png");
-        ASSERT_EQ(answerer.messages.size(), 1u) << c.what;
-        EXPECT_EQ(answerer.messages.back().title, "Screenshot") << c.what;
-        EXPECT_EQ(answerer.messages.back().text, "Output written to <br />" + file) << c.what;
-        answerer.messages.clear();
+        ASSERT_EQ(answerer.boxes().size(), 1u) << c.what;
+        EXPECT_EQ(answerer.boxes().back().title, "Screenshot") << c.what;
+        EXPECT_EQ(answerer.boxes().back().text, "Output written to <br />" + file) << c.what;
+        answerer.clear();
 
         EXPECT_TRUE(offered.contains("ps")) << c.what;
         EXPECT_TRUE(offered.contains("png")) << c.what;
@@ -149,9 +149,9 @@ TEST_F(ScreenshotTest, ExistingFileIsOverwrittenOnlyAfterYes)
     }
 
     takeScreenshot(answers, {QMessageBox::No});
-    ASSERT_EQ(answerer.messages.size(), 1u);
-    EXPECT_EQ(answerer.messages[0].title, "Confirm overwrite");
-    EXPECT_EQ(answerer.messages[0].text, "Overwrite the existing file<br />" + file + "?");
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].title, "Confirm overwrite");
+    EXPECT_EQ(answerer.boxes()[0].text, "Overwrite the existing file<br />" + file + "?");
     {
         QFile existing(file);
         ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
@@ -161,10 +161,10 @@ TEST_F(ScreenshotTest, ExistingFileIsOverwrittenOnlyAfterYes)
     EXPECT_EQ(dialog()->getIndex(), 4);
 
     dialog()->setIndex(3);
-    answerer.messages.clear();
+    answerer.clear();
     takeScreenshot(answers, {QMessageBox::Yes, QMessageBox::Ok});
-    ASSERT_EQ(answerer.messages.size(), 2u);
-    EXPECT_EQ(answerer.messages[1].title, "Screenshot");
+    ASSERT_EQ(answerer.boxes().size(), 2u);
+    EXPECT_EQ(answerer.boxes()[1].title, "Screenshot");
     EXPECT_EQ(QImage(file).size(), QSize(64, 48));
     EXPECT_EQ(dialog()->getIndex(), 4);
 }
@@ -190,7 +190,7 @@ TEST_F(ScreenshotTest, FailuresAreReportedAndCancelChangesNothing)
     };
     for (Case const& c : cases) {
         dialog()->setIndex(0);
-        answerer.messages.clear();
+        answerer.clear();
         ScreenshotAnswers answers;
         answers.dir = c.dir;
         answers.width = c.width;
@@ -206,12 +206,12 @@ TEST_F(ScreenshotTest, FailuresAreReportedAndCancelChangesNothing)
         EXPECT_FALSE(QFile::exists(file)) << c.what;
         EXPECT_EQ(dialog()->getIndex(), c.expectedIndex) << c.what;
         if (!c.accept) {
-            EXPECT_TRUE(answerer.messages.empty()) << c.what;
+            EXPECT_TRUE(answerer.boxes().empty()) << c.what;
             continue;
         }
-        ASSERT_EQ(answerer.messages.size(), 1u) << c.what;
-        EXPECT_EQ(answerer.messages[0].title, c.expectedTitle) << c.what;
-        EXPECT_EQ(answerer.messages[0].text, c.expectedText.contains("%1") ? c.expectedText.arg(file) : c.expectedText)
+        ASSERT_EQ(answerer.boxes().size(), 1u) << c.what;
+        EXPECT_EQ(answerer.boxes()[0].title, c.expectedTitle) << c.what;
+        EXPECT_EQ(answerer.boxes()[0].text, c.expectedText.contains("%1") ? c.expectedText.arg(file) : c.expectedText)
             << c.what;
     }
 }

@@ -2,7 +2,7 @@
 // release, and appearance settings reaching all eight nucleobases.
 #include <orvista/SoDNA.h>
 #include <orvista/SoNucleobase.h>
-#include "VectorNear.h"
+#include "ApproxCompare.h"
 
 #include <mathora/Quaternion.h>
 
@@ -23,6 +23,8 @@ using mathora::Quaternion;
 using mathora::Vector3;
 
 namespace {
+
+using mathora::test::vectorNear;
 
 // Coin keeps translations, rotations, sizes and colours in single precision.
 constexpr double FLOAT_TOLERANCE = 1e-5;

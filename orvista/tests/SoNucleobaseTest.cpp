@@ -2,7 +2,7 @@
 // second strand, the base boxes, appearance setters and empty nodes.
 #include <orvista/IdealBases.h>
 #include <orvista/SoNucleobase.h>
-#include "VectorNear.h"
+#include "ApproxCompare.h"
 
 #include <Inventor/nodes/SoComplexity.h>
 #include <Inventor/nodes/SoCube.h>
@@ -20,6 +20,8 @@
 using mathora::Vector3;
 
 namespace {
+
+using mathora::test::vectorNear;
 
 // Coin keeps translations, sizes and colours in single precision.
 constexpr double FLOAT_TOLERANCE = 1e-5;

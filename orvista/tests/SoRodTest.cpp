@@ -6,7 +6,7 @@
 #include <orvista/RodData.h>
 #include "TestRods.h"
 #include "TriangleCollector.h"
-#include "VectorNear.h"
+#include "ApproxCompare.h"
 
 #include <mathora/Matrix3.h>
 
@@ -26,6 +26,8 @@ using mathora::Quaternion;
 using mathora::Vector3;
 
 namespace {
+
+using mathora::test::vectorNear;
 
 // The meshes evaluate biarcs and rotation matrices on coordinates of order 1 in double precision; the
 // data file holds 12 decimals.

@@ -3,7 +3,7 @@
 #include "TestMeshShape.h"
 #include "TriangleCollector.h"
 #include <orvista/TubeMesh.h>
-#include "VectorNear.h"
+#include "ApproxCompare.h"
 
 #include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoMaterial.h>
@@ -21,6 +21,8 @@ using mathora::Quaternion;
 using mathora::Vector3;
 
 namespace {
+
+using mathora::test::vectorNear;
 
 // Ring points come from a rotation matrix, a cross product and cos/sin of multiples of 2 pi / n, all
 // on coordinates of order 1: a few ulps each.

@@ -122,9 +122,8 @@ void SoSolutionSetScene::initClass()
 }
 
 SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMapper, SolutionSetPicks* picks)
-    : picks(picks), helixViewers(nullptr), solutionSetSwitch(nullptr), solutionSet(nullptr),
-      materialDataField(SolutionSet::ENERGY_DENSITY), material(nullptr), materialBinding(nullptr),
-      centreSwitch(nullptr), uHatSwitch(nullptr), markersSwitch(nullptr), markerScale(nullptr),
+    : picks(picks), helixViewers(nullptr), solutionSetSwitch(nullptr), materialDataField(SolutionSet::ENERGY_DENSITY),
+      materialBinding(nullptr), centreSwitch(nullptr), uHatSwitch(nullptr), markersSwitch(nullptr),
       lineRadius(DEFAULT_LINE_RADIUS)
 {
     SO_NODE_CONSTRUCTOR(SoSolutionSetScene);
@@ -137,24 +136,15 @@ SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMap
     updateMarkers();
 }
 
-SoSolutionSetScene::~SoSolutionSetScene()
-{
-    for (SoNode* node :
-         {static_cast<SoNode*>(markerScale), static_cast<SoNode*>(solutionSet), static_cast<SoNode*>(material)})
-        if (node)
-            node->unref();
-}
+SoSolutionSetScene::~SoSolutionSetScene() = default;
 
 void SoSolutionSetScene::buildScene(SolutionSet* set)
 {
-    solutionSet = new SoSolutionSet(set);
-    solutionSet->ref();
-    material = new SoMaterial;
-    material->ref();
+    solutionSet.reset(new SoSolutionSet(set));
+    material.reset(new SoMaterial);
     materialBinding = new SoMaterialBinding;
     materialBinding->value = SoMaterialBinding::PER_VERTEX;
-    markerScale = new SoScale;
-    markerScale->ref();
+    markerScale.reset(new SoScale);
     setMarkerRadius(DEFAULT_MARKER_RADIUS);
 
     solutionSetSwitch = createShownSwitch();
@@ -375,8 +365,7 @@ void SoSolutionSetScene::updateAdditionals()
 
 void SoSolutionSetScene::updateMarkers()
 {
-    SoScale* selectedScale = new SoScale;
-    selectedScale->ref();
+    NodeRef<SoScale> const selectedScale(new SoScale);
     selectedScale->scaleFactor.setValue(SELECTED_MARKER_SCALE, SELECTED_MARKER_SCALE, SELECTED_MARKER_SCALE);
     if (helixViewers && markersSwitch && solutionSet && solutionSet->getSolutionSetMesh()) {
         markersSwitch->removeAllChildren();
@@ -385,7 +374,6 @@ void SoSolutionSetScene::updateMarkers()
             if (isFinite(solutionSet->getSolutionSetMesh()->getPoint(helixViewer->getIndex())))
                 markersSwitch->addChild(createMarker(*helixViewer, selectedScale));
     }
-    selectedScale->unref();
 }
 
 SoSeparator* SoSolutionSetScene::createMarker(HelixMarker const& helixViewer, SoScale* selectedScale)

@@ -4,6 +4,7 @@
 #include "SolutionSet.h"
 #include "SolutionSetPicks.h"
 
+#include <orvista/NodeRef.h>
 #include <orvista/SoGeneralScene.h>
 
 #include <Inventor/SbVec3f.h>
@@ -100,15 +101,17 @@ protected:
     SolutionSetPicks* picks;
     // The helix viewers to mark; empty function: none.
     std::function<std::vector<HelixMarker const*>()> helixViewers;
+    // The surface, its material and the marker scale are held by the scene; the switches and the
+    // binding only by the scene graph.
     SoSwitch* solutionSetSwitch;
-    SoSolutionSet* solutionSet;
+    NodeRef<SoSolutionSet> solutionSet;
     SolutionSet::DataField materialDataField;
-    SoMaterial* material;
+    NodeRef<SoMaterial> material;
     SoMaterialBinding* materialBinding;
     SoSwitch* centreSwitch;
     SoSwitch* uHatSwitch;
     SoSwitch* markersSwitch;
-    SoScale* markerScale;
+    NodeRef<SoScale> markerScale;
     double lineRadius;
 
 private:

@@ -71,7 +71,7 @@ float readFloat(QSettings const& settings, QString const& key)
 
 HelixDialog::HelixDialog(int index, QWidget* parent, SolutionSet* solutionSet)
     : SoQtGeneralViewerDialog(parent), index(index), selectedFlag(true), setCritical(true), solutionSet(solutionSet),
-      ui(new Ui_HelixDialog), helixScene(nullptr), markerColour(Qt::red)
+      ui(new Ui_HelixDialog), markerColour(Qt::red)
 {
     ui->setupUi(this);
     setIndex(index);
@@ -80,8 +80,7 @@ HelixDialog::HelixDialog(int index, QWidget* parent, SolutionSet* solutionSet)
     viewerLayout->setContentsMargins(VIEWER_FRAME_WIDTH, VIEWER_FRAME_WIDTH, VIEWER_FRAME_WIDTH, VIEWER_FRAME_WIDTH);
     viewer = new SoQtGeneralViewer(ui->viewerWidget, nullptr, TRUE);
     viewerLayout->addWidget(viewer->getWidget());
-    helixScene = new SoHelixScene;
-    helixScene->ref();
+    helixScene.reset(new SoHelixScene);
     viewer->setSceneGraph(helixScene);
     viewer->show();
 
@@ -95,7 +94,6 @@ HelixDialog::~HelixDialog()
 {
     delete viewer;
     viewer = nullptr;
-    helixScene->unref();
 }
 
 void HelixDialog::setupUi()

@@ -2,6 +2,7 @@
 
 #include "HelixMarker.h"
 
+#include <orvista/NodeRef.h>
 #include <orvista/SoQtGeneralViewerDialog.h>
 
 #include <QColor>
@@ -79,7 +80,8 @@ protected:
     bool setCritical;
     SolutionSet* solutionSet;
     std::unique_ptr<Ui_HelixDialog> ui;
-    SoHelixScene* helixScene;
+    // Released after the viewer that shows it.
+    NodeRef<SoHelixScene> helixScene;
     QColor markerColour;
     QString dataText;
 };

@@ -89,8 +89,7 @@ QString readTextResource(char const* path)
 } // namespace
 
 SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
-    : SoQtGeneralViewerDialog(parent), ui(new Ui_SolutionSetDialog), solutionSet(solutionSet), signalMapper(nullptr),
-      scene(nullptr)
+    : SoQtGeneralViewerDialog(parent), ui(new Ui_SolutionSetDialog), solutionSet(solutionSet), signalMapper(nullptr)
 {
     ui->setupUi(this);
     signalMapper = new QSignalMapper(this);
@@ -98,8 +97,7 @@ SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
     viewerLayout->setContentsMargins(0, 0, 0, 0);
     viewer = new SoQtGeneralViewer(ui->viewerWidget);
     viewerLayout->addWidget(viewer->getWidget());
-    scene = new SoSolutionSetScene(solutionSet, &colourMapper, this);
-    scene->ref();
+    scene.reset(new SoSolutionSetScene(solutionSet, &colourMapper, this));
     viewer->setSceneGraph(scene);
     viewer->show();
     updateTitle();
@@ -111,7 +109,6 @@ SolutionSetDialog::~SolutionSetDialog()
 {
     delete viewer;
     viewer = nullptr;
-    scene->unref();
 }
 
 void SolutionSetDialog::show()

@@ -4,6 +4,7 @@
 #include "SolutionSetPicks.h"
 
 #include <orvista/ColourMapper.h>
+#include <orvista/NodeRef.h>
 #include <orvista/SoQtGeneralViewerDialog.h>
 
 #include <QMetaType>
@@ -96,7 +97,8 @@ private:
     std::vector<QSlider*> gradientSliders;
     std::vector<QLineEdit*> gradientLineEdits;
     QSignalMapper* signalMapper;
-    SoSolutionSetScene* scene;
+    // Released after the viewer that shows it.
+    NodeRef<SoSolutionSetScene> scene;
 };
 
 Q_DECLARE_METATYPE(SolutionSet::MoveDirection)

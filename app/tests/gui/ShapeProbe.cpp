@@ -2,47 +2,19 @@
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoOffscreenRenderer.h>
-#include <Inventor/SoPrimitiveVertex.h>
-#include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoGetPrimitiveCountAction.h>
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
-#include <Inventor/nodes/SoShape.h>
 
 #include <QDir>
 
 #include <cstdlib>
 
-namespace {
-
-void collectTriangle(void* data, SoCallbackAction*, SoPrimitiveVertex const* v1, SoPrimitiveVertex const* v2,
-                     SoPrimitiveVertex const* v3)
-{
-    ProbedTriangle triangle;
-    SoPrimitiveVertex const* corners[3] = {v1, v2, v3};
-    for (int k = 0; k < 3; ++k) {
-        triangle.points[k] = corners[k]->getPoint();
-        triangle.materialIndices[k] = corners[k]->getMaterialIndex();
-    }
-    static_cast<std::vector<ProbedTriangle>*>(data)->push_back(triangle);
-}
-
-} // namespace
-
-std::vector<ProbedTriangle> trianglesOf(SoNode* node)
-{
-    std::vector<ProbedTriangle> triangles;
-    SoCallbackAction action;
-    action.addTriangleCallback(SoShape::getClassTypeId(), collectTriangle, &triangles);
-    action.apply(node);
-    return triangles;
-}
-
 std::vector<SbVec3f> triangleVerticesOf(SoNode* node)
 {
     std::vector<SbVec3f> vertices;
-    for (ProbedTriangle const& triangle : trianglesOf(node))
+    for (CollectedTriangle const& triangle : trianglesOf(node))
         vertices.insert(vertices.end(), triangle.points, triangle.points + 3);
     return vertices;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TriangleCollector.h"
+
 #include <Inventor/SbBox3f.h>
 #include <Inventor/SbVec3f.h>
 
@@ -12,17 +14,7 @@
 
 class SoNode;
 
-// One triangle that a shape generates: its corners and their material indices.
-struct ProbedTriangle
-{
-    SbVec3f points[3];
-    int materialIndices[3];
-};
-
-// The triangles that the shapes under the node generate (what picking sees), in order.
-std::vector<ProbedTriangle> trianglesOf(SoNode* node);
-
-// Every vertex of those triangles.
+// Every vertex of the triangles that the shapes under the node generate, in order.
 std::vector<SbVec3f> triangleVerticesOf(SoNode* node);
 
 // The triangle count that a primitive-count action reports for the node.

@@ -1,4 +1,5 @@
 // The helix scene: its registration, materials, marker node and regeneration, and what it draws.
+#include "ApproxCompare.h"
 #include "ShapeProbe.h"
 
 #include "SoHelix.h"
@@ -41,14 +42,14 @@ protected:
     SoHelixScene* scene = new SoHelixScene;
 };
 
+Vector3<double> toVector(SbColor const& colour)
+{
+    return Vector3<double>(colour[0], colour[1], colour[2]);
+}
+
 testing::AssertionResult colourNear(SbColor const& actual, SbColor const& expected)
 {
-    for (int k = 0; k < 3; ++k)
-        if (std::fabs(actual[k] - expected[k]) > COLOUR_TOLERANCE)
-            return testing::AssertionFailure()
-                   << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") instead of (" << expected[0]
-                   << ", " << expected[1] << ", " << expected[2] << ")";
-    return testing::AssertionSuccess();
+    return mathora::test::vectorNear(toVector(actual), toVector(expected), COLOUR_TOLERANCE);
 }
 
 // Pixels in which one channel clearly dominates the other two.

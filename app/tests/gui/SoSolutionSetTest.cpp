@@ -57,13 +57,13 @@ TEST(SoSolutionSet, PrimitivesCarryDataIndicesAsMaterialIndices)
     SolutionSetMesh* mesh = scene.shape->getSolutionSetMesh();
     ASSERT_NE(mesh, nullptr);
 
-    std::vector<ProbedTriangle> const found = trianglesOf(scene.group);
+    std::vector<CollectedTriangle> const found = trianglesOf(scene.group);
     int const expectedCount = (10 - 1) * (2 * 7 - 2);
     EXPECT_EQ(triangleCountOf(scene.group), expectedCount);
     ASSERT_EQ(static_cast<int>(found.size()), expectedCount);
-    for (ProbedTriangle const& triangle : found) {
+    for (CollectedTriangle const& triangle : found) {
         for (int k = 0; k < 3; ++k) {
-            int const index = triangle.materialIndices[k];
+            int const index = triangle.materials[k];
             ASSERT_GE(index, 0);
             ASSERT_LT(index, set.getNumPoints());
             mathora::Vector3<double> const p = mesh->getPoint(index);

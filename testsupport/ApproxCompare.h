@@ -83,6 +83,13 @@ template <class Value, class T>
                                          << "\n  expected: " << describe(expected);
 }
 
+// The same comparison as a predicate, for EXPECT_TRUE(vectorNear(actual, expected, tolerance)).
+inline ::testing::AssertionResult vectorNear(Vector3<double> const& actual, Vector3<double> const& expected,
+                                             double tolerance)
+{
+    return approxEqual("actual", "expected", "tolerance", actual, expected, tolerance);
+}
+
 // The library's own tolerance ε for one precision.
 template <class T>
 constexpr T eps()
