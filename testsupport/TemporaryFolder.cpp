@@ -1,5 +1,7 @@
 #include "TemporaryFolder.h"
 
+#include <dirent.h>
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -21,4 +23,16 @@ TemporaryFolder::~TemporaryFolder()
         return;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+std::vector<std::string> TemporaryFolder::names() const
+{
+    std::vector<std::string> found;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                found.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return found;
 }

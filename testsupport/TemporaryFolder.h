@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A new, empty folder under /tmp for one test, removed with everything in it when the object goes.
 class TemporaryFolder
@@ -16,6 +17,8 @@ public:
     std::string const& path() const { return folder; }
     // The path of a file of that name in the folder.
     std::string file(std::string const& name) const { return folder + "/" + name; }
+    // The names in the folder, "." and ".." left out.
+    std::vector<std::string> names() const;
 
 private:
     std::string folder;

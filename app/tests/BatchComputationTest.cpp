@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -53,17 +52,7 @@ protected:
         directory = folder.path();
     }
 
-    std::vector<std::string> listDirectory() const
-    {
-        std::vector<std::string> names;
-        if (DIR* dir = opendir(directory.c_str())) {
-            while (dirent* entry = readdir(dir))
-                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                    names.push_back(entry->d_name);
-            closedir(dir);
-        }
-        return names;
-    }
+    std::vector<std::string> listDirectory() const { return folder.names(); }
 
     std::string path(std::string const& name) const { return directory + "/" + name; }
 

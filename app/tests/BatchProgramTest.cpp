@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,22 +103,9 @@ TEST(BatchProgramTest, ExitStatusesAndMessages)
 
 namespace {
 
-// The names in a directory, "." and ".." left out.
-std::vector<std::string> namesIn(std::string const& directory)
+bool hasTemporary(TemporaryFolder const& folder)
 {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(directory.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    return names;
-}
-
-bool hasTemporary(std::string const& directory)
-{
-    for (const std::string& name : namesIn(directory))
+    for (const std::string& name : folder.names())
         if (name.find(".quelmar-tmp-") != std::string::npos)
             return true;
     return false;
@@ -152,14 +138,14 @@ TEST(BatchProgramTest, InterruptedRunsLeaveNothingBehind)
             _exit(127);
         }
         // The temporaries exist from before the computation starts.
-        for (int wait = 0; wait < 1000 && !hasTemporary(directory); ++wait)
+        for (int wait = 0; wait < 1000 && !hasTemporary(folder); ++wait)
             usleep(10000);
-        EXPECT_TRUE(hasTemporary(directory));
+        EXPECT_TRUE(hasTemporary(folder));
         kill(child, signal);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
-        EXPECT_EQ(namesIn(directory), std::vector<std::string>{"input.txt"});
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"input.txt"});
     }
 }
 
@@ -175,5 +161,5 @@ TEST(BatchProgramTest, FailedWriteNamesTheSystemsReason)
                                        "ulimit -f 1; trap '' XFSZ; ");
     EXPECT_EQ(outcome.status, 3) << outcome.err;
     EXPECT_NE(outcome.err.find("cannot write '" + lengths + "': File too large"), std::string::npos) << outcome.err;
-    EXPECT_TRUE(namesIn(directory).empty());
+    EXPECT_TRUE(folder.names().empty());
 }
