@@ -1,7 +1,10 @@
 # Installs the build into a fresh prefix, compiles every installed header on its own, builds the
 # off-screen example as a project of its own with find_package(orvista) against that prefix only, runs
 # it and checks the PNG it writes: the installed headers are complete and what they declare links.
-#   cmake -DBUILD_DIR=... -DEXAMPLE_DIR=... -DWORK_DIR=... -DCXX_COMPILER=... -P InstalledExampleTest.cmake
+#   cmake -DBUILD_DIR=... -DEXAMPLE_DIR=... -DWORK_DIR=... -DCXX_COMPILER=... [-DSANITIZER_FLAGS=...]
+#         -P InstalledExampleTest.cmake
+# SANITIZER_FLAGS: the sanitizer options the libraries were built with; the example needs them too,
+# or the sanitizer's runtime would not come first in its list of libraries.
 foreach(variable BUILD_DIR EXAMPLE_DIR WORK_DIR CXX_COMPILER)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
@@ -44,7 +47,8 @@ run("Compiling every installed header" ${CMAKE_COMMAND} --build ${headerCheck}/b
 
 run("Configuring the example" ${CMAKE_COMMAND} -S ${EXAMPLE_DIR} -B ${WORK_DIR}/build
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix}
-  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "-DCMAKE_CXX_FLAGS=${SANITIZER_FLAGS}"
+  "-DCMAKE_EXE_LINKER_FLAGS=${SANITIZER_FLAGS}")
 run("Building the example" ${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run("Running the example" ${WORK_DIR}/build/offscreen-scene ${image} ${width} ${height})
 

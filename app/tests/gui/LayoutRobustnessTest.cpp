@@ -142,39 +142,60 @@ std::string withEveryValue(std::string const& layout, std::string const& value)
     return result;
 }
 
-TEST_F(LayoutRobustnessTest, LayoutsWithHostileValuesEverywhereAreRead)
+struct HostileValue
+{
+    char const* name;
+    std::string text;
+};
+
+// Test lists name each case by its name, not by the bytes of its value.
+void PrintTo(HostileValue const& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+// One hostile value per case, so that the cases (each opening its viewers anew) run side by side.
+class HostileLayoutValueTest : public LayoutRobustnessTest, public testing::WithParamInterface<HostileValue>
+{
+};
+
+TEST_P(HostileLayoutValueTest, LayoutWithTheValueEverywhereIsRead)
 {
     window.openSolutionSetViewer();
     window.openHelixViewer();
     openFile("saveViewButton", path("valid.ini"));
     std::string const original = readAll(path("valid.ini"));
-    // Out of every range, NaN and infinities, no number, a list, a settings type marker, a long text.
-    std::string const values[] = {"nan",     "-inf", "1e308", "-1",  "2147483647", "-2147483648",
-                                  "1000000", "",     "x",     "1,5", "@Invalid()", std::string(10000, '7')};
+    writeAll(path("hostile.ini"), withEveryValue(original, GetParam().text));
+    ASSERT_TRUE(ViewerLayoutFile::isReadable(path("hostile.ini")));
+    ModalBoxCatcher catcher;
+    openFile("readViewButton", path("hostile.ini"));
+    EXPECT_EQ(window.helixDialogs.size(), 1u);
+    EXPECT_EQ(window.solutionSetDialogs.size(), 1u);
+    expectViewersOnMesh();
+    // A huge saved size would need a backing store of gigabytes, a position near the int limit
+    // overflows geometry arithmetic: every window starts on the desktop and fits it.
     QRect const desktop = QGuiApplication::primaryScreen()->availableVirtualGeometry();
-    for (std::string const& value : values) {
-        SCOPED_TRACE("every value " + value.substr(0, 40));
-        writeAll(path("hostile.ini"), withEveryValue(original, value));
-        ASSERT_TRUE(ViewerLayoutFile::isReadable(path("hostile.ini")));
-        ModalBoxCatcher catcher;
-        openFile("readViewButton", path("hostile.ini"));
-        EXPECT_EQ(window.helixDialogs.size(), 1u);
-        EXPECT_EQ(window.solutionSetDialogs.size(), 1u);
-        expectViewersOnMesh();
-        // A huge saved size would need a backing store of gigabytes, a position near the int limit
-        // overflows geometry arithmetic: every window starts on the desktop and fits it.
-        std::vector<QWidget*> windows = {&window};
-        windows.insert(windows.end(), window.helixDialogs.begin(), window.helixDialogs.end());
-        windows.insert(windows.end(), window.solutionSetDialogs.begin(), window.solutionSetDialogs.end());
-        for (QWidget const* shown : windows) {
-            SCOPED_TRACE(shown->metaObject()->className());
-            EXPECT_TRUE(desktop.contains(shown->pos()));
-            EXPECT_LE(shown->size().width(), desktop.width());
-            EXPECT_LE(shown->size().height(), desktop.height());
-        }
-        QTest::qWait(1);
+    std::vector<QWidget*> windows = {&window};
+    windows.insert(windows.end(), window.helixDialogs.begin(), window.helixDialogs.end());
+    windows.insert(windows.end(), window.solutionSetDialogs.begin(), window.solutionSetDialogs.end());
+    for (QWidget const* shown : windows) {
+        SCOPED_TRACE(shown->metaObject()->className());
+        EXPECT_TRUE(desktop.contains(shown->pos()));
+        EXPECT_LE(shown->size().width(), desktop.width());
+        EXPECT_LE(shown->size().height(), desktop.height());
     }
 }
+
+// Out of every range, NaN and infinities, no number, a list, a settings type marker, a long text.
+INSTANTIATE_TEST_SUITE_P(EveryValue, HostileLayoutValueTest,
+                         testing::Values(HostileValue{"NaN", "nan"}, HostileValue{"MinusInfinity", "-inf"},
+                                         HostileValue{"Huge", "1e308"}, HostileValue{"MinusOne", "-1"},
+                                         HostileValue{"IntMax", "2147483647"}, HostileValue{"IntMin", "-2147483648"},
+                                         HostileValue{"Million", "1000000"}, HostileValue{"Empty", ""},
+                                         HostileValue{"NoNumber", "x"}, HostileValue{"List", "1,5"},
+                                         HostileValue{"TypeMarker", "@Invalid()"},
+                                         HostileValue{"LongText", std::string(10000, '7')}),
+                         [](testing::TestParamInfo<HostileValue> const& info) { return info.param.name; });
 
 TEST_F(LayoutRobustnessTest, MutatedCriticalLengthFilesLeaveViewersOnTheMesh)
 {
