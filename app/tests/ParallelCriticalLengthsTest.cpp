@@ -101,7 +101,8 @@ TEST_F(ParallelCriticalLengthsTest, NoPointIsTakenOnceTheStopFlagIsSet)
 TEST_F(ParallelCriticalLengthsTest, AnEmptyOrderEndsAtOnce)
 {
     int stores = 0;
-    ParallelCriticalLengths(solutionSet, OPTIONS, 4).run(std::vector<int>(),
-                                                         [&stores](int, double, CriticalLengthEnd) { ++stores; });
+    ParallelCriticalLengths(solutionSet, OPTIONS, 4).run(std::vector<int>(), [&stores](int, double, CriticalLengthEnd) {
+        ++stores;
+    });
     EXPECT_EQ(stores, 0);
 }
