@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 TEST(ComputationStatusTextTest, EveryStateHasItsStatusBarText)
 {
@@ -85,5 +87,36 @@ TEST(ComputationStatusTextTest, ElapsedTimeSplitsOffTheComputationTimeOnceKnown)
                         {"a server reporting more time than has passed", 12.5, 0.0062, "12.5 + 0"}};
     for (Row const& row : rows)
         EXPECT_EQ(ComputationStatusText::elapsedTimeText(row.computationTime, row.fullTime), row.text) << row.what;
+}
+
+TEST(ComputationStatusTextTest, ProgressTimesShowElapsedAndAnEstimateOfTheTimeLeft)
+{
+    struct Row
+    {
+        char const* what;
+        double elapsed;
+        int done;
+        int total;
+        char const* text;
+    };
+    Row const rows[] = {{"nothing done yet", 3.2, 0, 100, "elapsed 0:03"},
+                        {"total not known", 65.0, 10, 0, "elapsed 1:05"},
+                        {"a quarter done", 10.0, 25, 100, "elapsed 0:10, about 0:30 left"},
+                        {"all done", 42.0, 100, 100, "elapsed 0:42, about 0:00 left"},
+                        {"hours left", 600.0, 1, 10, "elapsed 10:00, about 1:30:00 left"},
+                        {"seconds rounded", 59.6, 1, 1, "elapsed 1:00, about 0:00 left"},
+                        {"more done than the total", 5.0, 11, 10, "elapsed 0:05"},
+                        {"negative elapsed time", -4.0, 0, 10, "elapsed 0:00"}};
+    for (Row const& row : rows)
+        EXPECT_EQ(ComputationStatusText::progressTimeText(row.elapsed, row.done, row.total), row.text) << row.what;
+}
+
+TEST(ComputationStatusTextTest, ClockTextsOfOddDurations)
+{
+    EXPECT_EQ(ComputationStatusText::clockText(std::nan("")), "0:00");
+    EXPECT_EQ(ComputationStatusText::clockText(HUGE_VAL), "0:00");
+    EXPECT_EQ(ComputationStatusText::clockText(3599.4), "59:59");
+    EXPECT_EQ(ComputationStatusText::clockText(3600.0), "1:00:00");
+    EXPECT_EQ(ComputationStatusText::clockText(1e300), "277777777:46:40");
 }
 }

@@ -194,18 +194,41 @@ TEST_F(ComputeThreadTest, OrderWithoutOverwriteKeepsOnlyUncomputedPoints)
     EXPECT_EQ(ComputeThread::orderPoints(solutionSet, start, false), expected);
 }
 
+// Whatever the number of workers, every point gets the value one sequential computation gives it.
 TEST_F(ComputeThreadTest, LocalRunStoresEveryPointAndFinishes)
 {
-    useMesh(5);
-    ComputeThread thread(&solutionSet, 10, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
-    runToEnd(thread);
-    EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
-    EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
-    EXPECT_GE(thread.getComputationTime(), 0.0);
-    EXPECT_GE(thread.getFullTime(), thread.getComputationTime());
+    useMesh(8);
+    std::vector<double> expected;
     for (int index = 0; index < solutionSet.getNumPoints(); ++index)
-        EXPECT_PRED2(sameValue, solutionSet.getCriticalLength(index), expectedLength(index, SHORT_LENGTH))
-            << "index " << index;
+        expected.push_back(expectedLength(index, SHORT_LENGTH));
+    for (int threads : {1, 2, 3, 8, 200}) {
+        SCOPED_TRACE(threads);
+        markAll(UNTOUCHED);
+        ComputeThread thread(&solutionSet, 10, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
+        thread.setThreads(threads);
+        runToEnd(thread);
+        EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
+        EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
+        EXPECT_GE(thread.getComputationTime(), 0.0);
+        EXPECT_GE(thread.getFullTime(), thread.getComputationTime());
+        EXPECT_EQ(thread.getPointsToCompute(), solutionSet.getNumPoints());
+        EXPECT_EQ(thread.getPointsDone(), solutionSet.getNumPoints());
+        for (int index = 0; index < solutionSet.getNumPoints(); ++index)
+            EXPECT_PRED2(sameValue, solutionSet.getCriticalLength(index), expected[index]) << "index " << index;
+    }
+}
+
+TEST_F(ComputeThreadTest, ThreadsDefaultToTheCoresAndAreAtLeastOne)
+{
+    ComputeThread thread(&solutionSet, 0, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
+    EXPECT_EQ(thread.getThreads(), std::max(1, QThread::idealThreadCount()));
+    EXPECT_EQ(ComputeThread::defaultThreads(), thread.getThreads());
+    for (int asked : {0, -3}) {
+        thread.setThreads(asked);
+        EXPECT_EQ(thread.getThreads(), 1) << "asked for " << asked;
+    }
+    thread.setThreads(5);
+    EXPECT_EQ(thread.getThreads(), 5);
 }
 
 TEST_F(ComputeThreadTest, OverwriteDecidesWhichPointsAreComputed)
@@ -220,6 +243,9 @@ TEST_F(ComputeThreadTest, OverwriteDecidesWhichPointsAreComputed)
         ComputeThread thread(&solutionSet, 0, overwrite, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
         runToEnd(thread);
         EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
+        const int toCompute = overwrite ? solutionSet.getNumPoints() : static_cast<int>(uncomputed.size());
+        EXPECT_EQ(thread.getPointsToCompute(), toCompute);
+        EXPECT_EQ(thread.getPointsDone(), toCompute);
         for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
             const bool computed = overwrite
                                   || std::find(uncomputed.begin(), uncomputed.end(), index) != uncomputed.end();
@@ -264,7 +290,7 @@ TEST_F(ComputeThreadTest, StopTakesEffectBeforeTheNextPoint)
 // A stop asked while the worker is inside one long point ends the run at once: the integrating method
 // on a rod with k3 = 1.2e6 (seconds per point up to its work bound), and the certified method on a point
 // stable up to the default maximal length, asked for a huge one without a maximal determinant (its whole
-// work bound).
+// work bound). Four workers are inside such points at once: the stop reaches each of them.
 TEST_F(ComputeThreadTest, StopTakesEffectInsideOnePoint)
 {
     for (CriticalLengthMethod method : {CriticalLengthMethod::CERTIFIED, CriticalLengthMethod::INTEGRATE}) {
@@ -280,6 +306,7 @@ TEST_F(ComputeThreadTest, StopTakesEffectInsideOnePoint)
         ComputeThread thread(&solutionSet, start, true, ACCURACY, ZERO_MARGIN, certified ? HUGE_LENGTH : DEFAULT_LENGTH,
                              certified ? NO_MAX_DET : MAX_DET);
         thread.setMethod(method);
+        thread.setThreads(4);
         thread.start();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         thread.finish();

@@ -40,7 +40,7 @@ protected:
         ViewerLayoutFile::writeWindow(settings, {10, 20, 300, 400});
         ViewerLayoutFile::writeParams(settings, solutionSet);
         ViewerLayoutFile::writeSolver(
-            settings, {"1.0e-10", "0", "200", "1.0e+60", "12.5 + 0.31", "1234", "server.local", "integrate"});
+            settings, {"1.0e-10", "0", "200", "1.0e+60", "12.5 + 0.31", "1234", "server.local", "integrate", 6});
     }
 
     SolutionSet solutionSet;
@@ -58,7 +58,7 @@ TEST_F(ViewerLayoutFileTest, GroupsAreWrittenAsSectionsWithSizeZero)
         "par2Min=0\nparamType=0\nsize=0\nuHat1=0.7\nuHat2=-0.4\nuHat3=0.6\nvDiv=100\nvHat1=0\nvHat2=0\nvHat3=1\n",
         // Numbers parsed from the fields: a sum in the elapsed-time field is no number.
         "[solver]\nelapsedTime=0\nivpAccuracy=1e-10\nmaxDet=1e+60\nmaxLength=200\nmethod=integrate\nport=1234\n"
-        "server=server.local\nsize=0\nzeroMargin=0\n"};
+        "server=server.local\nsize=0\nthreads=6\nzeroMargin=0\n"};
     for (char const* section : lines)
         EXPECT_TRUE(text.contains(section)) << section << "\nin\n" << text.toStdString();
 }
@@ -94,18 +94,41 @@ TEST_F(ViewerLayoutFileTest, GroupsReadBackAsWritten)
     EXPECT_EQ(solver.ivpAccuracy.toDouble(), 1e-10);
     EXPECT_EQ(solver.maxDet.toDouble(), 1e60);
     EXPECT_EQ(solver.method, "integrate");
+    EXPECT_EQ(solver.threads, 6);
 }
 
-// Layouts written before the method could be chosen open with the certified method.
-TEST_F(ViewerLayoutFileTest, SolverWithoutMethodReadsAsCertified)
+// Layouts written before the method and the threads could be chosen open with the certified method and
+// no thread count (the window then uses its default); so does a thread count that is no positive number.
+TEST_F(ViewerLayoutFileTest, SolverWithoutMethodOrThreadsReadsAsDefaults)
 {
+    struct Row
+    {
+        char const* what;
+        char const* threadsLine; // replaces "threads=6"
+        bool keepMethod;
+        char const* method;
+        int threads;
+    };
+    Row const rows[] = {{"neither key", "", false, "certified", 0},
+                        {"no threads key", "", true, "integrate", 0},
+                        {"threads not a number", "threads=abc", true, "integrate", 0},
+                        {"negative threads", "threads=-4", true, "integrate", 0},
+                        {"threads kept", "threads=3", true, "integrate", 3}};
     writeMainGroups(path("layout.ini"));
-    QByteArray text = readText(path("layout.ini")).toUtf8();
-    text.replace("method=integrate\n", "");
-    writeText(path("old.ini"), text);
-    QSettings settings(path("old.ini"), QSettings::IniFormat);
-    EXPECT_EQ(ViewerLayoutFile::readSolver(settings).method, "certified");
-    EXPECT_TRUE(ViewerLayoutFile::isReadable(path("old.ini")));
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        QByteArray text = readText(path("layout.ini")).toUtf8();
+        if (!row.keepMethod)
+            text.replace("method=integrate\n", "");
+        text.replace("threads=6", row.threadsLine);
+        QString const fileName = path((std::string(row.what) + ".ini").c_str());
+        writeText(fileName, text);
+        QSettings settings(fileName, QSettings::IniFormat);
+        ViewerLayoutFile::Solver const solver = ViewerLayoutFile::readSolver(settings);
+        EXPECT_EQ(solver.method, row.method);
+        EXPECT_EQ(solver.threads, row.threads);
+        EXPECT_TRUE(ViewerLayoutFile::isReadable(fileName));
+    }
 }
 
 TEST_F(ViewerLayoutFileTest, SavingIntoAnExistingFileKeepsItsOtherKeys)

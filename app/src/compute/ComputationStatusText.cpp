@@ -1,6 +1,7 @@
 #include "ComputationStatusText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace ComputationStatusText {
@@ -60,5 +61,28 @@ QString elapsedTimeText(double computationTime, double fullTime)
     else
         text << fullTime;
     return QString::fromStdString(text.str());
+}
+
+QString progressTimeText(double elapsedSeconds, int done, int total)
+{
+    QString text = QStringLiteral("elapsed ") + clockText(elapsedSeconds);
+    if (done > 0 && total > 0 && done <= total) {
+        double const secondsLeft = elapsedSeconds * (total - done) / done;
+        text += QStringLiteral(", about ") + clockText(secondsLeft) + QStringLiteral(" left");
+    }
+    return text;
+}
+
+QString clockText(double seconds)
+{
+    // Whole seconds, rounded; anything not a finite non-negative number reads as 0.
+    long long const total = std::isfinite(seconds) && seconds > 0.0 ? std::llround(std::min(seconds, 1e12)) : 0;
+    long long const hours = total / 3600;
+    int const minutes = static_cast<int>(total / 60 % 60);
+    int const secs = static_cast<int>(total % 60);
+    QString const secondsText = QStringLiteral("%1").arg(secs, 2, 10, QLatin1Char('0'));
+    if (hours == 0)
+        return QStringLiteral("%1:%2").arg(minutes).arg(secondsText);
+    return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(secondsText);
 }
 }

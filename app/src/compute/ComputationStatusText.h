@@ -22,4 +22,12 @@ QString resultText(int result);
 // alone; numbers with 6 significant digits as a default stream writes them. A server's computation
 // time may exceed the time the client has measured: the overhead then reads 0, never negative.
 QString elapsedTimeText(double computationTime, double fullTime);
+
+// The times beside a progress bar: "elapsed 0:42, about 1:05:10 left" (minutes and seconds, hours
+// when there are any). The time left is the elapsed time scaled by the share of work still to do;
+// without any work done yet, or without a known total (total <= 0), only the elapsed time is shown.
+QString progressTimeText(double elapsedSeconds, int done, int total);
+
+// A duration as m:ss, or h:mm:ss from one hour on; negative durations count as 0.
+QString clockText(double seconds);
 }

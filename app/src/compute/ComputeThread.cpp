@@ -1,5 +1,6 @@
 #include "ComputeThread.h"
 
+#include "ParallelCriticalLengths.h"
 #include "SolutionSet.h"
 #include "WireFormat.h"
 
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -28,8 +30,8 @@ const std::string ComputeThread::DEFAULT_SERVER = "localhost";
 
 namespace {
 
-// Points between two progress marks of a local run.
-constexpr size_t PROGRESS_INTERVAL = 500;
+// Seconds between two progress marks of a local run.
+constexpr double PROGRESS_INTERVAL = 0.25;
 constexpr int NUM_MOVE_DIRECTIONS = 8;
 
 // Resolves an IPv4 host name (reentrant form of gethostbyname). Returns false if it does not resolve.
@@ -85,6 +87,16 @@ void ComputeThread::finish()
     stopFlag.store(true, std::memory_order_relaxed);
 }
 
+void ComputeThread::setThreads(int threads)
+{
+    this->threads = std::max(1, threads);
+}
+
+int ComputeThread::defaultThreads()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
 int ComputeThread::getState() const
 {
     return state.load(std::memory_order_relaxed);
@@ -110,10 +122,14 @@ int ComputeThread::getOverWorkBound() const
     return overWorkBound.load(std::memory_order_relaxed);
 }
 
-double ComputeThread::computeCriticalLength(int index, CriticalLengthEnd& end)
+int ComputeThread::getPointsDone() const
 {
-    fillHelixParameters(*solutionSet, index, params);
-    return ::computeCriticalLength(params, ivpAccuracy, zeroMargin, maxLength, maxDet, method, &stopFlag, &end);
+    return pointsDone.load(std::memory_order_relaxed);
+}
+
+int ComputeThread::getPointsToCompute() const
+{
+    return pointsToCompute.load(std::memory_order_relaxed);
 }
 
 std::vector<int> ComputeThread::orderPoints(SolutionSet& solutionSet, int startIndex, bool overwrite)
@@ -170,30 +186,33 @@ void ComputeThread::runLocally()
     state.store(COMPUTING_LOCALLY, std::memory_order_relaxed);
     // Without a solution set there is nothing to read the rod from: the run just finishes.
     if (solutionSet) {
-        fillRodParameters(*solutionSet, params);
         const std::vector<int> order = orderPoints(*solutionSet, startIndex, overwrite);
+        pointsToCompute.store(static_cast<int>(order.size()), std::memory_order_relaxed);
+        const double options[4] = {ivpAccuracy, zeroMargin, maxLength, maxDet};
+        ParallelCriticalLengths pool(*solutionSet, options, threads, method, &stopFlag);
         const int64_t computationStart = getTime();
-        for (size_t k = 0; k < order.size(); ++k) {
-            CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
-            const double length = computeCriticalLength(order[k], end);
-            // A point whose computation was stopped keeps its value.
-            if (end != CriticalLengthEnd::STOPPED)
-                solutionSet->setCriticalLength(order[k], length);
-            if (end == CriticalLengthEnd::OVER_WORK_BOUND)
-                overWorkBound.fetch_add(1, std::memory_order_relaxed);
-            if (end == CriticalLengthEnd::STOPPED || stopRequested()) {
-                state.store(TERMINATED, std::memory_order_relaxed);
-                break;
-            }
-            if ((k + 1) % PROGRESS_INTERVAL == 0)
-                markProgress();
-        }
+        pool.run(
+            order, [this](int index, double length, CriticalLengthEnd end) { storePoint(index, length, end); },
+            [this](int, int, double) { markProgress(); }, PROGRESS_INTERVAL);
         markProgress();
         computationTime.store((endTime.load(std::memory_order_relaxed) - computationStart) / 1e6,
                               std::memory_order_relaxed);
+        if (stopRequested())
+            state.store(TERMINATED, std::memory_order_relaxed);
     }
     if (state.load(std::memory_order_relaxed) == COMPUTING_LOCALLY)
         state.store(FINISHED, std::memory_order_relaxed);
+}
+
+void ComputeThread::storePoint(int index, double length, CriticalLengthEnd end)
+{
+    // A point whose computation was stopped keeps its value.
+    if (end == CriticalLengthEnd::STOPPED)
+        return;
+    solutionSet->setCriticalLength(index, length);
+    if (end == CriticalLengthEnd::OVER_WORK_BOUND)
+        overWorkBound.fetch_add(1, std::memory_order_relaxed);
+    pointsDone.fetch_add(1, std::memory_order_relaxed);
 }
 
 void ComputeThread::runRemotely()

@@ -17,9 +17,9 @@
 class SolutionSet;
 
 // Background computation of the critical lengths of a whole solution set, either on this machine
-// (breadth-first outward from a start point) or by a computation server over TCP.
-// The GUI thread polls state, result and times while the worker runs; they are relaxed atomics.
-// Only the keep-running flag is guarded by the mutex.
+// (a pool of workers fed breadth-first outward from a start point) or by a computation server over TCP.
+// The GUI thread polls state, result, times and progress while the worker runs; they are relaxed
+// atomics. Only the keep-running flag is guarded by the mutex.
 class ComputeThread : public QThread
 {
     Q_OBJECT
@@ -77,6 +77,12 @@ public:
     // The method of a local computation (certified unless set before start()).
     void setMethod(CriticalLengthMethod method);
     CriticalLengthMethod getMethod() const { return method; }
+    // The number of worker threads of a local run (values below 1 mean 1); defaultThreads() unless set
+    // before start().
+    void setThreads(int threads);
+    int getThreads() const { return threads; }
+    // One worker per core the system reports (at least 1).
+    static int defaultThreads();
 
     // Asks the worker to stop; returns at once (wait() blocks until it has ended). A local run ends
     // within a fraction of a millisecond, even inside one point's computation; that point keeps its value.
@@ -90,10 +96,10 @@ public:
     double getFullTime() const;
     // Points of a local run that needed more work than the method's bound allows (stored as -1).
     int getOverWorkBound() const;
-
-    // Critical length of one point of the solution set with this thread's options and method; end
-    // receives how the computation ended (stopped, over the work bound).
-    double computeCriticalLength(int index, CriticalLengthEnd& end);
+    // Progress of a local run: points stored so far, of the points it computes (0 before it has
+    // ordered them).
+    int getPointsDone() const;
+    int getPointsToCompute() const;
 
     // The points a local run computes, in its order: breadth-first over the eight move directions from
     // startIndex (0 when out of range), keeping only points without a critical length unless overwrite.
@@ -126,6 +132,8 @@ private:
     void failWith(Result failure);
     void closeSocket();
     void markProgress();
+    // Runs on a pool worker, one call at a time: keeps a finished point's length in the solution set.
+    void storePoint(int index, double length, CriticalLengthEnd end);
     // Runs on the worker thread as the last slot of its finished() emission.
     void releaseRunEnd();
 
@@ -143,11 +151,13 @@ private:
     std::atomic<bool> stopFlag{false};
     CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED;
     std::atomic<int> overWorkBound{0};
+    int threads = defaultThreads();
+    std::atomic<int> pointsDone{0};
+    std::atomic<int> pointsToCompute{0};
     double ivpAccuracy;
     double zeroMargin;
     double maxLength;
     double maxDet;
-    double params[CLP_SIZE] = {};
     std::string server;
     int port = 0;
     // Closed by the worker when a run ends and by the destructor on the owner's thread.

@@ -8,7 +8,7 @@
 
 class SolutionSet;
 
-// Critical lengths of every point of a solution set, computed on several threads at once.
+// Critical lengths of the points of a solution set, computed on several threads at once.
 // Each point is computed exactly as on one thread (its own parameter block, the same options),
 // so the results do not depend on the number of threads.
 class ParallelCriticalLengths
@@ -16,10 +16,14 @@ class ParallelCriticalLengths
 public:
     // Called on the calling thread about every progressInterval seconds while the workers run.
     using Progress = std::function<void(int pointsDone, int numPoints, double seconds)>;
+    // Called on a worker thread as each point's computation ends (a point cut short by the stop flag
+    // ends as STOPPED with -1). The calls are serialised, so a store may write shared data unlocked.
+    using Store = std::function<void(int index, double length, CriticalLengthEnd end)>;
 
     // options: IVP accuracy, zero margin, maximal length, maximal determinant.
     // threads: number of worker threads, at least 1 (never more than there are points).
-    // stop (may be null): shared by every worker; once it reads true each ends within its current point.
+    // stop (may be null): shared by every worker; once it reads true each ends within its current point
+    // and takes no further one.
     ParallelCriticalLengths(SolutionSet const& solutionSet, double const* options, int threads,
                             CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED,
                             std::atomic<bool> const* stop = nullptr);
@@ -28,11 +32,19 @@ public:
     // and returns the elapsed wall-clock seconds. Only reads the solution set.
     double run(std::vector<double>& lengths, Progress const& progress = Progress(), double progressInterval = 0.5);
 
+    // Computes the points of order (indices outside the mesh are skipped), handing them to the workers
+    // in that order, so the first ones are done first; each result goes to store as it is known.
+    // Returns the elapsed wall-clock seconds. Only reads the solution set.
+    double run(std::vector<int> const& order, Store const& store, Progress const& progress = Progress(),
+               double progressInterval = 0.5);
+
     int getThreads() const { return threads; }
     // Points of the last run over the method's work bound (their length is -1).
     int getOverWorkBound() const { return overWorkBound; }
 
 private:
+    bool stopRequested() const;
+
     SolutionSet const& solutionSet;
     double options[4];
     int threads;

@@ -1,6 +1,7 @@
 #include "QuelmarWindow.h"
 
 #include "ComputationOptions.h"
+#include "ComputationProgress.h"
 #include "ComputationStatusText.h"
 #include "ComputeThread.h"
 #include "FieldText.h"
@@ -39,6 +40,15 @@ QString const SAVE_CAPTION = QStringLiteral("Choose file to save to");
 QString const OPEN_CAPTION = QStringLiteral("Choose file to read from");
 QString const START_DIRECTORY = QStringLiteral("./");
 int const STATUS_POLL_MS = 700;
+int const MAX_THREADS_PER_CORE = 4;
+// The steps of a remote computation: connecting, sending, the acknowledgment, the results, the final
+// acknowledgment.
+int const REMOTE_STEPS = ComputeThread::WAITING_FOR_FINAL_ACKNOWLEDGMENT - ComputeThread::CONNECTING + 1;
+QString const PROGRESS_TITLE = QStringLiteral("Critical lengths:");
+QString const QUIT_TITLE = QStringLiteral("Computation running");
+QString const QUIT_TEXT = QStringLiteral("A stability computation is still running.<br />"
+                                         "Stop it and quit? The critical lengths computed so far are not saved.");
+QString const QUIT_BUTTON_TEXT = QStringLiteral("Stop and quit");
 // Width of each option in the first line of a computation file.
 int const OPTION_WIDTH = 16;
 // Digits after the point of the solution set's values in a computation file.
@@ -53,6 +63,8 @@ std::string localFileName(QString const& fileName)
 QuelmarWindow::QuelmarWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_QuelmarWindow), paramLineEdits{}
 {
     ui->setupUi(this);
+    computationProgress = new ComputationProgress(ui->statusbar);
+    ui->statusbar->addPermanentWidget(computationProgress);
     QLineEdit* const rodFields[NUM_PARAM_LINE_EDITS] = {
         ui->k1LineEdit,    ui->k12LineEdit,   ui->k13LineEdit,   ui->k21LineEdit,   ui->k2LineEdit,
         ui->k23LineEdit,   ui->k31LineEdit,   ui->k32LineEdit,   ui->k3LineEdit,    ui->uHat1LineEdit,
@@ -187,10 +199,10 @@ void QuelmarWindow::saveView()
     QSettings settings(fileName, QSettings::IniFormat);
     ViewerLayoutFile::writeWindow(settings, {x(), y(), width(), height()});
     ViewerLayoutFile::writeParams(settings, solutionSet);
-    ViewerLayoutFile::writeSolver(settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(),
-                                             ui->maxLengthLineEdit->text(), ui->maxDetLineEdit->text(),
-                                             ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
-                                             ui->serverLineEdit->text(), ui->methodComboBox->currentText()});
+    ViewerLayoutFile::writeSolver(
+        settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(), ui->maxLengthLineEdit->text(),
+                   ui->maxDetLineEdit->text(), ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
+                   ui->serverLineEdit->text(), ui->methodComboBox->currentText(), ui->threadsSpinBox->value()});
 
     settings.beginWriteArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
     int i = 0;
@@ -247,6 +259,7 @@ void QuelmarWindow::readView()
     CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED;
     parseCriticalLengthMethod(solver.method.toUtf8().constData(), method);
     ui->methodComboBox->setCurrentIndex(static_cast<int>(method));
+    ui->threadsSpinBox->setValue(solver.threads > 0 ? solver.threads : ComputeThread::defaultThreads());
 
     update();
 
@@ -376,6 +389,14 @@ HelixDialog* QuelmarWindow::createHelix()
 
 void QuelmarWindow::closeEvent(QCloseEvent* event)
 {
+    if (computeThread != nullptr) {
+        if (!confirmStopAndQuit()) {
+            event->ignore();
+            return;
+        }
+        // The computation may have ended while the question was open; the stop then does nothing.
+        stopComputation();
+    }
     // Each viewer leaves its set from done(), so the loops run over copies.
     for (SolutionSetDialog* dialog : std::set<SolutionSetDialog*>(solutionSetDialogs))
         dialog->done(0);
@@ -423,6 +444,7 @@ void QuelmarWindow::computeLocally()
     computeThread = std::make_unique<ComputeThread>(&solutionSet, startPoint, ui->overwriteBox->isChecked(),
                                                     ivpAccuracy, zeroMargin, maxLength, maxDet);
     computeThread->setMethod(static_cast<CriticalLengthMethod>(ui->methodComboBox->currentIndex()));
+    computeThread->setThreads(ui->threadsSpinBox->value());
     startCompiutation();
 }
 
@@ -465,6 +487,7 @@ void QuelmarWindow::startCompiutation()
     // finished() is emitted on the worker's thread; the connection queues it to this one.
     connect(computeThread.get(), &QThread::finished, this, &QuelmarWindow::computationStopped);
     computeThread->start(QThread::InheritPriority);
+    computationProgress->start(PROGRESS_TITLE);
     statusInterval = STATUS_POLL_MS;
     statusTimer.start(STATUS_POLL_MS);
 }
@@ -483,6 +506,7 @@ void QuelmarWindow::updateComputationStatus()
                                                                    computeThread->getOverWorkBound());
         if (!stateText.isEmpty())
             ui->statusbar->showMessage(stateText);
+        showComputationProgress();
     }
     if (statusInterval > 0)
         statusTimer.start(statusInterval);
@@ -510,6 +534,7 @@ void QuelmarWindow::computationStopped()
     // The destructor waits for the worker and acquires the flag it releases after emitting finished(),
     // which orders the deletion after the worker's last use of the object.
     computeThread.reset();
+    computationProgress->finish();
 
     setComputationRunning(false, false);
     updateDialogs(false);
@@ -609,6 +634,9 @@ void QuelmarWindow::showComputationDefaults()
     ui->maxDetLineEdit->setText(formatGeneral(ComputeThread::DEFAULT_MAX_DET));
     ui->serverLineEdit->setText(QString::fromStdString(ComputeThread::DEFAULT_SERVER));
     ui->portLineEdit->setText(QString::number(ComputeThread::DEFAULT_PORT));
+    // More workers than cores only share the cores; a few times as many still lets a user compare.
+    ui->threadsSpinBox->setRange(1, MAX_THREADS_PER_CORE * ComputeThread::defaultThreads());
+    ui->threadsSpinBox->setValue(ComputeThread::defaultThreads());
 }
 
 void QuelmarWindow::regenerate()
@@ -665,6 +693,23 @@ void QuelmarWindow::setComputationRunning(bool running, bool remote)
 void QuelmarWindow::showError(QString const& text)
 {
     QMessageBox::critical(this, ERROR_TITLE, text, QMessageBox::Ok);
+}
+
+void QuelmarWindow::showComputationProgress()
+{
+    int const state = computeThread->getState();
+    if (state == ComputeThread::COMPUTING_LOCALLY)
+        computationProgress->showPoints(computeThread->getPointsDone(), computeThread->getPointsToCompute());
+    else if (state >= ComputeThread::CONNECTING && state <= ComputeThread::WAITING_FOR_FINAL_ACKNOWLEDGMENT)
+        computationProgress->showStep(state - ComputeThread::CONNECTING + 1, REMOTE_STEPS);
+}
+
+bool QuelmarWindow::confirmStopAndQuit()
+{
+    QMessageBox box(QMessageBox::Question, QUIT_TITLE, QUIT_TEXT, QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText(QUIT_BUTTON_TEXT);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes;
 }
 
 HelixDialog* QuelmarWindow::firstSelectedHelix() const

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+class ComputationProgress;
 class ComputeThread;
 class HelixDialog;
 class QCloseEvent;
@@ -73,7 +74,8 @@ protected slots:
     // A helix viewer on point index; it becomes the only selected one.
     HelixDialog* createHelix(int index);
     HelixDialog* createHelix();
-    // Closes every solution-set viewer, then every helix viewer. A running computation goes on.
+    // Closes every solution-set viewer, then every helix viewer. While a computation runs, first asks
+    // whether to stop it and quit (the close waits for the worker's end) or to keep the window open.
     void closeEvent(QCloseEvent* event) override;
 
     // The stability computation: started on this machine or on a server, polled, stopped, and
@@ -128,6 +130,8 @@ protected:
     std::unique_ptr<ComputeThread> computeThread;
     // Milliseconds between status polls; 0 when no computation runs, which ends the polls.
     int statusInterval = 0;
+    // The progress bar in the status bar while a computation runs; a child of the status bar.
+    ComputationProgress* computationProgress;
 
 private:
     // Recomputes every field of the solution set and reports a mesh that fails its check.
@@ -143,6 +147,10 @@ private:
     // tells which stop button to offer), or unlocks them all.
     void setComputationRunning(bool running, bool remote);
     void showError(QString const& text);
+    // The running computation's progress in the bar: points of a local run, steps of a remote one.
+    void showComputationProgress();
+    // Asks whether to stop the running computation and quit; true when the answer is to quit.
+    bool confirmStopAndQuit();
     // The first selected helix viewer in set order, or null.
     HelixDialog* firstSelectedHelix() const;
     // Closes every viewer through its own close, so that each leaves its set at once.

@@ -123,6 +123,7 @@ void ViewerLayoutFile::writeSolver(QSettings& settings, Solver const& fields)
     settings.setValue("port", parseNumber(fields.port));
     settings.setValue("server", fields.server);
     settings.setValue("method", fields.method);
+    settings.setValue("threads", fields.threads);
     settings.endArray();
 }
 
@@ -165,6 +166,7 @@ ViewerLayoutFile::Solver ViewerLayoutFile::readSolver(QSettings& settings)
     fields.port = settings.value("port").toString();
     fields.server = settings.value("server").toString();
     fields.method = settings.value("method", criticalLengthMethodName(CriticalLengthMethod::CERTIFIED)).toString();
+    fields.threads = std::max(0, settings.value("threads").toInt());
     settings.endArray();
     return fields;
 }

@@ -54,14 +54,16 @@ public:
         QString elapsedTime;
         QString port;
         QString server;
-        QString method; // "certified" or "integrate"; a file without the key reads as "certified"
+        QString method;  // "certified" or "integrate"; a file without the key reads as "certified"
+        int threads = 0; // worker threads of a local run; 0 when the file holds no positive number
     };
 
     static void writeWindow(QSettings& settings, WindowGeometry const& geometry);
     // The rod, type, ranges and mesh of the solution set itself (not of the form), numbers as
     // texts with 6 significant digits.
     static void writeParams(QSettings& settings, SolutionSet const& solutionSet);
-    // Every field but the server is stored as the number its text parses to (0 for no number).
+    // Every text field but the server and method is stored as the number its text parses to (0 for no
+    // number); threads as an int.
     static void writeSolver(QSettings& settings, Solver const& fields);
 
     static WindowGeometry readWindow(QSettings& settings);

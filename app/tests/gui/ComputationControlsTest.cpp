@@ -12,6 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -31,6 +34,8 @@
 namespace {
 // Bounds a computation that should end in well under a second; only a broken run gets near them.
 int const RUN_LIMIT_MS = 60000;
+// Bounds a stop that takes milliseconds; a stop that waited for the points under way would take minutes.
+int const STOP_LIMIT_MS = 10000;
 
 class ComputationControlsTest : public testing::Test
 {
@@ -58,6 +63,29 @@ protected:
     bool waitForEnd()
     {
         return waitUntil([this] { return window.computeThread == nullptr; }, RUN_LIMIT_MS);
+    }
+
+    QSpinBox* threads() { return window.widget<QSpinBox>("threadsSpinBox"); }
+    QWidget* progress() { return window.widget<QWidget>("computationProgress"); }
+    QProgressBar* progressBar() { return window.widget<QProgressBar>("progressBar"); }
+    QString progressTimes() { return window.widget<QLabel>("progressTimeLabel")->text(); }
+
+    // A local run of the default 101 x 101 mesh that lasts many polls: the integrating method with a
+    // long maximal length on one worker, at a millisecond or so per point.
+    void startLongRun()
+    {
+        window.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
+        field("maxLength")->setText("1000");
+        threads()->setValue(1);
+        click("computeButton");
+        ASSERT_NE(window.computeThread, nullptr);
+    }
+
+    // Stops a run started by the test and waits for the window to take it down.
+    void stopRun()
+    {
+        click("stopButton");
+        ASSERT_TRUE(waitForEnd());
     }
 
     int countComputed()
@@ -100,9 +128,11 @@ protected:
 TEST_F(ComputationControlsTest, LocalComputationLocksControlsAndGivesThemBackWhenFinished)
 {
     useMesh(8, 8);
+    threads()->setValue(2);
     ModalBoxCatcher catcher;
     click("computeButton");
     ASSERT_NE(window.computeThread, nullptr);
+    EXPECT_EQ(window.computeThread->getThreads(), 2);
     EXPECT_EQ(window.statusInterval, 700);
     expectEnabled(runningControls(false));
 
@@ -149,6 +179,7 @@ TEST_F(ComputationControlsTest, PollsShowProgressAndStopEndsTheRun)
     // the first poll.
     window.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
     field("maxLength")->setText("1000");
+    threads()->setValue(1);
     ModalBoxCatcher catcher;
     click("computeButton");
     ASSERT_TRUE(waitUntil([this] { return statusText() == "Computing..."; }, 5000));
@@ -166,6 +197,115 @@ TEST_F(ComputationControlsTest, PollsShowProgressAndStopEndsTheRun)
     int const computed = countComputed();
     EXPECT_GT(computed, 0);
     EXPECT_LT(computed, window.model().getNumPoints());
+}
+
+// The bar counts the points stored of the points to compute and moves from poll to poll; the times
+// beside it say what they are; it goes away when the run ends.
+TEST_F(ComputationControlsTest, ProgressBarCountsPointsWhileARunLasts)
+{
+    EXPECT_FALSE(progress()->isVisible());
+    ModalBoxCatcher catcher;
+    startLongRun();
+    EXPECT_TRUE(progress()->isVisible());
+    EXPECT_EQ(window.widget<QLabel>("progressTitleLabel")->text(), "Critical lengths:");
+    int const numPoints = window.model().getNumPoints();
+    ASSERT_TRUE(waitUntil([&] { return progressBar()->value() > 0; }, RUN_LIMIT_MS));
+    int const firstSeen = progressBar()->value();
+    EXPECT_EQ(progressBar()->maximum(), numPoints);
+    EXPECT_EQ(progressBar()->text(), QString("%1 of %2 points").arg(firstSeen).arg(numPoints));
+    EXPECT_TRUE(progressTimes().startsWith("elapsed ")) << progressTimes().toStdString();
+    EXPECT_TRUE(progressTimes().endsWith(" left")) << progressTimes().toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return progressBar()->value() > firstSeen; }, RUN_LIMIT_MS));
+    EXPECT_LT(progressBar()->value(), numPoints) << "the run should outlast two polls";
+    stopRun();
+    EXPECT_FALSE(progress()->isVisible());
+    EXPECT_TRUE(catcher.boxes().empty());
+}
+
+TEST_F(ComputationControlsTest, ProgressBarShowsTheStepsOfARemoteComputation)
+{
+    LoopbackServer server(LoopbackServer::SILENT_AFTER_ACKNOWLEDGMENT, {}, 0.0);
+    field("server")->setText("127.0.0.1");
+    field("port")->setText(QString::number(server.getPort()));
+    ModalBoxCatcher catcher;
+    click("computeRemoteButton");
+    ASSERT_TRUE(waitUntil([this] { return statusText() == "Waiting for results..."; }, RUN_LIMIT_MS));
+    EXPECT_TRUE(progress()->isVisible());
+    EXPECT_EQ(progressBar()->text(), "step 4 of 5");
+    EXPECT_TRUE(progressTimes().startsWith("elapsed ")) << progressTimes().toStdString();
+    EXPECT_FALSE(progressTimes().contains("left")) << "a server's time cannot be estimated";
+    click("stopRemoteButton");
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_FALSE(progress()->isVisible());
+}
+
+// A rod stiff in torsion takes seconds per point with the integrating method; a stop while four workers
+// are inside such points returns at once, and the window is usable again.
+TEST_F(ComputationControlsTest, StopOnAStiffRodReturnsAndTheWindowRespondsAgain)
+{
+    field("k3")->setText("1.2e6");
+    useMesh(10, 10);
+    ASSERT_EQ(window.model().getK()[2][2], 1.2e6);
+    window.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
+    threads()->setValue(4);
+    ModalBoxCatcher catcher;
+    click("computeButton");
+    ComputeThread* const worker = window.computeThread.get();
+    ASSERT_NE(worker, nullptr);
+    ASSERT_TRUE(waitUntil([worker] { return worker->getState() == ComputeThread::COMPUTING_LOCALLY; }, 5000));
+    QTest::qWait(200); // the workers are inside their first points
+
+    QElapsedTimer clock;
+    clock.start();
+    click("stopButton");
+    EXPECT_LT(clock.elapsed(), STOP_LIMIT_MS);
+    ASSERT_EQ(window.computeThread.get(), worker);
+    EXPECT_TRUE(worker->isFinished());
+    EXPECT_EQ(worker->getState(), ComputeThread::TERMINATED);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(statusText(), "Computations terminated");
+    EXPECT_LT(countComputed(), window.model().getNumPoints());
+    expectEnabled(idleControls());
+    EXPECT_TRUE(catcher.boxes().empty());
+    useMesh(6, 6); // the window answers clicks again
+}
+
+// Closing the window while a computation runs asks first: cancelling keeps the window and the run,
+// stopping ends the run and closes the window. Without a computation the window closes at once.
+TEST_F(ComputationControlsTest, ClosingDuringAComputationAsksWhetherToStopAndQuit)
+{
+    struct Row
+    {
+        char const* what;
+        QMessageBox::StandardButton answer;
+        bool closes;
+    };
+    Row const rows[] = {{"cancel the close", QMessageBox::Cancel, false}, {"stop and quit", QMessageBox::Yes, true}};
+    startLongRun();
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModalBoxCatcher catcher;
+        catcher.thenPress(row.answer);
+        EXPECT_EQ(window.close(), row.closes);
+        ASSERT_EQ(catcher.boxes().size(), 1u);
+        EXPECT_EQ(catcher.boxes()[0].title, "Computation running");
+        EXPECT_EQ(catcher.boxes()[0].text, "A stability computation is still running.<br />Stop it and quit? "
+                                           "The critical lengths computed so far are not saved.");
+        EXPECT_EQ(catcher.boxes()[0].icon, QMessageBox::Question);
+        EXPECT_EQ(catcher.boxes()[0].buttons, QMessageBox::Yes | QMessageBox::Cancel);
+        EXPECT_EQ(window.isVisible(), !row.closes);
+        ASSERT_NE(window.computeThread, nullptr);
+        EXPECT_EQ(window.computeThread->isFinished(), row.closes);
+        EXPECT_EQ(window.computeThread->getState(),
+                  row.closes ? ComputeThread::TERMINATED : ComputeThread::COMPUTING_LOCALLY);
+    }
+    ASSERT_TRUE(waitForEnd());
+
+    window.QMainWindow::show();
+    ModalBoxCatcher catcher;
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(catcher.boxes().empty());
 }
 
 // The worker writes into the window's solution set, so a window going away ends it first.

@@ -108,6 +108,7 @@ TEST_F(QuelmarWindowTest, FormHasEveryWidgetWithItsText)
                                     {"compTimeLabel", "Elapsed time"},
                                     {"secondsLabel", "s"},
                                     {"overwriteLabel", "Overwrite data"},
+                                    {"threadsLabel", "Threads"},
                                     {"saveButton", "Save data for computation"},
                                     {"readButton", "Read computed critical lengths"},
                                     {"computeButton", "Compute stability"},

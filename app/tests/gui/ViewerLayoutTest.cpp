@@ -3,6 +3,7 @@
 #include "ModalBoxCatcher.h"
 #include "WindowProbe.h"
 
+#include "ComputeThread.h"
 #include "HelixDialog.h"
 #include <orvista/SoQtGeneralViewer.h>
 #include "SolutionSetDialog.h"
@@ -215,6 +216,50 @@ TEST_F(ViewerLayoutTest, ReadingBackRestoresTheSameViewersAndSettings)
     }
     for (char const* group : {"solutionSetViewers", "helixViewers"})
         expectSameEntries(viewerEntries(path("layout.ini"), group), viewerEntries(path("again.ini"), group), group);
+}
+
+// The number of worker threads goes into the file and comes back; a file written before it could be
+// chosen, or with no usable count, opens with one worker per core.
+TEST_F(ViewerLayoutTest, ThreadsSettingRoundTripsAndDefaultsToTheCores)
+{
+    QSpinBox* const threads = window.widget<QSpinBox>("threadsSpinBox");
+    int const cores = ComputeThread::defaultThreads();
+    EXPECT_EQ(threads->value(), cores);
+    EXPECT_EQ(threads->minimum(), 1);
+    EXPECT_GE(threads->maximum(), cores);
+
+    threads->setValue(3);
+    saveTo(path("layout.ini"));
+    EXPECT_EQ(QSettings(path("layout.ini"), QSettings::IniFormat).value("solver/threads").toInt(), 3);
+    QFile saved(path("layout.ini"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QByteArray const text = saved.readAll();
+
+    struct Row
+    {
+        char const* what;
+        char const* threadsLine; // replaces "threads=3"
+        int expected;
+    };
+    Row const rows[] = {{"saved count", "threads=3", 3},
+                        {"file without the key", "", cores},
+                        {"count that is no number", "threads=many", cores},
+                        {"count above the range", "threads=100000", threads->maximum()}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        QByteArray changed = text;
+        changed.replace("threads=3", row.threadsLine);
+        QString const fileName = path((std::string(row.what) + ".ini").c_str());
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(changed);
+        file.close();
+        threads->setValue(2);
+        ModalBoxCatcher catcher;
+        readFrom(fileName);
+        EXPECT_TRUE(catcher.boxes().empty());
+        EXPECT_EQ(threads->value(), row.expected);
+    }
 }
 
 TEST_F(ViewerLayoutTest, FileHoldsTheKeysOfEveryViewer)

@@ -431,7 +431,8 @@ TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewe
 {
     // A run stopped after its first points has computed a beginning of the breadth-first order from
     // its start point: every point before the last computed one in that order has a critical length,
-    // unless its helix is a straight rod (no critical length at all). The integrating method with a
+    // unless its helix is a straight rod (no critical length at all) or a worker was still inside it
+    // when the stop came (at most one point for each other worker). The integrating method with a
     // long maximal length keeps the run going well past the first stored points.
     struct Row
     {
@@ -453,6 +454,8 @@ TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewe
         std::vector<int> const order = ComputeThread::orderPoints(fresh.model(), start, false);
         fresh.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
         fresh.widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
+        int const threads = 3;
+        fresh.widget<QSpinBox>("threadsSpinBox")->setValue(threads);
         QTest::mouseClick(fresh.widget<QPushButton>("computeButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&fresh] { return countComputed(fresh) > 0; }, 60000));
         QTest::mouseClick(fresh.widget<QPushButton>("stopButton"), Qt::LeftButton);
@@ -468,8 +471,11 @@ TEST_F(ComputationWithViewersTest, LocalComputationStartsAtTheSelectedHelixViewe
             if (computed(order[k]))
                 last = k;
         ASSERT_TRUE(computed(order[last]));
+        std::vector<int> missing;
         for (size_t k = 0; k < last; ++k)
-            EXPECT_TRUE(computed(order[k]) || straight(order[k])) << "point " << order[k] << " at place " << k;
+            if (!computed(order[k]) && !straight(order[k]))
+                missing.push_back(static_cast<int>(k));
+        EXPECT_LE(missing.size(), size_t{threads - 1}) << "first place without a length " << missing.front();
     }
 }
 
@@ -530,11 +536,12 @@ TEST_F(ComputationWithViewersTest, StatusPollsRecolourViewersShowingCriticalLeng
     std::vector<SbColor> const energyBefore = surfaceColours(byEnergy, numPoints);
     ASSERT_EQ(lengthsBefore.size(), size_t(numPoints));
 
-    // The 101 x 101 mesh takes more than a second with the integrating method; the first poll comes
-    // after 700 ms. A slow build may finish no node before the first poll, so the test waits for the
-    // poll that finds some, whenever it comes.
+    // The 101 x 101 mesh takes more than a second with the integrating method on one worker; the first
+    // poll comes after 700 ms. A slow build may finish no node before the first poll, so the test waits
+    // for the poll that finds some, whenever it comes.
     window.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
     window.widget<QLineEdit>("maxLengthLineEdit")->setText("1000");
+    window.widget<QSpinBox>("threadsSpinBox")->setValue(1);
     click("computeButton");
     bool stillRunning = false;
     ASSERT_TRUE(waitUntil(
