@@ -6,8 +6,10 @@
 namespace {
 
 int const CHECK_INTERVAL_MS = 10;
-// A window manager frames a new window at once; without one no frame ever comes.
-int const FRAME_WAIT_LIMIT_MS = 3000;
+// A window manager frames a new window at once; without one no frame ever comes. The limit counts
+// checks, not time: while the event loop is held up (a heavy scene being built) the frame's event
+// waits in the queue, and a clock would run out before the check that would have seen it.
+int const FRAME_CHECK_LIMIT = 300;
 
 } // namespace
 
@@ -31,7 +33,6 @@ bool FramedPlacement::isFramed(QWidget const& window)
 FramedPlacement::FramedPlacement(QWidget& window, QPoint const& framePosition, QSize const& size)
     : QObject(&window), window(window), framePosition(framePosition), size(size)
 {
-    waiting.start();
     checks.start(CHECK_INTERVAL_MS, this);
 }
 
@@ -48,7 +49,7 @@ void FramedPlacement::timerEvent(QTimerEvent* event)
     bool const framed = isFramed(window);
     if (framed)
         apply();
-    if (framed || waiting.elapsed() > FRAME_WAIT_LIMIT_MS) {
+    if (framed || ++checksDone >= FRAME_CHECK_LIMIT) {
         checks.stop();
         deleteLater();
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -14,7 +13,7 @@ class QWidget;
 // client area at the position, so that the frame lands above and left of it (a layout read and
 // saved again would drift by the frame's size at every cycle), and the window manager may still
 // apply the size the window was shown with. Framing sends the window no event, so the placement
-// looks for the frame every few milliseconds, for a limited time, and deletes itself when done.
+// looks for the frame every few milliseconds, a limited number of times, and deletes itself when done.
 class FramedPlacement : public QObject
 {
     Q_OBJECT
@@ -38,5 +37,5 @@ private:
     QPoint framePosition;
     QSize size;
     QBasicTimer checks;
-    QElapsedTimer waiting;
+    int checksDone = 0;
 };
