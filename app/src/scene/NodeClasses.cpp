@@ -17,6 +17,7 @@ void registerNodeClasses()
     SoSolutionSet::initClass();
     SoGeneralScene::initClass();
     SoHelixScene::initClass();
+    SoColourLegend::initClass();
     SoSolutionSetScene::initClass();
     SoQtGeneralViewer::initClass();
 }
