@@ -1,6 +1,7 @@
 #include "NodeClasses.h"
 
 #include <orvista/SoArrow.h>
+#include <orvista/SoColourLegend.h>
 #include <orvista/SoGeneralScene.h>
 #include "SoHelix.h"
 #include "SoHelixScene.h"
