@@ -32,10 +32,10 @@ namespace {
 // Lengths in units of the view's height, measured from its right edge (x) and its middle (y).
 float const MARGIN = 0.03f;
 float const PADDING = 0.015f;
-float const BAR_WIDTH = 0.035f;
-float const BAR_HEIGHT = 0.45f;
-float const TITLE_SIZE = 0.038f;
-float const LABEL_SIZE = 0.032f;
+float const BAR_WIDTH = 0.03f;
+float const BAR_HEIGHT = 0.4f;
+float const TITLE_SIZE = 0.034f;
+float const LABEL_SIZE = 0.03f;
 float const TITLE_GAP = 0.03f;
 float const TICK_LENGTH = 0.012f;
 float const LABEL_GAP = 0.008f;
@@ -58,7 +58,7 @@ int const BAR_ROWS = 128;
 // Round values labelled beside the bar, and how near (in bar fractions) they may come to its ends,
 // whose values are labelled anyway.
 int const TICK_TARGET = 5;
-double const TICK_END_CLEARANCE = 0.08;
+double const TICK_END_CLEARANCE = 0.11;
 
 SbColor const PANEL_COLOUR(0.96f, 0.96f, 0.96f);
 SbColor const INK_COLOUR(0.0f, 0.0f, 0.0f);
@@ -186,7 +186,7 @@ void SoColourLegend::GLRenderBelowPath(SoGLRenderAction* action)
     SbVec2s const size = SoViewportRegionElement::get(action->getState()).getViewportSizePixels();
     float const aspect = size[1] > 0 ? static_cast<float>(size[0]) / static_cast<float>(size[1]) : 1.0f;
     // Changed quietly: a change notification here would ask for another render, forever.
-    if (camera->aspectRatio.getValue() != aspect) {
+    if (camera->aspectRatio.getValue() != aspect || anchor->translation.getValue()[0] != 0.5f * aspect) {
         bool const cameraNotifies = camera->enableNotify(false);
         bool const anchorNotifies = anchor->enableNotify(false);
         camera->aspectRatio = aspect;
@@ -202,6 +202,13 @@ void SoColourLegend::getBoundingBox(SoGetBoundingBoxAction*) {}
 void SoColourLegend::rayPick(SoRayPickAction*) {}
 
 void SoColourLegend::callback(SoCallbackAction*) {}
+
+void SoColourLegend::getPrimitiveCount(SoGetPrimitiveCountAction*) {}
+
+void SoColourLegend::search(SoSearchAction* action)
+{
+    SoNode::search(action);
+}
 
 void SoColourLegend::rebuild()
 {

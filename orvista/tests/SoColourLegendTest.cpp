@@ -7,6 +7,8 @@
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoCamera.h>
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -44,14 +46,27 @@ NodeRef<SoSeparator> legendScene(ColourMapper const& mapper, QString const& titl
     return root;
 }
 
-// Dark pixels of the panel left of the bar: the text.
+// Dark pixels inside the light panel, left of the bar: the text. The panel is the box of pixels in
+// its colour; the view's black background lies outside it.
 int inkPixels(QImage const& image)
 {
-    SoColourLegend::PixelBox const bar = SoColourLegend::barPixels(image.width(), image.height());
+    QColor const panel(245, 245, 245);
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == panel) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    int const barLeft = SoColourLegend::barPixels(image.width(), image.height()).left;
     int ink = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < bar.left - 2; ++x)
-            if (qGray(image.pixel(x, y)) < 100 && image.pixelColor(x, y) != QColor(0, 0, 0))
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x < std::min(right, barLeft - 2); ++x)
+            if (qGray(image.pixel(x, y)) < 100)
                 ++ink;
     return ink;
 }
@@ -112,4 +127,19 @@ TEST(SoColourLegend, TakesNoPartInBoundingBoxes)
     scene->addChild(new SoCube);
     measure.apply(scene);
     EXPECT_FLOAT_EQ(measure.getBoundingBox().getMax()[0], 1.0f);
+}
+
+// A viewer takes the first camera a search finds in its scene: never the legend's.
+TEST(SoColourLegend, SearchesFindTheLegendButNotItsCamera)
+{
+    NodeRef<SoSeparator> scene = legendScene(ColourMapper(), "u1");
+    SoSearchAction search;
+    search.setType(SoCamera::getClassTypeId());
+    search.setInterest(SoSearchAction::ALL);
+    search.apply(scene);
+    EXPECT_EQ(search.getPaths().getLength(), 0);
+    search.reset();
+    search.setType(SoColourLegend::getClassTypeId());
+    search.apply(scene);
+    EXPECT_NE(search.getPath(), nullptr);
 }

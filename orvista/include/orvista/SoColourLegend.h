@@ -18,8 +18,10 @@ class SoTranslation;
 // colour mapper's map with the title above it, the range's ends and a few round values beside it,
 // and a swatch of the NaN colour below it, on a light panel. It brings its own camera, so it looks
 // the same in any viewer and in off-screen renders; its size follows the height of the view, so
-// text keeps its proportions at any image size. It takes no part in bounding boxes, picks or
-// callback traversals. Children: camera, anchor translation, content.
+// text keeps its proportions at any image size. It takes no part in bounding boxes, picks, callback
+// traversals or primitive counts, and searches find the node but nothing inside it: a viewer given
+// a scene looks for a camera in it and would take the legend's. Children: camera, anchor
+// translation, content.
 class ORVISTA_EXPORT SoColourLegend : public SoAnnotation
 {
     SO_NODE_HEADER(SoColourLegend);
@@ -49,6 +51,8 @@ public:
     void getBoundingBox(SoGetBoundingBoxAction* action) override;
     void rayPick(SoRayPickAction* action) override;
     void callback(SoCallbackAction* action) override;
+    void getPrimitiveCount(SoGetPrimitiveCountAction* action) override;
+    void search(SoSearchAction* action) override;
 
 protected:
     ~SoColourLegend() override;
