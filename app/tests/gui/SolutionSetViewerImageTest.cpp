@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
 #include <QTabWidget>
@@ -242,6 +243,15 @@ TEST_F(SolutionSetViewerLegend, ShownInRendersFollowingTheEditorAndHidden)
     EXPECT_TRUE(near(rainbow.pixelColor(bar.right + 3, (bar.top + bar.bottom) / 2), QColor(245, 245, 245), 2));
 
     chooseColourMap(dialog, "viridis");
+    // The window with the colour tab's map options in view, as it draws itself.
+    dialog.resize(700, 1000);
+    dialog.findChild<QSplitter*>("mainSplitter")->setSizes({520, 480});
+    dialog.findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
+    dialog.findChild<QScrollArea*>("optionsScrollArea")
+        ->ensureWidgetVisible(dialog.findChild<QWidget*>("colourMapGroupBox"));
+    QCoreApplication::processEvents();
+    dialog.getViewer()->render();
+    keep(windowImage(&dialog, dialog.getViewer()), "solution-set-viewer-colour-map");
     QImage const viridis = renderViewer(dialog.getViewer(), "legend-viridis");
     // Two pixels inside the bar's ends, where the map changes by up to 4 units a pixel.
     EXPECT_TRUE(near(viridis.pixelColor(barX, bar.bottom - 2), QColor("#440154"), 12));
