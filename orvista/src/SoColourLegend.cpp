@@ -1,11 +1,13 @@
 #include <orvista/SoColourLegend.h>
 
 #include <orvista/ColourBarTicks.h>
+#include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/elements/SoViewportRegionElement.h>
+#include <Inventor/SoOffscreenRenderer.h>
 #include <Inventor/nodes/SoAsciiText.h>
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCoordinate3.h>
@@ -182,19 +184,35 @@ SoColourLegend::PixelBox SoColourLegend::barPixels(int width, int height)
 
 void SoColourLegend::GLRenderBelowPath(SoGLRenderAction* action)
 {
-    // The camera shows the view's height as 1 whatever its shape; the anchor is its right edge.
-    SbVec2s const size = SoViewportRegionElement::get(action->getState()).getViewportSizePixels();
-    float const aspect = size[1] > 0 ? static_cast<float>(size[0]) / static_cast<float>(size[1]) : 1.0f;
-    // Changed quietly: a change notification here would ask for another render, forever.
-    if (camera->aspectRatio.getValue() != aspect || anchor->translation.getValue()[0] != 0.5f * aspect) {
-        bool const cameraNotifies = camera->enableNotify(false);
-        bool const anchorNotifies = anchor->enableNotify(false);
-        camera->aspectRatio = aspect;
-        anchor->translation.setValue(0.5f * aspect, 0.0f, 0.0f);
-        camera->enableNotify(cameraNotifies);
-        anchor->enableNotify(anchorNotifies);
-    }
+    fitToViewport(action);
     SoAnnotation::GLRenderBelowPath(action);
+}
+
+void SoColourLegend::GLRenderInPath(SoGLRenderAction* action)
+{
+    fitToViewport(action);
+    SoAnnotation::GLRenderInPath(action);
+}
+
+void SoColourLegend::fitToViewport(SoGLRenderAction* action)
+{
+    // The camera shows the view's height as 1 whatever its shape; the anchor is its right edge.
+    SbVec2s size = SoViewportRegionElement::get(action->getState()).getViewportSizePixels();
+    // The viewers' shared off-screen renderer draws an image larger than its tile size tile by
+    // tile, with the viewport set to one tile: the image's shape is the renderer's.
+    SoOffscreenRenderer const* shared = SoQtGeneralViewer::findOSRenderer();
+    if (shared && shared->getGLRenderAction() == action)
+        size = shared->getViewportRegion().getViewportSizePixels();
+    float const aspect = size[1] > 0 ? static_cast<float>(size[0]) / static_cast<float>(size[1]) : 1.0f;
+    if (camera->aspectRatio.getValue() == aspect && anchor->translation.getValue()[0] == 0.5f * aspect)
+        return;
+    // Changed quietly: a change notification here would ask for another render, forever.
+    bool const cameraNotifies = camera->enableNotify(false);
+    bool const anchorNotifies = anchor->enableNotify(false);
+    camera->aspectRatio = aspect;
+    anchor->translation.setValue(0.5f * aspect, 0.0f, 0.0f);
+    camera->enableNotify(cameraNotifies);
+    anchor->enableNotify(anchorNotifies);
 }
 
 void SoColourLegend::getBoundingBox(SoGetBoundingBoxAction*) {}
@@ -287,7 +305,8 @@ std::vector<double> SoColourLegend::labelledValues() const
 float SoColourLegend::barY(double value) const
 {
     double const t = mapper.getMax() > mapper.getMin() ? mapper.minMaxToZeroOne(value) : 0.0;
-    return BAR_BOTTOM + static_cast<float>(t) * BAR_HEIGHT;
+    // Limits that are not finite have no places on the bar; their labels go to its foot.
+    return BAR_BOTTOM + static_cast<float>(std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0) * BAR_HEIGHT;
 }
 
 SoSeparator* SoColourLegend::createTexts() const

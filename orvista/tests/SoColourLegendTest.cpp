@@ -13,10 +13,17 @@
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <Inventor/SoOffscreenRenderer.h>
+#include <orvista/SoQtGeneralViewer.h>
+
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -71,6 +78,22 @@ int inkPixels(QImage const& image)
     return ink;
 }
 
+// The scene drawn by the viewers' shared off-screen renderer, on black.
+QImage renderShared(SoNode* scene, int width, int height)
+{
+    SoOffscreenRenderer* renderer = SoQtGeneralViewer::getOSRenderer();
+    renderer->setViewportRegion(SbViewportRegion(static_cast<short>(width), static_cast<short>(height)));
+    renderer->setComponents(SoOffscreenRenderer::RGB);
+    renderer->setBackgroundColor(SbColor(0.0f, 0.0f, 0.0f));
+    if (!renderer->render(scene))
+        return QImage();
+    QImage const buffer(renderer->getBuffer(), width, height, 3 * width, QImage::Format_RGB888);
+    QImage const image = buffer.mirrored(false, true);
+    if (char const* directory = std::getenv("ORVISTA_TEST_IMAGE_DIR"))
+        image.save(QDir(directory).filePath(QString("legend-%1x%2.png").arg(width).arg(height)));
+    return image;
+}
+
 } // namespace
 
 // Viridis from its published values: the bar's bottom, middle and top rows are the table's first,
@@ -85,9 +108,13 @@ TEST(SoColourLegend, BarShowsTheMapFromLowAtTheBottomToHighAtTheTop)
     {
         int width, height;
     };
-    for (Size size : {Size{400, 300}, Size{300, 400}, Size{900, 600}}) {
-        QImage const image = renderOffscreen(scene, size.width, size.height,
-                                             QString("legend-%1x%2").arg(size.width).arg(size.height));
+    // The last is larger than one tile of the off-screen renderer, which then draws tile by tile:
+    // rendered, as screenshots are, by the viewers' shared renderer.
+    for (Size size : {Size{400, 300}, Size{300, 400}, Size{900, 600}, Size{2100, 1300}}) {
+        bool const tiled = size.width > 1024;
+        QImage const image = tiled ? renderShared(scene, size.width, size.height)
+                                   : renderOffscreen(scene, size.width, size.height,
+                                                     QString("legend-%1x%2").arg(size.width).arg(size.height));
         ASSERT_FALSE(image.isNull()) << "off-screen rendering failed";
         SoColourLegend::PixelBox const bar = SoColourLegend::barPixels(size.width, size.height);
         int const x = (bar.left + bar.right) / 2;
@@ -103,7 +130,8 @@ TEST(SoColourLegend, BarShowsTheMapFromLowAtTheBottomToHighAtTheTop)
     }
 }
 
-// Text is sized by the view's height: twice the height, four times the ink.
+// Text is sized by the view's height: twice the height, four times the ink. Limits that are not
+// finite draw without failing.
 TEST(SoColourLegend, TextScalesWithTheImage)
 {
     NodeRef<SoSeparator> scene = legendScene(ColourMapper(0.0, 200.0), "critical length");
@@ -115,6 +143,10 @@ TEST(SoColourLegend, TextScalesWithTheImage)
     EXPECT_GT(smallInk, 50);
     EXPECT_GT(largeInk, 2.5 * smallInk);
     EXPECT_LT(largeInk, 6.0 * smallInk);
+
+    double const INF = std::numeric_limits<double>::infinity();
+    NodeRef<SoSeparator> infinite = legendScene(ColourMapper(-INF, INF), "u1");
+    EXPECT_FALSE(renderOffscreen(infinite, 300, 300, "legend-infinite").isNull());
 }
 
 // A legend beside a cube leaves the scene's bounding box to the cube, so "view all" frames the data.

@@ -48,6 +48,7 @@ public:
     static PixelBox barPixels(int width, int height);
 
     void GLRenderBelowPath(SoGLRenderAction* action) override;
+    void GLRenderInPath(SoGLRenderAction* action) override;
     void getBoundingBox(SoGetBoundingBoxAction* action) override;
     void rayPick(SoRayPickAction* action) override;
     void callback(SoCallbackAction* action) override;
@@ -58,6 +59,8 @@ protected:
     ~SoColourLegend() override;
 
 private:
+    // Sets the camera and the anchor for the shape of the view being rendered.
+    void fitToViewport(SoGLRenderAction* action);
     void rebuild();
     SoSeparator* createPanel(SoSeparator* texts) const;
     SoSeparator* createBar() const;
