@@ -257,6 +257,12 @@ TEST_F(SolutionSetViewerLegend, ShownInRendersFollowingTheEditorAndHidden)
     EXPECT_TRUE(near(viridis.pixelColor(barX, bar.bottom - 2), QColor("#440154"), 12));
     EXPECT_TRUE(near(viridis.pixelColor(barX, bar.top + 2), QColor("#fde725"), 12));
 
+    // Over a half-transparent surface, which is drawn after the opaque scene, the legend stays on top.
+    dialog.findChild<QSlider*>("transparencySlider")->setValue(50);
+    QImage const overTransparent = renderViewer(dialog.getViewer(), "legend-over-transparent");
+    EXPECT_TRUE(near(overTransparent.pixelColor(bar.right + 3, (bar.top + bar.bottom) / 2), QColor(245, 245, 245), 2));
+    EXPECT_TRUE(near(overTransparent.pixelColor(barX, bar.bottom - 2), QColor("#440154"), 12));
+
     dialog.findChild<QCheckBox*>("legendCheckBox")->click();
     QImage const hidden = renderViewer(dialog.getViewer(), "legend-hidden");
     EXPECT_FALSE(near(hidden.pixelColor(bar.right + 3, (bar.top + bar.bottom) / 2), QColor(245, 245, 245), 30));
