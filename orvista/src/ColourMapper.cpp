@@ -69,19 +69,70 @@ void ColourMapper::setMapping(double const& a, std::vector<double> const& values
     std::size_t const interiorStops = steps.size() < 2 ? 0 : steps.size() - 2;
     std::size_t const moved = std::min(values.size(), interiorStops);
     for (std::size_t i = 0; i < moved; ++i)
-        steps[i + 1] = (values[i] - min) / range;
+        steps[i + 1] = minMaxToZeroOne(values[i]);
 }
 
 void ColourMapper::setColours(std::vector<Vector3<double>> colourList)
 {
     colours = std::move(colourList);
-    std::size_t const n = colours.size();
-    if (steps.size() == n)
-        return;
+    table.clear();
+    if (steps.size() != colours.size())
+        spreadStops(colours.size());
+}
+
+void ColourMapper::spreadStops(std::size_t n)
+{
     steps.assign(n, 0.0);
     // A single stop has no spread; it sits at 0.
     for (std::size_t i = 1; i < n; ++i)
         steps[i] = static_cast<double>(i) / static_cast<double>(n - 1);
+}
+
+void ColourMapper::setColourTable(std::vector<Vector3<double>> colourTable)
+{
+    if (colourTable.size() < 2)
+        return;
+    table = std::move(colourTable);
+    std::size_t const n = steps.size() >= 2 ? steps.size() : table.size();
+    spreadStops(n);
+    colours.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        colours[i] = tableColour(steps[i]);
+}
+
+std::vector<Vector3<double>> const& ColourMapper::getColourTable() const
+{
+    return table;
+}
+
+void ColourMapper::setLogScale(bool on)
+{
+    logScale = on;
+}
+
+bool ColourMapper::isLogScaleRequested() const
+{
+    return logScale;
+}
+
+bool ColourMapper::isLogScale() const
+{
+    return logScale && canUseLogScale();
+}
+
+bool ColourMapper::canUseLogScale() const
+{
+    return min > 0.0 && std::isfinite(min) && std::isfinite(max);
+}
+
+void ColourMapper::setNanColour(Vector3<double> colour)
+{
+    nanColour = colour;
+}
+
+Vector3<double> ColourMapper::getNanColour() const
+{
+    return nanColour;
 }
 
 double ColourMapper::getMin() const
@@ -96,12 +147,16 @@ double ColourMapper::getMax() const
 
 double ColourMapper::minMaxToZeroOne(double v) const
 {
-    return (v - min) / range;
+    if (!isLogScale())
+        return (v - min) / range;
+    return v > 0.0 ? std::log(v / min) / std::log(max / min) : NAN;
 }
 
 double ColourMapper::zeroOneToMinMax(double t) const
 {
-    return t * range + min;
+    if (!isLogScale())
+        return t * range + min;
+    return min * std::pow(max / min, t);
 }
 
 double ColourMapper::getNumSteps() const
@@ -115,13 +170,13 @@ void ColourMapper::getColour(double v, Vector3<double>& colour) const
         colour = Vector3<double>(0.0, 0.0, 1.0);
         return;
     }
-    if (std::isnan(v) || v >= std::numeric_limits<double>::infinity()) {
-        colour = Vector3<double>(1.0, 1.0, 1.0);
+    if (std::isnan(v) || v >= std::numeric_limits<double>::infinity() || (isLogScale() && v <= 0.0)) {
+        colour = nanColour;
         return;
     }
     colour = Vector3<double>(0.0, 0.0, 0.0);
     double const clamped = min >= v ? min : (v > max ? max : v);
-    double const t = (clamped - min) / (max - min);
+    double const t = minMaxToZeroOne(clamped);
 
     std::size_t i = 1;
     while (i < steps.size() && !(steps[i] >= t))
@@ -131,7 +186,26 @@ void ColourMapper::getColour(double v, Vector3<double>& colour) const
     // Two stops moved onto the same position leave no interval to interpolate in: take the upper one.
     double const width = steps[i] - steps[i - 1];
     double const s = width > 0.0 ? (t - steps[i - 1]) / width : 1.0;
-    colour = colours[i - 1] * (1.0 - s) + colours[i] * s;
+    if (table.empty())
+        colour = colours[i - 1] * (1.0 - s) + colours[i] * s;
+    else
+        colour = tableColour((static_cast<double>(i - 1) + s) / static_cast<double>(steps.size() - 1));
+}
+
+Vector3<double> ColourMapper::tableColour(double u) const
+{
+    double const x = std::clamp(u, 0.0, 1.0) * static_cast<double>(table.size() - 1);
+    std::size_t const j = std::min(static_cast<std::size_t>(x), table.size() - 2);
+    double const f = x - static_cast<double>(j);
+    return table[j] * (1.0 - f) + table[j + 1] * f;
+}
+
+double ColourMapper::barPositionOfStopPlace(double u) const
+{
+    double const x = std::clamp(u, 0.0, 1.0) * static_cast<double>(steps.size() - 1);
+    std::size_t const j = std::min(static_cast<std::size_t>(x), steps.size() - 2);
+    double const f = x - static_cast<double>(j);
+    return steps[j] * (1.0 - f) + steps[j + 1] * f;
 }
 
 QString ColourMapper::getStyleSheet() const
@@ -140,8 +214,17 @@ QString ColourMapper::getStyleSheet() const
     if (n == 0)
         return QString();
     QString sheet = "background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0,stop:0 " + colourName(colours[0]) + ", ";
-    for (std::size_t i = 1; i + 1 < n; ++i)
-        sheet += "stop:" + QString::number(steps[i], 'g', 6) + " " + colourName(colours[i]) + ", ";
+    if (table.empty() || n < 2) {
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            sheet += "stop:" + QString::number(steps[i], 'g', 6) + " " + colourName(colours[i]) + ", ";
+    } else {
+        // Every table entry at its bar position, so that the bar shows the table between the stops.
+        std::size_t const m = table.size();
+        for (std::size_t j = 1; j + 1 < m; ++j) {
+            double const u = static_cast<double>(j) / static_cast<double>(m - 1);
+            sheet += "stop:" + QString::number(barPositionOfStopPlace(u), 'g', 6) + " " + colourName(table[j]) + ", ";
+        }
+    }
     sheet += "stop:1 " + colourName(colours[n - 1]) + ");";
     return sheet;
 }

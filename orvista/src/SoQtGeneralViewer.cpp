@@ -493,6 +493,11 @@ SoOffscreenRenderer* SoQtGeneralViewer::getOSRenderer()
     return sharedOffscreenRenderer;
 }
 
+SoOffscreenRenderer const* SoQtGeneralViewer::findOSRenderer()
+{
+    return sharedOffscreenRenderer;
+}
+
 // "ps" and every extension the renderer can write, sorted, without duplicates.
 QStringList SoQtGeneralViewer::screenshotFormats() const
 {

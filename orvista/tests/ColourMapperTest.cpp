@@ -1,3 +1,4 @@
+#include <orvista/ColourMapPreset.h>
 #include <orvista/ColourMapper.h>
 #include "ApproxCompare.h"
 
@@ -203,4 +204,123 @@ TEST(ColourMapper, WidgetColoursGoToItsForegroundAndBackgroundRoles)
     EXPECT_TRUE(widget.autoFillBackground());
 
     ColourMapper::updateWidgetColour(nullptr, WHITE, BLACK, true); // nothing to colour, no crash
+}
+
+// Under the log scale bar positions are linear in log10 of the value: over 1 ... 1000 the value 10
+// lies a third of the way up and 100 two thirds; the default rainbow's colours follow.
+TEST(ColourMapper, LogScaleMapsValuesInLogSpace)
+{
+    struct Case
+    {
+        char const* what;
+        double value;
+        double position;
+        Vector3<double> expected;
+    };
+    Case const cases[] = {
+        {"min", 1.0, 0.0, BLUE},
+        {"one decade up", 10.0, 1.0 / 3.0, Vector3<double>(0, 1, 2.0 / 3.0)},
+        {"sqrt(10): a sixth", std::sqrt(10.0), 1.0 / 6.0, Vector3<double>(0, 2.0 / 3.0, 1)},
+        {"two decades up", 100.0, 2.0 / 3.0, Vector3<double>(2.0 / 3.0, 1, 0)},
+        {"max", 1000.0, 1.0, RED},
+    };
+    ColourMapper mapper(1.0, 1000.0);
+    mapper.setLogScale(true);
+    ASSERT_TRUE(mapper.isLogScale());
+    for (Case const& c : cases) {
+        EXPECT_NEAR(mapper.minMaxToZeroOne(c.value), c.position, 1e-14) << c.what;
+        EXPECT_NEAR(mapper.zeroOneToMinMax(c.position), c.value, 1e-12 * c.value) << c.what;
+        EXPECT_TRUE(vectorNear(colourOf(mapper, c.value), c.expected, 1e-12)) << c.what;
+    }
+}
+
+// Values without a place on a log scale take the NaN colour, as NaN and +infinity do; below min
+// but positive still clamps to the first colour.
+TEST(ColourMapper, ValuesWithoutAColourTakeTheNanColour)
+{
+    Vector3<double> const GREY(0.5, 0.5, 0.5);
+    ColourMapper mapper(1.0, 1000.0);
+    mapper.setNanColour(GREY);
+    mapper.setLogScale(true);
+    for (double v : {0.0, -1.0, -INF, INF, std::nan("")})
+        EXPECT_TRUE(vectorNear(colourOf(mapper, v), GREY, 0.0)) << v;
+    EXPECT_TRUE(vectorNear(colourOf(mapper, 0.5), BLUE, 0.0));
+    // A linear scale colours zero and negative values as usual.
+    mapper.setLogScale(false);
+    EXPECT_TRUE(vectorNear(colourOf(mapper, -1.0), BLUE, 0.0));
+}
+
+// A range that is not positive cannot use the log scale: the request is kept, the scale is linear
+// until the range is positive again.
+TEST(ColourMapper, LogScaleWaitsForAPositiveRange)
+{
+    ColourMapper mapper(0.0, 200.0);
+    mapper.setLogScale(true);
+    EXPECT_TRUE(mapper.isLogScaleRequested());
+    EXPECT_FALSE(mapper.canUseLogScale());
+    EXPECT_FALSE(mapper.isLogScale());
+    EXPECT_DOUBLE_EQ(mapper.minMaxToZeroOne(50.0), 0.25);
+    mapper.setMapping(0.5, 200.0);
+    EXPECT_TRUE(mapper.isLogScale());
+}
+
+// Interior stops given in data units land at their log-scale bar positions.
+TEST(ColourMapper, StopsInDataUnitsUnderTheLogScale)
+{
+    ColourMapper mapper(1.0, 10000.0);
+    mapper.setLogScale(true);
+    mapper.setMapping(1.0, {10.0, 100.0, 1000.0}, 10000.0);
+    EXPECT_TRUE(vectorNear(colourOf(mapper, 10.0), CYAN, 1e-12));
+    EXPECT_TRUE(vectorNear(colourOf(mapper, 100.0), GREEN, 1e-12));
+    EXPECT_TRUE(vectorNear(colourOf(mapper, 1000.0), YELLOW, 1e-12));
+}
+
+// A colour table keeps the number of stops, spreads them evenly and gives them the table's colours;
+// between the stops the table is read, also after a stop was moved.
+TEST(ColourMapper, ColourTableBetweenTheStops)
+{
+    Vector3<double> const GREY(0.5, 0.5, 0.5);
+    // Black, red, yellow, white: three table intervals under four stop intervals.
+    std::vector<Vector3<double>> const table = {BLACK, RED, YELLOW, WHITE};
+    ColourMapper mapper;
+    mapper.setColourTable(table);
+    EXPECT_EQ(mapper.getNumSteps(), 5.0);
+    struct Case
+    {
+        char const* what;
+        double value;
+        Vector3<double> expected;
+    };
+    Case const evenly[] = {
+        {"first entry", 0.0, BLACK},
+        {"second stop: a quarter of the table, 3/4 of the way to red", 0.25, Vector3<double>(0.75, 0, 0)},
+        {"a third: the second entry", 1.0 / 3.0, RED},
+        {"middle: half-way from red to yellow", 0.5, Vector3<double>(1, 0.5, 0)},
+        {"last entry", 1.0, WHITE},
+    };
+    for (Case const& c : evenly)
+        EXPECT_TRUE(vectorNear(colourOf(mapper, c.value), c.expected, 1e-12)) << c.what;
+
+    // The middle stop moved to 0.25 + 0.125: the table's middle (orange) is now there, and half-way
+    // between the second stop and it lies the table at 3/8.
+    mapper.setMapping(0.0, {0.25, 0.375, 0.75}, 1.0);
+    EXPECT_TRUE(vectorNear(colourOf(mapper, 0.375), Vector3<double>(1, 0.5, 0), 1e-12));
+    EXPECT_TRUE(vectorNear(colourOf(mapper, 0.3125), Vector3<double>(1, 0.125, 0), 1e-12));
+
+    // A table of one colour is ignored; plain colours drop the table.
+    mapper.setColourTable({GREY});
+    EXPECT_TRUE(vectorNear(colourOf(mapper, 1.0), WHITE, 0.0));
+    mapper.setColours(ColourMapper::getDefaultColours());
+    EXPECT_TRUE(mapper.getColourTable().empty());
+    EXPECT_TRUE(vectorNear(colourOf(mapper, 1.0), RED, 0.0));
+}
+
+// The rainbow preset reproduces the default map, style sheet included.
+TEST(ColourMapper, RainbowPresetIsTheDefaultMap)
+{
+    ColourMapper mapper;
+    mapper.setColourTable(ColourMapPreset::standard().colours);
+    EXPECT_EQ(mapper.getStyleSheet(), DEFAULT_SHEET);
+    for (double v : {0.1, 0.3, 0.6, 0.95})
+        EXPECT_TRUE(vectorNear(colourOf(mapper, v), colourOf(ColourMapper(), v), 1e-12)) << v;
 }

@@ -10,14 +10,19 @@
 
 QImage renderOffscreen(SoNode* scene, int size, QString const& name)
 {
-    SbViewportRegion viewport(static_cast<short>(size), static_cast<short>(size));
+    return renderOffscreen(scene, size, size, name);
+}
+
+QImage renderOffscreen(SoNode* scene, int width, int height, QString const& name)
+{
+    SbViewportRegion viewport(static_cast<short>(width), static_cast<short>(height));
     SoOffscreenRenderer renderer(viewport);
     renderer.setComponents(SoOffscreenRenderer::RGB);
     renderer.setBackgroundColor(SbColor(0.0f, 0.0f, 0.0f));
     if (!renderer.render(scene))
         return QImage();
     // Coin's buffer starts with the bottom row.
-    QImage image(renderer.getBuffer(), size, size, 3 * size, QImage::Format_RGB888);
+    QImage image(renderer.getBuffer(), width, height, 3 * width, QImage::Format_RGB888);
     QImage result = image.mirrored(false, true);
     if (char const* directory = std::getenv("ORVISTA_TEST_IMAGE_DIR"))
         result.save(QDir(directory).filePath(name + ".png"));

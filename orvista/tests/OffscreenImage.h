@@ -12,6 +12,8 @@ class SoNode;
 // background; a null image when the renderer fails. With ORVISTA_TEST_IMAGE_DIR set, the image is
 // also saved there as <name>.png for a look.
 QImage renderOffscreen(SoNode* scene, int size, QString const& name);
+// The same in an image of width x height pixels.
+QImage renderOffscreen(SoNode* scene, int width, int height, QString const& name);
 
 // Success when every channel of the pixel at (x, y) (y from the top) is within the tolerance of the
 // expected colour, in 0..255 units.

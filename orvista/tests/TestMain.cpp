@@ -5,6 +5,7 @@
 #include <orvista/OffscreenTileSize.h>
 #include <orvista/SoArrow.h>
 #include <orvista/SoBirod.h>
+#include <orvista/SoColourLegend.h>
 #include <orvista/SoDNA.h>
 #include <orvista/SoFrame.h>
 #include <orvista/SoGeneralScene.h>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     SoBirod::initClass();
     SoNucleobase::initClass();
     SoDNA::initClass();
+    SoColourLegend::initClass();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 #include "NodeClasses.h"
 
 #include <orvista/SoArrow.h>
+#include <orvista/SoColourLegend.h>
 #include <orvista/SoGeneralScene.h>
 #include "SoHelix.h"
 #include "SoHelixScene.h"
@@ -17,6 +18,7 @@ void registerNodeClasses()
     SoSolutionSet::initClass();
     SoGeneralScene::initClass();
     SoHelixScene::initClass();
+    SoColourLegend::initClass();
     SoSolutionSetScene::initClass();
     SoQtGeneralViewer::initClass();
 }

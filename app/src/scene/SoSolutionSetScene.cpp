@@ -4,6 +4,8 @@
 #include "SoSolutionSet.h"
 #include "SolutionSetMesh.h"
 
+#include <orvista/SoColourLegend.h>
+
 #include <Inventor/SoPickedPoint.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/events/SoKeyboardEvent.h>
@@ -124,7 +126,7 @@ void SoSolutionSetScene::initClass()
 SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMapper, SolutionSetPicks* picks)
     : picks(picks), helixViewers(nullptr), solutionSetSwitch(nullptr), materialDataField(SolutionSet::ENERGY_DENSITY),
       materialBinding(nullptr), centreSwitch(nullptr), uHatSwitch(nullptr), markersSwitch(nullptr),
-      lineRadius(DEFAULT_LINE_RADIUS)
+      lineRadius(DEFAULT_LINE_RADIUS), legendSwitch(nullptr), legend(nullptr)
 {
     SO_NODE_CONSTRUCTOR(SoSolutionSetScene);
     setColourMapper(colourMapper);
@@ -159,6 +161,12 @@ void SoSolutionSetScene::buildScene(SolutionSet* set)
     addShaded(centreSwitch);
     addShaded(uHatSwitch);
     addShaded(markersSwitch);
+
+    // Beside the shader groups: the legend draws with plain colours, over everything else.
+    legend = new SoColourLegend;
+    legendSwitch = createShownSwitch();
+    legendSwitch->addChild(legend);
+    addChild(legendSwitch);
 }
 
 bool SoSolutionSetScene::processSoEvent(SoEvent const* event)
@@ -254,6 +262,22 @@ void SoSolutionSetScene::updateMaterial(SolutionSet::DataField field)
     material->ambientColor.setNum(count);
     material->diffuseColor.setValues(0, count, colours.data());
     material->diffuseColor.setNum(count);
+    legend->setMap(*colourMapper, QString::fromStdString(SolutionSet::DATA_FIELD_NAMES[materialDataField]));
+}
+
+void SoSolutionSetScene::setLegendVisible(bool visible)
+{
+    setVisible(legendSwitch, visible);
+}
+
+bool SoSolutionSetScene::isLegendVisible() const
+{
+    return isVisible(legendSwitch);
+}
+
+SoColourLegend* SoSolutionSetScene::getLegend() const
+{
+    return legend;
 }
 
 void SoSolutionSetScene::setTransparency(int percent)

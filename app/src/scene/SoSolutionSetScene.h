@@ -18,6 +18,7 @@
 #include <vector>
 
 class ColourMapper;
+class SoColourLegend;
 class SoMaterial;
 class SoMaterialBinding;
 class SoScale;
@@ -82,6 +83,11 @@ public:
     bool isUHatVisible() const;
     void setCentreVisible(bool visible);
     bool isCentreVisible() const;
+    // The colour legend over the view, which follows every recolouring; shown by default.
+    void setLegendVisible(bool visible);
+    bool isLegendVisible() const;
+    // Null in an empty scene.
+    SoColourLegend* getLegend() const;
     // Shows all children of the switch or none; null is ignored.
     static void setVisible(SoSwitch* group, bool visible);
     // Whether the switch shows all its children.
@@ -113,6 +119,8 @@ protected:
     SoSwitch* markersSwitch;
     NodeRef<SoScale> markerScale;
     double lineRadius;
+    SoSwitch* legendSwitch;
+    SoColourLegend* legend;
 
 private:
     void buildScene(SolutionSet* set);

@@ -181,6 +181,7 @@ void QuelmarWindow::updateDialogs(bool solSetRegenerated)
             scene->updateMaterial(static_cast<SolutionSet::DataField>(scene->getMaterialDataField()));
             scene->updateAdditionals();
         }
+        dialog->dataChanged();
     }
     int const numPoints = solutionSet.getNumPoints();
     for (HelixDialog* dialog : helixDialogs) {

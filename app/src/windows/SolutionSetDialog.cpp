@@ -8,14 +8,17 @@
 #include "ViewerLayoutFile.h"
 #include "ui_SolutionSetDialog.h"
 
+#include <orvista/ColourMapPreset.h>
 #include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/nodes/SoCamera.h>
 
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalMapper>
@@ -28,6 +31,8 @@
 #include <cmath>
 #include <utility>
 
+using mathora::Vector3;
+
 namespace {
 
 int const GRADIENT_SLIDER_MAX = 1000;
@@ -37,11 +42,20 @@ int const COLOUR_FIELD_COLUMNS = 4;
 // Smallest gap kept between neighbouring stop values typed into the edits.
 double const GRADIENT_VALUE_GAP = 0.001;
 char const* const SLIDER_STYLE_SHEET = ":/ui/colourSlider.css";
+// Neutral grey: apart from the white uHat sphere and from white and black backgrounds.
+QColor const DEFAULT_NAN_COLOUR(128, 128, 128);
+char const* const NAN_COLOUR_CAPTION = "NaN colour";
+char const* const LOG_SCALE_NOTE = "Needs a colour range above 0 (min > 0)";
 char const* const COORD_KEYS[3] = {"xCoord", "yCoord", "zCoord"};
 char const* const SCALE_KEYS[3] = {"xScale", "yScale", "zScale"};
 char const* const BACKGROUND_KEYS[3] = {"backgroundColorR", "backgroundColorG", "backgroundColorB"};
 char const* const CAM_POS_KEYS[3] = {"camPosX", "camPosY", "camPosZ"};
 char const* const CAM_AXIS_KEYS[3] = {"camOrAxX", "camOrAxY", "camOrAxZ"};
+char const* const COLOUR_MAP_KEY = "colourMap";
+char const* const LOG_SCALE_KEY = "logScale";
+char const* const LEGEND_KEY = "legendVisible";
+char const* const NAN_COLOUR_KEY = "nanColour";
+char const* const AUTO_RESCALE_KEY = "autoRescale";
 
 QString formatNumber(double value)
 {
@@ -193,6 +207,21 @@ void SolutionSetDialog::setupColourTab(QString const& sliderStyleSheet)
 #endif
     connect(ui->maxColorMapLineEdit, &QLineEdit::editingFinished, this, [this] { updateGradient(0); });
     connect(ui->minColorMapLineEdit, &QLineEdit::editingFinished, this, [this] { updateGradient(0); });
+    setupColourMapOptions();
+}
+
+void SolutionSetDialog::setupColourMapOptions()
+{
+    for (ColourMapPreset const& preset : ColourMapPreset::all())
+        ui->colourMapComboBox->addItem(preset.title, preset.name);
+    colourMapName = ColourMapPreset::standard().name;
+    colourMapper.setColourTable(ColourMapPreset::standard().colours);
+    setNanColour(DEFAULT_NAN_COLOUR);
+    connect(ui->loadColourMapButton, &QPushButton::clicked, this, &SolutionSetDialog::loadColourMap);
+    connect(ui->logScaleCheckBox, &QCheckBox::clicked, this, &SolutionSetDialog::changeLogScale);
+    connect(ui->nanColourButton, &QPushButton::clicked, this, &SolutionSetDialog::chooseNanColour);
+    connect(ui->rescaleButton, &QPushButton::clicked, this, &SolutionSetDialog::rescaleToData);
+    connect(ui->legendCheckBox, &QCheckBox::clicked, this, &SolutionSetDialog::changeLegendVisible);
 }
 
 // One slider over the bar and one edit beside it per interior colour stop, spread evenly.
@@ -402,6 +431,7 @@ void SolutionSetDialog::updateGradient(int which)
 
     showGradient(pos, val);
     colourMapper.setMapping(lo, val, hi);
+    showLogScaleState();
     ui->gradientFrame->setStyleSheet(colourMapper.getStyleSheet());
     scene->updateMaterial(static_cast<SolutionSet::DataField>(field));
     updateTitle();
@@ -444,6 +474,100 @@ void SolutionSetDialog::showGradient(std::vector<int> const& positions, std::vec
         slider->blockSignals(blocked[b++]);
     for (QLineEdit* edit : gradientLineEdits)
         edit->blockSignals(blocked[b++]);
+}
+
+void SolutionSetDialog::loadColourMap()
+{
+    std::vector<ColourMapPreset> const& presets = ColourMapPreset::all();
+    int const chosen = ui->colourMapComboBox->currentIndex();
+    if (chosen < 0 || chosen >= static_cast<int>(presets.size()))
+        return;
+    colourMapName = presets[chosen].name;
+    colourMapper.setColourTable(presets[chosen].colours);
+    int const n = static_cast<int>(gradientSliders.size());
+    if (n <= 0)
+        return;
+    std::vector<int> positions(n);
+    std::vector<double> values(n);
+    for (int k = 0; k < n; ++k) {
+        positions[k] = GRADIENT_SLIDER_MAX / (n + 1) * (k + 1);
+        values[k] = readNumber(gradientLineEdits[k]);
+    }
+    showGradient(positions, values);
+    // The values follow the evenly spread sliders.
+    updateGradient(1);
+}
+
+void SolutionSetDialog::selectColourMap(QString const& name)
+{
+    int const index = ui->colourMapComboBox->findData(name);
+    ui->colourMapComboBox->setCurrentIndex(std::max(0, index));
+    loadColourMap();
+}
+
+void SolutionSetDialog::changeLogScale()
+{
+    colourMapper.setLogScale(ui->logScaleCheckBox->isChecked());
+    placeSlidersAtValues();
+    updateGradient(0);
+}
+
+void SolutionSetDialog::placeSlidersAtValues()
+{
+    int const n = static_cast<int>(gradientSliders.size());
+    std::vector<int> positions(n);
+    std::vector<double> values(n);
+    for (int k = 0; k < n; ++k) {
+        values[k] = readNumber(gradientLineEdits[k]);
+        positions[k] = toSliderPosition(colourMapper.minMaxToZeroOne(values[k]), gradientSliders[k]->maximum());
+    }
+    showGradient(positions, values);
+}
+
+void SolutionSetDialog::showLogScaleState()
+{
+    bool const possible = colourMapper.canUseLogScale();
+    ui->logScaleCheckBox->setEnabled(possible);
+    ui->logScaleNoteLabel->setText(possible ? QString() : LOG_SCALE_NOTE);
+}
+
+void SolutionSetDialog::chooseNanColour()
+{
+    Vector3<double> const current = colourMapper.getNanColour();
+    QColor const chosen = QColorDialog::getColor(QColor::fromRgbF(current[0], current[1], current[2]), this,
+                                                 NAN_COLOUR_CAPTION);
+    if (chosen.isValid())
+        setNanColour(chosen);
+}
+
+void SolutionSetDialog::setNanColour(QColor const& colour)
+{
+    Vector3<double> const nanColour(colour.redF(), colour.greenF(), colour.blueF());
+    colourMapper.setNanColour(nanColour);
+    ColourMapper::updateWidgetColour(ui->nanColourButton, nanColour, ColourMapper::getForeground(nanColour), true);
+    scene->updateMaterial(static_cast<SolutionSet::DataField>(currentColourField()));
+}
+
+void SolutionSetDialog::rescaleToData()
+{
+    if (!solutionSet)
+        return;
+    FieldRange const range = FieldRange::of(*solutionSet, static_cast<SolutionSet::DataField>(currentColourField()));
+    if (!range.found)
+        return;
+    showColourRange(range.min, range.max);
+    updateGradient(0);
+}
+
+void SolutionSetDialog::dataChanged()
+{
+    if (ui->autoRescaleCheckBox->isChecked())
+        rescaleToData();
+}
+
+void SolutionSetDialog::changeLegendVisible()
+{
+    scene->setLegendVisible(ui->legendCheckBox->isChecked());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -492,6 +616,12 @@ void SolutionSetDialog::saveView(QSettings& settings, int index)
     settings.setValue("uHatVisible", ui->uHatCheckBox->isChecked());
     settings.setValue("zeroVisible", ui->zeroCheckBox->isChecked());
     settings.setValue("markersVisible", ui->markersCheckBox->isChecked());
+    settings.setValue(COLOUR_MAP_KEY, colourMapName);
+    settings.setValue(LOG_SCALE_KEY, ui->logScaleCheckBox->isChecked());
+    settings.setValue(LEGEND_KEY, ui->legendCheckBox->isChecked());
+    Vector3<double> const nanColour = colourMapper.getNanColour();
+    settings.setValue(NAN_COLOUR_KEY, QColor::fromRgbF(nanColour[0], nanColour[1], nanColour[2]).name());
+    settings.setValue(AUTO_RESCALE_KEY, ui->autoRescaleCheckBox->isChecked());
 }
 
 void SolutionSetDialog::readView(QSettings& settings, int index)
@@ -524,6 +654,11 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
     int const colourField = settings.value("colourField").toInt();
     if (colourField >= 0 && colourField < static_cast<int>(colourFieldButtons.size()))
         colourFieldButtons[colourField]->setChecked(true);
+    // Map and scale before the range and the stops, which are read in data units. A file without
+    // these keys gets the rainbow on a linear scale, as before they existed.
+    selectColourMap(settings.value(COLOUR_MAP_KEY, ColourMapPreset::standard().name).toString());
+    ui->logScaleCheckBox->setChecked(settings.value(LOG_SCALE_KEY, false).toBool());
+    colourMapper.setLogScale(ui->logScaleCheckBox->isChecked());
     ui->minColorMapLineEdit->setText(settings.value("minColour").toString());
     ui->maxColorMapLineEdit->setText(settings.value("maxColour").toString());
     updateGradient(0);
@@ -545,4 +680,10 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
     ui->zeroCheckBox->setChecked(settings.value("zeroVisible").toBool());
     ui->markersCheckBox->setChecked(settings.value("markersVisible").toBool());
     updateAdditional();
+
+    ui->legendCheckBox->setChecked(settings.value(LEGEND_KEY, true).toBool());
+    changeLegendVisible();
+    QColor const nanColour(settings.value(NAN_COLOUR_KEY).toString());
+    setNanColour(nanColour.isValid() ? nanColour : DEFAULT_NAN_COLOUR);
+    ui->autoRescaleCheckBox->setChecked(settings.value(AUTO_RESCALE_KEY, false).toBool());
 }

@@ -51,6 +51,11 @@ public:
     int currentColourField();
     // Shows the mesh's axis fields, scales and extents in the coordinates tab (without reacting).
     void updateCoordDataUi();
+    // The colour of points without a value (NaN, and values <= 0 under the log scale); recolours.
+    void setNanColour(QColor const& colour);
+    // Told by the main window after an Update or a computation changed the data: with
+    // "Rescale after every update and computation" ticked, the colour range takes the data range.
+    void dataChanged();
     // Write or read this window's entry of the viewer array at index.
     void saveView(QSettings& settings, int index);
     void readView(QSettings& settings, int index);
@@ -70,6 +75,14 @@ protected slots:
     // them and recolours. which: slider k+1 moved (k+1), edit k edited (-(k+1)), or 0.
     void updateGradient(int which = 0);
     void closeEvent(QCloseEvent* event) override;
+    // Colours the map from the chosen preset, with its stops spread evenly again.
+    void loadColourMap();
+    // Maps in log space (when the range allows it), the stops keeping their data values.
+    void changeLogScale();
+    void chooseNanColour();
+    // The colour range becomes the shown field's range of finite values (unchanged without any).
+    void rescaleToData();
+    void changeLegendVisible();
 
 public slots:
     // Ending the dialog (Escape, or the main window closing it) deletes it without a close event:
@@ -85,6 +98,11 @@ private:
     void showGradient(std::vector<int> const& positions, std::vector<double> const& values);
     void showDataRange(int field);
     void showColourRange(double lo, double hi);
+    void setupColourMapOptions();
+    // Puts the sliders at the bar positions of the stops' values (after a change of scale).
+    void placeSlidersAtValues();
+    void showLogScaleState();
+    void selectColourMap(QString const& name);
 
     std::unique_ptr<Ui_SolutionSetDialog> ui;
     SolutionSet* solutionSet;
@@ -97,6 +115,8 @@ private:
     std::vector<QSlider*> gradientSliders;
     std::vector<QLineEdit*> gradientLineEdits;
     QSignalMapper* signalMapper;
+    // The preset last loaded, saved with the view.
+    QString colourMapName;
     // Released after the viewer that shows it.
     NodeRef<SoSolutionSetScene> scene;
 };

@@ -8,17 +8,24 @@
 
 #include "WindowImage.h"
 
+#include <orvista/SoColourLegend.h>
 #include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoOffscreenRenderer.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoMaterial.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
 #include <QTabWidget>
@@ -26,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -93,6 +102,8 @@ TEST(SolutionSetViewerImage, DefaultRodColouredByAField)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.findChild<QSplitter*>("mainSplitter")->setSizes({420, 480});
     dialog.findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
+    // Only the surface and the spheres are counted here; the legend has tests of its own.
+    dialog.findChild<QCheckBox*>("legendCheckBox")->click();
 
     double lo = 0.0;
     double hi = 0.0;
@@ -139,4 +150,216 @@ TEST(SolutionSetViewerImage, DefaultRodColouredByAField)
     dialog.findChild<QCheckBox*>("markersCheckBox")->click();
     EXPECT_EQ(census(renderViewer(dialog.getViewer(), "solution-set-no-marker")).magenta, 0);
     dialog.findChild<QCheckBox*>("markersCheckBox")->click();
+}
+
+namespace {
+
+// The default rainbow, blue, cyan, green, yellow, red at 0, 1/4, 1/2, 3/4 and 1, interpolated at t.
+QColor rainbowAt(double t)
+{
+    QColor const stops[5] = {QColor(0, 0, 255), QColor(0, 255, 255), QColor(0, 255, 0), QColor(255, 255, 0),
+                             QColor(255, 0, 0)};
+    double const x = std::clamp(t, 0.0, 1.0) * 4.0;
+    int const j = std::min(3, static_cast<int>(x));
+    double const f = x - j;
+    auto mix = [f](int p, int q) { return static_cast<int>(std::lround(p + f * (q - p))); };
+    return QColor(mix(stops[j].red(), stops[j + 1].red()), mix(stops[j].green(), stops[j + 1].green()),
+                  mix(stops[j].blue(), stops[j + 1].blue()));
+}
+
+testing::AssertionResult near(QColor const& actual, QColor const& expected, int tolerance)
+{
+    if (std::abs(actual.red() - expected.red()) <= tolerance && std::abs(actual.green() - expected.green()) <= tolerance
+        && std::abs(actual.blue() - expected.blue()) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "(" << actual.red() << ", " << actual.green() << ", " << actual.blue()
+                                       << ") is not (" << expected.red() << ", " << expected.green() << ", "
+                                       << expected.blue() << ") within " << tolerance;
+}
+
+// The colour the scene gave node k of the set's points, in 0 ... 255: the surface's material is the
+// one with a colour per point.
+QColor nodeColour(SolutionSetDialog& dialog, SolutionSet const& set, int k)
+{
+    SoSolutionSetScene* scene = dialog.getSolutionSetScene();
+    SoSearchAction search;
+    search.setType(SoMaterial::getClassTypeId());
+    search.setInterest(SoSearchAction::ALL);
+    search.apply(scene);
+    for (int p = 0; p < search.getPaths().getLength(); ++p) {
+        SoMaterial* material = static_cast<SoMaterial*>(search.getPaths()[p]->getTail());
+        if (material->diffuseColor.getNum() == set.getNumPoints()) {
+            SbColor const c = material->diffuseColor[k];
+            return QColor::fromRgbF(c[0], c[1], c[2]);
+        }
+    }
+    return QColor();
+}
+
+void chooseColourMap(SolutionSetDialog& dialog, QString const& name)
+{
+    QComboBox* maps = dialog.findChild<QComboBox*>("colourMapComboBox");
+    maps->setCurrentIndex(maps->findData(name));
+    dialog.findChild<QPushButton*>("loadColourMapButton")->click();
+}
+
+// A colour field and its range, applied as a user does: range typed, then the field's button.
+void colourBy(SolutionSetDialog& dialog, SolutionSet::DataField field, double lo, double hi)
+{
+    dialog.findChild<QLineEdit*>("minColorMapLineEdit")->setText(QString::number(lo, 'g', 17));
+    dialog.findChild<QLineEdit*>("maxColorMapLineEdit")->setText(QString::number(hi, 'g', 17));
+    dialog.findChildren<QRadioButton*>()[field]->click();
+}
+
+class SolutionSetViewerLegend : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    }
+
+    SolutionSet set;
+    SolutionSetDialog dialog{&set, nullptr};
+    SoColourLegend::PixelBox const bar = SoColourLegend::barPixels(IMAGE_SIZE, IMAGE_SIZE);
+    int const barX = (bar.left + bar.right) / 2;
+};
+
+} // namespace
+
+// The legend is part of the rendered scene: its bar shows the editor's map (the rainbow, then a
+// loaded preset) from the bottom up, on its light panel; unticking "Show legend" removes it.
+TEST_F(SolutionSetViewerLegend, ShownInRendersFollowingTheEditorAndHidden)
+{
+    QImage const rainbow = renderViewer(dialog.getViewer(), "legend-rainbow");
+    ASSERT_FALSE(rainbow.isNull()) << "off-screen rendering failed";
+    // Eight-bit buffer, colours linear between the bar's rows, half a pixel of placement.
+    int const tolerance = 8;
+    for (int y = bar.bottom - 2; y > bar.top + 1; y -= 11) {
+        double const t = (bar.bottom - (y + 0.5)) / (bar.bottom - bar.top);
+        EXPECT_TRUE(near(rainbow.pixelColor(barX, y), rainbowAt(t), tolerance)) << "t " << t;
+    }
+    EXPECT_TRUE(near(rainbow.pixelColor(bar.right + 3, (bar.top + bar.bottom) / 2), QColor(245, 245, 245), 2));
+
+    chooseColourMap(dialog, "viridis");
+    // The window with the colour tab's map options in view, as it draws itself.
+    dialog.resize(700, 1000);
+    dialog.findChild<QSplitter*>("mainSplitter")->setSizes({520, 480});
+    dialog.findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
+    dialog.findChild<QScrollArea*>("optionsScrollArea")
+        ->ensureWidgetVisible(dialog.findChild<QWidget*>("colourMapGroupBox"));
+    QCoreApplication::processEvents();
+    dialog.getViewer()->render();
+    keep(windowImage(&dialog, dialog.getViewer()), "solution-set-viewer-colour-map");
+    QImage const viridis = renderViewer(dialog.getViewer(), "legend-viridis");
+    // Two pixels inside the bar's ends, where the map changes by up to 4 units a pixel.
+    EXPECT_TRUE(near(viridis.pixelColor(barX, bar.bottom - 2), QColor("#440154"), 12));
+    EXPECT_TRUE(near(viridis.pixelColor(barX, bar.top + 2), QColor("#fde725"), 12));
+
+    // Over a half-transparent surface, which is drawn after the opaque scene, the legend stays on top.
+    dialog.findChild<QSlider*>("transparencySlider")->setValue(50);
+    QImage const overTransparent = renderViewer(dialog.getViewer(), "legend-over-transparent");
+    EXPECT_TRUE(near(overTransparent.pixelColor(bar.right + 3, (bar.top + bar.bottom) / 2), QColor(245, 245, 245), 2));
+    EXPECT_TRUE(near(overTransparent.pixelColor(barX, bar.bottom - 2), QColor("#440154"), 12));
+
+    dialog.findChild<QCheckBox*>("legendCheckBox")->click();
+    QImage const hidden = renderViewer(dialog.getViewer(), "legend-hidden");
+    EXPECT_FALSE(near(hidden.pixelColor(bar.right + 3, (bar.top + bar.bottom) / 2), QColor(245, 245, 245), 30));
+    EXPECT_FALSE(near(hidden.pixelColor(barX, bar.top + 2), QColor("#fde725"), 30));
+}
+
+// Points without a value take the viewer's NaN colour, grey by default, on the surface and in the
+// legend's swatch: before a computation every critical length is NaN.
+TEST_F(SolutionSetViewerLegend, NanColourOnTheSurfaceAndInTheLegend)
+{
+    for (int k = 0; k < set.getNumPoints(); ++k)
+        ASSERT_TRUE(std::isnan(set.getCriticalLength(k))) << k;
+    dialog.findChildren<QRadioButton*>()[SolutionSet::CRITICAL_LENGTH]->click();
+    struct Case
+    {
+        char const* what;
+        QColor chosen;
+        QColor expected;
+    };
+    Case const cases[] = {
+        {"default: neutral grey", QColor(), QColor(128, 128, 128)},
+        {"chosen: magenta", QColor(255, 0, 255), QColor(255, 0, 255)},
+    };
+    for (Case const& c : cases) {
+        if (c.chosen.isValid())
+            dialog.setNanColour(c.chosen);
+        QImage const image = renderViewer(dialog.getViewer(), QString("legend-nan-") + c.expected.name().mid(1));
+        EXPECT_TRUE(near(image.pixelColor(barX, (bar.swatchTop + bar.swatchBottom) / 2), c.expected, 1)) << c.what;
+        // Left of the legend the lit surface shows shades of the NaN colour: its hue, not white.
+        int shades = 0;
+        for (int y = 0; y < IMAGE_SIZE; ++y) {
+            for (int x = 0; x < bar.left - 120; ++x) {
+                QColor const p = image.pixelColor(x, y);
+                double const scale = p.valueF() / c.expected.valueF();
+                bool const sameHue = std::abs(p.red() - scale * c.expected.red()) < 12
+                                     && std::abs(p.green() - scale * c.expected.green()) < 12
+                                     && std::abs(p.blue() - scale * c.expected.blue()) < 12;
+                if (p.value() > 40 && p.value() < 250 && sameHue)
+                    ++shades;
+            }
+        }
+        EXPECT_GT(shades, IMAGE_SIZE * IMAGE_SIZE / 20) << c.what;
+    }
+}
+
+// Under the log scale a node's colour follows the logarithm of its value. Energy density over a
+// range of two decades: the stops keep their data values when the scale changes, and a colour map
+// loaded under the log scale spreads them evenly in log space.
+TEST_F(SolutionSetViewerLegend, LogScaleColoursNodesByTheLogarithmOfTheirValues)
+{
+    double const* values = set.getData(SolutionSet::ENERGY_DENSITY);
+    double hi = 0.0;
+    for (int k = 0; k < set.getNumPoints(); ++k)
+        if (std::isfinite(values[k]))
+            hi = std::max(hi, values[k]);
+    ASSERT_GT(hi, 0.0);
+    double const lo = hi / 100.0;
+    // Nodes at about a tenth, a third and two thirds of the way in log space.
+    std::vector<int> nodes;
+    for (double target : {0.1, 1.0 / 3.0, 2.0 / 3.0}) {
+        int best = 0;
+        for (int k = 0; k < set.getNumPoints(); ++k)
+            if (std::abs(std::log(values[k] / lo) / std::log(100.0) - target)
+                < std::abs(std::log(values[best] / lo) / std::log(100.0) - target))
+                best = k;
+        nodes.push_back(best);
+    }
+    colourBy(dialog, SolutionSet::ENERGY_DENSITY, lo, hi);
+    // Colours are stored in single precision and compared in 0 ... 255.
+    int const tolerance = 1;
+    for (int k : nodes)
+        EXPECT_TRUE(near(nodeColour(dialog, set, k), rainbowAt((values[k] - lo) / (hi - lo)), tolerance))
+            << "linear " << k;
+
+    QCheckBox* log = dialog.findChild<QCheckBox*>("logScaleCheckBox");
+    ASSERT_TRUE(log->isEnabled());
+    log->click();
+    // The stops stay at lo + (hi - lo) / 4, ... ; in log space they sit at log(stop / lo) / log(100).
+    std::vector<double> stopPlaces = {0.0};
+    for (int s = 1; s <= 3; ++s)
+        stopPlaces.push_back(std::log((lo + s * (hi - lo) / 4.0) / lo) / std::log(100.0));
+    stopPlaces.push_back(1.0);
+    for (int k : nodes) {
+        double const t = std::log(values[k] / lo) / std::log(100.0);
+        int s = 0;
+        while (stopPlaces[s + 1] < t)
+            ++s;
+        double const within = (s + (t - stopPlaces[s]) / (stopPlaces[s + 1] - stopPlaces[s])) / 4.0;
+        EXPECT_TRUE(near(nodeColour(dialog, set, k), rainbowAt(within), tolerance)) << "log, stops kept " << k;
+    }
+    chooseColourMap(dialog, "rainbow");
+    for (int k : nodes) {
+        double const t = std::log(values[k] / lo) / std::log(100.0);
+        EXPECT_TRUE(near(nodeColour(dialog, set, k), rainbowAt(t), tolerance)) << "log, even stops " << k;
+    }
+    QImage const image = renderViewer(dialog.getViewer(), "legend-log");
+    ASSERT_FALSE(image.isNull());
+    // The legend's bar is drawn by bar position, so in log space too the rainbow runs bottom to top.
+    EXPECT_TRUE(near(image.pixelColor(barX, (bar.top + bar.bottom) / 2), QColor(0, 255, 0), 8));
 }

@@ -6,12 +6,16 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <vector>
 
 class QWidget;
 
 // Maps a scalar value to an RGB colour by piecewise-linear interpolation between colour stops spread
-// over the value range [min, max]. Stop positions are normalised to [0, 1].
+// over the value range [min, max]. Stop positions are normalised to [0, 1] ("bar positions"): linear
+// in the value, or in its logarithm when the log scale is on and the range is positive. Between the
+// stops the colour is either interpolated from the two stops' colours or, when a colour table is set,
+// read from the table, whose entries are spread evenly from the first stop to the last.
 class ORVISTA_EXPORT ColourMapper
 {
 public:
@@ -30,20 +34,38 @@ public:
     // As above, then moves the interior stops 1, 2, ... to the given data values; the end stops stay,
     // surplus values are ignored, missing ones leave the old positions.
     void setMapping(double const& a, std::vector<double> const& values, double const& b);
-    // Copies the colours; the stops are spread evenly unless their number is unchanged.
+    // Copies the colours and drops any colour table; the stops are spread evenly unless their number
+    // is unchanged.
     void setColours(std::vector<mathora::Vector3<double>> colourList);
+    // Colours the map from a table of at least two colours (fewer: ignored): the stops, keeping their
+    // number, are spread evenly and take the table's colours at their places.
+    void setColourTable(std::vector<mathora::Vector3<double>> table);
+    std::vector<mathora::Vector3<double>> const& getColourTable() const;
+
+    // Asks for the log scale; it is in effect only while min > 0 (isLogScale()).
+    void setLogScale(bool on);
+    bool isLogScaleRequested() const;
+    bool isLogScale() const;
+    // Whether the log scale can apply to the current range.
+    bool canUseLogScale() const;
+
+    // The colour of values without a colour: NaN, +infinity, and values <= 0 under the log scale.
+    // White unless set.
+    void setNanColour(mathora::Vector3<double> colour);
+    mathora::Vector3<double> getNanColour() const;
 
     double getMin() const;
     double getMax() const;
-    // (v - min) / range; infinite or NaN when the limits are equal.
+    // The bar position of v: (v - min) / range, or its log-scale counterpart; infinite or NaN when
+    // the limits are equal, NaN for v <= 0 under the log scale.
     double minMaxToZeroOne(double v) const;
-    // t * range + min.
+    // The value at bar position t: t * range + min, or its log-scale counterpart.
     double zeroOneToMinMax(double t) const;
     // The number of colour stops.
     double getNumSteps() const;
 
-    // Writes the colour of v: blue when min equals max, white for NaN and +infinity, otherwise the
-    // interpolated colour of v clamped into [min, max].
+    // Writes the colour of v: blue when min equals max, the NaN colour for values without one,
+    // otherwise the interpolated colour of v clamped into [min, max].
     void getColour(double v, mathora::Vector3<double>& colour) const;
     // A horizontal qlineargradient background style sheet with one stop per colour.
     QString getStyleSheet() const;
@@ -64,4 +86,15 @@ private:
     double range;
     std::vector<double> steps;
     std::vector<mathora::Vector3<double>> colours;
+    std::vector<mathora::Vector3<double>> table;
+    bool logScale = false;
+    mathora::Vector3<double> nanColour = mathora::Vector3<double>(1.0, 1.0, 1.0);
+
+    // n stops at i / (n - 1).
+    void spreadStops(std::size_t n);
+    // The colour of the table at u in [0, 1].
+    mathora::Vector3<double> tableColour(double u) const;
+    // The bar position of the place u in [0, 1] from the first stop to the last (u = i / (n - 1) at
+    // stop i), through the stops' positions; needs two stops.
+    double barPositionOfStopPlace(double u) const;
 };

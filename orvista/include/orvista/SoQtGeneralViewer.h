@@ -78,6 +78,8 @@ public:
     void renderOffscreen();
     // The renderer shared by every viewer of the process, created on first use.
     static SoOffscreenRenderer* getOSRenderer();
+    // The shared renderer if it exists yet, else null; never creates it.
+    static SoOffscreenRenderer const* findOSRenderer();
 
     // Multisampling of every GL widget created afterwards; n is clamped to 1 ... 12.
     static void setDefaultAntialiasingLevel(int n);
