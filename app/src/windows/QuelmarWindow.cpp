@@ -4,6 +4,7 @@
 #include "ComputationStatusText.h"
 #include "ComputeThread.h"
 #include "FieldText.h"
+#include "FieldsCsv.h"
 #include "HelixDialog.h"
 #include "MarkerPalette.h"
 #include "MeshPlace.h"
@@ -37,6 +38,7 @@ QString const MESH_ERROR_TEXT = QStringLiteral(
     "Error during mesh geretarion<br />(some points do not satisfy the original equation)");
 QString const SAVE_CAPTION = QStringLiteral("Choose file to save to");
 QString const OPEN_CAPTION = QStringLiteral("Choose file to read from");
+QString const EXPORT_CAPTION = QStringLiteral("Choose file to export the data fields to");
 QString const START_DIRECTORY = QStringLiteral("./");
 int const STATUS_POLL_MS = 700;
 // Width of each option in the first line of a computation file.
@@ -104,6 +106,7 @@ void QuelmarWindow::setupUi()
     connect(ui->updateButton, &QPushButton::clicked, this, &QuelmarWindow::update);
     connect(ui->saveViewButton, &QPushButton::clicked, this, &QuelmarWindow::saveView);
     connect(ui->readViewButton, &QPushButton::clicked, this, &QuelmarWindow::readView);
+    connect(ui->exportFieldsAction, &QAction::triggered, this, &QuelmarWindow::exportDataFields);
 
     showComputationDefaults();
     connectComputationButtons();
@@ -552,6 +555,17 @@ void QuelmarWindow::readCriticalLengthData()
     showParamError(solutionSet.readCriticalLengthData(file));
     setUiFromSolutionSet();
     updateDialogs(true);
+}
+
+void QuelmarWindow::exportDataFields()
+{
+    QString const fileName = chooseFileToSave(EXPORT_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    std::string reason;
+    if (!writeFieldsCsvFile(localFileName(fileName), solutionSet, reason))
+        showError("Could not write the data fields to<br />" + fileName.toHtmlEscaped() + ":<br />"
+                  + QString::fromLocal8Bit(reason.c_str()).toHtmlEscaped());
 }
 
 QString QuelmarWindow::chooseFileToSave(QString const& caption)

@@ -84,6 +84,9 @@ protected slots:
     void saveComputationParameters();
     // "Read computed critical lengths": options and critical lengths from a file such a run wrote.
     void readCriticalLengthData();
+    // "Export data fields": the current mesh's 22 fields as CSV (the batch program's --fields
+    // format) in a chosen file, which appears only when complete; a failure is reported in a box.
+    void exportDataFields();
     // Shows the worker's progress and elapsed time, recolours the viewers that show critical
     // lengths, and re-arms itself while a computation runs.
     void updateComputationStatus();
