@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSettings>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <fstream>
@@ -211,12 +212,16 @@ void QuelmarWindow::saveView()
 void QuelmarWindow::readView()
 {
     QString const fileName = chooseFileToOpen(OPEN_CAPTION);
-    if (fileName.isEmpty())
-        return;
+    if (!fileName.isEmpty())
+        openLayout(fileName);
+}
+
+bool QuelmarWindow::openLayout(QString const& fileName)
+{
     // Checked first: reading replaces the whole working state, which a bad file must not cost.
     if (!ViewerLayoutFile::isReadable(fileName)) {
         showParamError({SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID});
-        return;
+        return false;
     }
     closeAllViewers();
     QSettings settings(fileName, QSettings::IniFormat);
@@ -266,6 +271,7 @@ void QuelmarWindow::readView()
         createHelix(index)->readView(settings, i);
     }
     settings.endArray();
+    return true;
 }
 
 void QuelmarWindow::showParamError(SolutionSet::ParamUpdateStatus paramUpdateStatus)
@@ -331,6 +337,8 @@ SolutionSetDialog* QuelmarWindow::createSolutionSet()
     // The level reaches only GL widgets created after it is set, so it is set before the viewer.
     SoQtGeneralViewer::setDefaultAntialiasingLevel(ui->aaSpinBox->value());
     auto* dialog = new SolutionSetDialog(&solutionSet, this);
+    // Shown all the same: laid out at its size and drawn, as a figure of it needs.
+    dialog->setAttribute(Qt::WA_DontShowOnScreen, unattended);
     if (SoSolutionSetScene* scene = dialog->getSolutionSetScene())
         scene->setHelixVievers(&helixDialogs);
     dialog->show();
@@ -362,6 +370,8 @@ HelixDialog* QuelmarWindow::createHelix(int index)
 {
     SoQtGeneralViewer::setDefaultAntialiasingLevel(ui->aaSpinBox->value());
     auto* dialog = new HelixDialog(index, this, &solutionSet);
+    // Shown all the same: laid out at its size and drawn, as a figure of it needs.
+    dialog->setAttribute(Qt::WA_DontShowOnScreen, unattended);
     dialog->setMarkerColour(MarkerPalette::colour(newHelixViewers++));
     updateHelix(dialog, index);
     dialog->show();
@@ -538,23 +548,41 @@ void QuelmarWindow::saveComputationParameters()
 void QuelmarWindow::readCriticalLengthData()
 {
     QString const fileName = chooseFileToOpen(OPEN_CAPTION);
-    if (fileName.isEmpty())
-        return;
+    if (!fileName.isEmpty())
+        readCriticalLengthFile(fileName);
+}
+
+bool QuelmarWindow::readCriticalLengthFile(QString const& fileName)
+{
     std::ifstream file(localFileName(fileName));
     for (QLineEdit* option :
          {ui->ivpAccuracyLineEdit, ui->zeroMarginLineEdit, ui->maxLengthLineEdit, ui->maxDetLineEdit}) {
         if (!file.good()) {
             showParamError({SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID});
-            return;
+            return false;
         }
         double value = 0.0;
         // A value that is no number leaves the field as it was; the next check reports it.
         if (file >> value)
             option->setText(FieldText::formatGeneral(value));
     }
-    showParamError(solutionSet.readCriticalLengthData(file));
+    SolutionSet::ParamUpdateStatus const status = solutionSet.readCriticalLengthData(file);
+    showParamError(status);
     setUiFromSolutionSet();
     updateDialogs(true);
+    return status.first >= 0;
+}
+
+void QuelmarWindow::setUnattended(bool unattended)
+{
+    this->unattended = unattended;
+}
+
+QStringList QuelmarWindow::takeReports()
+{
+    QStringList taken;
+    taken.swap(reports);
+    return taken;
 }
 
 void QuelmarWindow::exportDataFields()
@@ -678,7 +706,10 @@ void QuelmarWindow::setComputationRunning(bool running, bool remote)
 
 void QuelmarWindow::showError(QString const& text)
 {
-    QMessageBox::critical(this, ERROR_TITLE, text, QMessageBox::Ok);
+    if (unattended)
+        reports << QTextDocumentFragment::fromHtml(text).toPlainText().simplified();
+    else
+        QMessageBox::critical(this, ERROR_TITLE, text, QMessageBox::Ok);
 }
 
 HelixDialog* QuelmarWindow::firstSelectedHelix() const
