@@ -4,6 +4,7 @@
 #include <orvista/OffscreenGLContext.h>
 #include <orvista/OffscreenTileSize.h>
 #include <orvista/SoArrow.h>
+#include <orvista/SoAxes.h>
 #include <orvista/SoBirod.h>
 #include <orvista/SoDNA.h>
 #include <orvista/SoFrame.h>
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     SoQt::init(argc, argv, "orvista_tests");
     OffscreenGLContext::install();
     SoArrow::initClass();
+    SoAxes::initClass();
     SoFrame::initClass();
     SoMarker::initClass();
     SoMeshShape::initClass();

@@ -1,6 +1,7 @@
 #include "NodeClasses.h"
 
 #include <orvista/SoArrow.h>
+#include <orvista/SoAxes.h>
 #include <orvista/SoGeneralScene.h>
 #include "SoHelix.h"
 #include "SoHelixScene.h"
@@ -12,6 +13,7 @@
 void registerNodeClasses()
 {
     SoArrow::initClass();
+    SoAxes::initClass();
     SoMeshShape::initClass();
     SoHelix::initClass();
     SoSolutionSet::initClass();

@@ -4,6 +4,8 @@
 #include "SoSolutionSet.h"
 #include "SolutionSetMesh.h"
 
+#include <orvista/SoAxes.h>
+
 #include <Inventor/SoPickedPoint.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/events/SoKeyboardEvent.h>
@@ -124,7 +126,7 @@ void SoSolutionSetScene::initClass()
 SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMapper, SolutionSetPicks* picks)
     : picks(picks), helixViewers(nullptr), solutionSetSwitch(nullptr), materialDataField(SolutionSet::ENERGY_DENSITY),
       materialBinding(nullptr), centreSwitch(nullptr), uHatSwitch(nullptr), markersSwitch(nullptr),
-      lineRadius(DEFAULT_LINE_RADIUS)
+      lineRadius(DEFAULT_LINE_RADIUS), axesSwitch(nullptr)
 {
     SO_NODE_CONSTRUCTOR(SoSolutionSetScene);
     setColourMapper(colourMapper);
@@ -159,6 +161,13 @@ void SoSolutionSetScene::buildScene(SolutionSet* set)
     addShaded(centreSwitch);
     addShaded(uHatSwitch);
     addShaded(markersSwitch);
+
+    // Lines and text are drawn unlit, outside the shader groups.
+    axes.reset(new SoAxes);
+    axesSwitch = new SoSwitch;
+    axesSwitch->whichChild = SO_SWITCH_NONE;
+    axesSwitch->addChild(axes);
+    addChild(axesSwitch);
 }
 
 bool SoSolutionSetScene::processSoEvent(SoEvent const* event)
@@ -338,6 +347,22 @@ bool SoSolutionSetScene::isCentreVisible() const
     return isVisible(centreSwitch);
 }
 
+void SoSolutionSetScene::setAxesVisible(bool visible)
+{
+    setVisible(axesSwitch, visible);
+}
+
+bool SoSolutionSetScene::areAxesVisible() const
+{
+    return isVisible(axesSwitch);
+}
+
+void SoSolutionSetScene::setAxesColour(SbColor const& colour)
+{
+    if (axes)
+        axes->setColour(colour);
+}
+
 void SoSolutionSetScene::setVisible(SoSwitch* group, bool visible)
 {
     if (group)
@@ -361,6 +386,16 @@ void SoSolutionSetScene::updateAdditionals()
     Vector3<double> const uHatPos = solutionSet->getSolutionSetMesh()->getUHatPos();
     if (isFinite(uHatPos))
         uHatSwitch->addChild(createSphere(uHatPos, Vector3<double>(1.0, 1.0, 1.0), markerScale));
+    updateAxes();
+}
+
+void SoSolutionSetScene::updateAxes()
+{
+    SolutionSetMesh const* mesh = solutionSet->getSolutionSetMesh();
+    SoAxes::Axis coordinates[3];
+    for (int c = 0; c < 3; ++c)
+        coordinates[c] = {SolutionSet::DATA_FIELD_NAMES[mesh->getCoord(c)], mesh->getScale(c)};
+    axes->setAxes(mesh->getBBox(), coordinates[0], coordinates[1], coordinates[2]);
 }
 
 void SoSolutionSetScene::updateMarkers()

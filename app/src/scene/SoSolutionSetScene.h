@@ -7,6 +7,7 @@
 #include <orvista/NodeRef.h>
 #include <orvista/SoGeneralScene.h>
 
+#include <Inventor/SbColor.h>
 #include <Inventor/SbVec3f.h>
 
 #include <mathora/Vector3.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class ColourMapper;
+class SoAxes;
 class SoMaterial;
 class SoMaterialBinding;
 class SoScale;
@@ -82,6 +84,11 @@ public:
     bool isUHatVisible() const;
     void setCentreVisible(bool visible);
     bool isCentreVisible() const;
+    // Axes with numbered ticks along the surface's bounding box, in the data fields and scales of
+    // the space coordinates; hidden in a new scene. Rebuilt by updateAdditionals().
+    void setAxesVisible(bool visible);
+    bool areAxesVisible() const;
+    void setAxesColour(SbColor const& colour);
     // Shows all children of the switch or none; null is ignored.
     static void setVisible(SoSwitch* group, bool visible);
     // Whether the switch shows all its children.
@@ -113,12 +120,15 @@ protected:
     SoSwitch* markersSwitch;
     NodeRef<SoScale> markerScale;
     double lineRadius;
+    SoSwitch* axesSwitch;
+    NodeRef<SoAxes> axes;
 
 private:
     void buildScene(SolutionSet* set);
     void setMarkedViewers(std::function<std::vector<HelixMarker const*>()> viewers);
     SoSeparator* createMarker(HelixMarker const& helixViewer, SoScale* selectedScale);
     SoSeparator* createOriginAxes() const;
+    void updateAxes();
     // The data index of the mesh node nearest point (object coordinates), searched around corner.
     int nearestNode(int corner, SbVec3f const& point) const;
 };

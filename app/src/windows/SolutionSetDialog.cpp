@@ -43,6 +43,16 @@ char const* const BACKGROUND_KEYS[3] = {"backgroundColorR", "backgroundColorG", 
 char const* const CAM_POS_KEYS[3] = {"camPosX", "camPosY", "camPosZ"};
 char const* const CAM_AXIS_KEYS[3] = {"camOrAxX", "camOrAxY", "camOrAxZ"};
 
+char const* const AXES_VISIBLE_KEY = "axesVisible";
+
+// Light grey on a dark background, dark grey on a light one.
+SbColor contrastingGrey(SbColor const& background)
+{
+    float const luminance = 0.2126f * background[0] + 0.7152f * background[1] + 0.0722f * background[2];
+    float const grey = luminance < 0.5f ? 0.85f : 0.2f;
+    return SbColor(grey, grey, grey);
+}
+
 QString formatNumber(double value)
 {
     return QString::number(value, 'g', 6);
@@ -230,7 +240,8 @@ void SolutionSetDialog::setupViewTab()
     ui->zeroCheckBox->setChecked(scene->isCentreVisible());
     ui->uHatCheckBox->setChecked(scene->isUHatVisible());
     ui->markersCheckBox->setChecked(scene->areMarkersVisible());
-    for (QCheckBox* box : {ui->zeroCheckBox, ui->uHatCheckBox, ui->markersCheckBox})
+    ui->axesCheckBox->setChecked(scene->areAxesVisible());
+    for (QCheckBox* box : {ui->zeroCheckBox, ui->uHatCheckBox, ui->markersCheckBox, ui->axesCheckBox})
         connect(box, &QCheckBox::clicked, this, &SolutionSetDialog::updateAdditional);
 }
 
@@ -297,6 +308,8 @@ void SolutionSetDialog::updateAdditional()
     scene->setCentreVisible(ui->zeroCheckBox->isChecked());
     scene->setUHatVisible(ui->uHatCheckBox->isChecked());
     scene->setMarkersVisible(ui->markersCheckBox->isChecked());
+    scene->setAxesVisible(ui->axesCheckBox->isChecked());
+    scene->setAxesColour(contrastingGrey(viewer->getBackgroundColor()));
     scene->setMarkerRadius(ui->markerRadiusSpinBox->value());
     scene->setLineRadius(ui->lineRadiusSpinBox->value());
     scene->updateAdditionals();
@@ -492,6 +505,7 @@ void SolutionSetDialog::saveView(QSettings& settings, int index)
     settings.setValue("uHatVisible", ui->uHatCheckBox->isChecked());
     settings.setValue("zeroVisible", ui->zeroCheckBox->isChecked());
     settings.setValue("markersVisible", ui->markersCheckBox->isChecked());
+    settings.setValue(AXES_VISIBLE_KEY, ui->axesCheckBox->isChecked());
 }
 
 void SolutionSetDialog::readView(QSettings& settings, int index)
@@ -544,5 +558,6 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
     ui->uHatCheckBox->setChecked(settings.value("uHatVisible").toBool());
     ui->zeroCheckBox->setChecked(settings.value("zeroVisible").toBool());
     ui->markersCheckBox->setChecked(settings.value("markersVisible").toBool());
+    ui->axesCheckBox->setChecked(settings.value(AXES_VISIBLE_KEY, false).toBool());
     updateAdditional();
 }

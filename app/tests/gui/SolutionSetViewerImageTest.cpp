@@ -8,9 +8,12 @@
 
 #include "WindowImage.h"
 
+#include <orvista/SoAxes.h>
 #include <orvista/SoQtGeneralViewer.h>
 
 #include <Inventor/SbViewportRegion.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/SoOffscreenRenderer.h>
 
 #include <QCheckBox>
@@ -26,8 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -139,4 +145,84 @@ TEST(SolutionSetViewerImage, DefaultRodColouredByAField)
     dialog.findChild<QCheckBox*>("markersCheckBox")->click();
     EXPECT_EQ(census(renderViewer(dialog.getViewer(), "solution-set-no-marker")).magenta, 0);
     dialog.findChild<QCheckBox*>("markersCheckBox")->click();
+}
+
+namespace {
+
+// Pixels that differ between two images of the same size.
+int changedPixels(QImage const& a, QImage const& b)
+{
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            changed += a.pixel(x, y) != b.pixel(x, y);
+    return changed;
+}
+
+SoAxes* axesOf(SoNode* scene)
+{
+    SoSearchAction search;
+    search.setType(SoAxes::getClassTypeId());
+    search.apply(scene);
+    return search.getPath() ? static_cast<SoAxes*>(search.getPath()->getTail()) : nullptr;
+}
+
+} // namespace
+
+// The axes are off in a new viewer; the View tab's "axes" box draws them (lines and numbers) into
+// the rendering and takes them out again.
+TEST(SolutionSetViewerImage, AxesShowOnlyWhenTicked)
+{
+    SolutionSet set;
+    SolutionSetDialog dialog(&set, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCheckBox* axes = dialog.findChild<QCheckBox*>("axesCheckBox");
+    ASSERT_NE(axes, nullptr);
+    EXPECT_FALSE(axes->isChecked());
+
+    QImage const without = renderViewer(dialog.getViewer(), "solution-set-without-axes");
+    axes->click();
+    QImage const with = renderViewer(dialog.getViewer(), "solution-set-with-axes");
+    axes->click();
+    QImage const againWithout = renderViewer(dialog.getViewer(), "solution-set-without-axes-again");
+    ASSERT_FALSE(without.isNull());
+    EXPECT_GT(changedPixels(without, with), 400);
+    EXPECT_EQ(changedPixels(without, againWithout), 0);
+}
+
+// The numbers along an axis are those of its data field, whatever scale stretches it: with the y
+// axis (u2) scaled by 2 they are the same as unscaled, round, and span the field's data range.
+TEST(SolutionSetViewerImage, AxisNumbersAreInTheFieldsOwnUnits)
+{
+    SolutionSet set;
+    SolutionSetDialog dialog(&set, nullptr);
+    dialog.show();
+    dialog.findChild<QCheckBox*>("axesCheckBox")->click();
+    SoAxes* axes = axesOf(dialog.getSolutionSetScene());
+    ASSERT_NE(axes, nullptr);
+    std::vector<std::string> const unscaled = axes->getLabels(1);
+
+    QLineEdit* yScale = dialog.findChild<QLineEdit*>("yScaleLineEdit");
+    yScale->setText("2");
+    QTest::keyClick(yScale, Qt::Key_Return);
+    std::vector<std::string> const scaled = axes->getLabels(1);
+    EXPECT_EQ(scaled, unscaled);
+    ASSERT_GE(scaled.size(), 3u);
+    EXPECT_EQ(scaled.back(), "u2");
+
+    double lo = 0.0;
+    double hi = 0.0;
+    set.getDataFieldRange(SolutionSet::U2, lo, hi);
+    double const first = std::stod(scaled.front());
+    double const last = std::stod(scaled[scaled.size() - 2]);
+    double const step = std::stod(scaled[1]) - first;
+    EXPECT_GE(first, lo - 1e-9);
+    EXPECT_LT(first - step, lo);
+    EXPECT_LE(last, hi + 1e-9);
+    EXPECT_GT(last + step, hi);
+    for (size_t k = 0; k + 1 < scaled.size(); ++k) {
+        double const value = std::stod(scaled[k]);
+        EXPECT_NEAR(value / step, std::round(value / step), 1e-9) << scaled[k];
+    }
 }
