@@ -126,7 +126,7 @@ void SoSolutionSetScene::initClass()
 SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMapper, SolutionSetPicks* picks)
     : picks(picks), helixViewers(nullptr), solutionSetSwitch(nullptr), materialDataField(SolutionSet::ENERGY_DENSITY),
       materialBinding(nullptr), centreSwitch(nullptr), uHatSwitch(nullptr), markersSwitch(nullptr),
-      lineRadius(DEFAULT_LINE_RADIUS), axesSwitch(nullptr)
+      lineRadius(DEFAULT_LINE_RADIUS), markerRadius(DEFAULT_MARKER_RADIUS), relativeSizes(false), axesSwitch(nullptr)
 {
     SO_NODE_CONSTRUCTOR(SoSolutionSetScene);
     setColourMapper(colourMapper);
@@ -298,13 +298,38 @@ void SoSolutionSetScene::setMarkerRadius(double r)
 {
     if (!markerScale)
         return;
-    float const radius = static_cast<float>(std::fabs(r));
-    markerScale->scaleFactor.setValue(radius, radius, radius);
+    markerRadius = std::fabs(r);
+    applyMarkerRadius();
 }
 
 double SoSolutionSetScene::getMarkerRadius() const
 {
-    return markerScale ? markerScale->scaleFactor.getValue()[0] : 0.0;
+    return markerScale ? markerRadius : 0.0;
+}
+
+void SoSolutionSetScene::setRelativeSizes(bool relative)
+{
+    relativeSizes = relative;
+}
+
+bool SoSolutionSetScene::areSizesRelative() const
+{
+    return relativeSizes;
+}
+
+double SoSolutionSetScene::sizeUnit() const
+{
+    if (!relativeSizes || !solutionSet || !solutionSet->getSolutionSetMesh())
+        return 1.0;
+    double const diagonal = solutionSet->getSolutionSetMesh()->getBBox().getSize().length();
+    // A surface without extent (all scales 0) keeps scene lengths.
+    return std::isfinite(diagonal) && diagonal > 0.0 ? diagonal / SIZE_REFERENCE_DIAGONAL : 1.0;
+}
+
+void SoSolutionSetScene::applyMarkerRadius()
+{
+    float const radius = static_cast<float>(markerRadius * sizeUnit());
+    markerScale->scaleFactor.setValue(radius, radius, radius);
 }
 
 void SoSolutionSetScene::setLineRadius(double r)
@@ -378,6 +403,7 @@ void SoSolutionSetScene::updateAdditionals()
 {
     if (!solutionSet || !solutionSet->getSolutionSetMesh())
         return;
+    applyMarkerRadius();
     centreSwitch->removeAllChildren();
     centreSwitch->addChild(createOriginAxes());
     uHatSwitch->removeAllChildren();
@@ -452,7 +478,7 @@ SoSeparator* SoSolutionSetScene::createOriginAxes() const
         rotation->rotation = onto[c];
         axis->addChild(rotation);
         SoCylinder* line = new SoCylinder;
-        line->radius = static_cast<float>(lineRadius);
+        line->radius = static_cast<float>(lineRadius * sizeUnit());
         line->height = 2.0f * halfLength;
         axis->addChild(line);
         axes->addChild(axis);

@@ -77,6 +77,14 @@ public:
     // Radius of the origin's axis lines; always >= 0. Takes effect at the next updateAdditionals().
     void setLineRadius(double r);
     double getLineRadius() const;
+    // With relative sizes the two radii are lengths on a surface whose bounding box has the
+    // diagonal SIZE_REFERENCE_DIAGONAL: the drawn radii are the settings times the surface's own
+    // diagonal over that, so markers and lines look alike at any scale of the surface. Without
+    // (a new scene), they are scene lengths. The drawn sizes follow the surface at the next
+    // updateAdditionals().
+    static constexpr double SIZE_REFERENCE_DIAGONAL = 10.0;
+    void setRelativeSizes(bool relative);
+    bool areSizesRelative() const;
 
     void setMarkersVisible(bool visible);
     bool areMarkersVisible() const;
@@ -120,6 +128,8 @@ protected:
     SoSwitch* markersSwitch;
     NodeRef<SoScale> markerScale;
     double lineRadius;
+    double markerRadius;
+    bool relativeSizes;
     SoSwitch* axesSwitch;
     NodeRef<SoAxes> axes;
 
@@ -129,6 +139,11 @@ private:
     SoSeparator* createMarker(HelixMarker const& helixViewer, SoScale* selectedScale);
     SoSeparator* createOriginAxes() const;
     void updateAxes();
+    // Scene length of a size setting of 1: the surface's diagonal over the reference with relative
+    // sizes, else 1.
+    double sizeUnit() const;
+    // Sets the shared marker scale to the drawn marker radius.
+    void applyMarkerRadius();
     // The data index of the mesh node nearest point (object coordinates), searched around corner.
     int nearestNode(int corner, SbVec3f const& point) const;
 };

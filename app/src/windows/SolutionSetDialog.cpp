@@ -44,6 +44,7 @@ char const* const CAM_POS_KEYS[3] = {"camPosX", "camPosY", "camPosZ"};
 char const* const CAM_AXIS_KEYS[3] = {"camOrAxX", "camOrAxY", "camOrAxZ"};
 
 char const* const AXES_VISIBLE_KEY = "axesVisible";
+char const* const RELATIVE_SIZES_KEY = "relativeSizes";
 
 // Light grey on a dark background, dark grey on a light one.
 SbColor contrastingGrey(SbColor const& background)
@@ -241,7 +242,11 @@ void SolutionSetDialog::setupViewTab()
     ui->uHatCheckBox->setChecked(scene->isUHatVisible());
     ui->markersCheckBox->setChecked(scene->areMarkersVisible());
     ui->axesCheckBox->setChecked(scene->areAxesVisible());
-    for (QCheckBox* box : {ui->zeroCheckBox, ui->uHatCheckBox, ui->markersCheckBox, ui->axesCheckBox})
+    // A new viewer sizes its markers and lines relative to the surface (the box starts ticked).
+    scene->setRelativeSizes(ui->relativeSizesCheckBox->isChecked());
+    scene->updateAdditionals();
+    for (QCheckBox* box :
+         {ui->zeroCheckBox, ui->uHatCheckBox, ui->markersCheckBox, ui->axesCheckBox, ui->relativeSizesCheckBox})
         connect(box, &QCheckBox::clicked, this, &SolutionSetDialog::updateAdditional);
 }
 
@@ -309,6 +314,7 @@ void SolutionSetDialog::updateAdditional()
     scene->setUHatVisible(ui->uHatCheckBox->isChecked());
     scene->setMarkersVisible(ui->markersCheckBox->isChecked());
     scene->setAxesVisible(ui->axesCheckBox->isChecked());
+    scene->setRelativeSizes(ui->relativeSizesCheckBox->isChecked());
     scene->setAxesColour(contrastingGrey(viewer->getBackgroundColor()));
     scene->setMarkerRadius(ui->markerRadiusSpinBox->value());
     scene->setLineRadius(ui->lineRadiusSpinBox->value());
@@ -506,6 +512,7 @@ void SolutionSetDialog::saveView(QSettings& settings, int index)
     settings.setValue("zeroVisible", ui->zeroCheckBox->isChecked());
     settings.setValue("markersVisible", ui->markersCheckBox->isChecked());
     settings.setValue(AXES_VISIBLE_KEY, ui->axesCheckBox->isChecked());
+    settings.setValue(RELATIVE_SIZES_KEY, ui->relativeSizesCheckBox->isChecked());
 }
 
 void SolutionSetDialog::readView(QSettings& settings, int index)
@@ -559,5 +566,7 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
     ui->zeroCheckBox->setChecked(settings.value("zeroVisible").toBool());
     ui->markersCheckBox->setChecked(settings.value("markersVisible").toBool());
     ui->axesCheckBox->setChecked(settings.value(AXES_VISIBLE_KEY, false).toBool());
+    // Files from before relative sizes hold scene lengths: they keep them.
+    ui->relativeSizesCheckBox->setChecked(settings.value(RELATIVE_SIZES_KEY, false).toBool());
     updateAdditional();
 }

@@ -226,3 +226,48 @@ TEST(SolutionSetViewerImage, AxisNumbersAreInTheFieldsOwnUnits)
         EXPECT_NEAR(value / step, std::round(value / step), 1e-9) << scaled[k];
     }
 }
+
+namespace {
+
+// Pixels of the helix viewer's magenta marker after all three axes are scaled by scale and the
+// camera is fitted to the scene again.
+int markerPixelsAtScale(SolutionSetDialog& dialog, double scale, QString const& name)
+{
+    for (char const* axis : {"xScaleLineEdit", "yScaleLineEdit", "zScaleLineEdit"}) {
+        QLineEdit* edit = dialog.findChild<QLineEdit*>(axis);
+        edit->setText(QString::number(scale));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    dialog.getViewer()->viewAll();
+    return census(renderViewer(dialog.getViewer(), name)).magenta;
+}
+
+} // namespace
+
+// Radii relative to the surface draw a marker alike at every scale of the surface: scaled by 3 and
+// seen whole again, the marker covers the same pixels. As scene lengths it shrinks to a ninth.
+TEST(SolutionSetViewerImage, RelativeMarkersLookAlikeAtEveryScale)
+{
+    SolutionSet set;
+    SolutionSetDialog dialog(&set, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    HelixDialog helixViewer(set.getDataIndex(60, 30), nullptr, &set);
+    helixViewer.getHelixScene()->setMarkerColour(mathora::Vector3<double>(1.0, 0.0, 1.0));
+    std::set<HelixDialog*> helixViewers = {&helixViewer};
+    dialog.getSolutionSetScene()->setHelixVievers(&helixViewers);
+    dialog.findChild<QDoubleSpinBox*>("markerRadiusSpinBox")->setValue(0.3);
+    ASSERT_TRUE(dialog.findChild<QCheckBox*>("relativeSizesCheckBox")->isChecked());
+
+    int const relativeAt1 = markerPixelsAtScale(dialog, 1.0, "relative-marker-scale-1");
+    int const relativeAt3 = markerPixelsAtScale(dialog, 3.0, "relative-marker-scale-3");
+    EXPECT_GT(relativeAt1, 200);
+    EXPECT_NEAR(relativeAt3, relativeAt1, 0.15 * relativeAt1);
+
+    dialog.findChild<QCheckBox*>("relativeSizesCheckBox")->click();
+    int const absoluteAt1 = markerPixelsAtScale(dialog, 1.0, "absolute-marker-scale-1");
+    int const absoluteAt3 = markerPixelsAtScale(dialog, 3.0, "absolute-marker-scale-3");
+    EXPECT_GT(absoluteAt1, 20);
+    EXPECT_LT(absoluteAt3, absoluteAt1 / 4);
+    dialog.getSolutionSetScene()->setHelixVievers(nullptr);
+}
