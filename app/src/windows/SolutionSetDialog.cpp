@@ -114,6 +114,8 @@ SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
     updateTitle();
     setupUi();
     setAttribute(Qt::WA_DeleteOnClose);
+    // Key B changes the background under the axes; they keep contrasting with it.
+    viewer->addPostEventProcessCB(&followBackground, this);
 }
 
 SolutionSetDialog::~SolutionSetDialog()
@@ -128,6 +130,11 @@ void SolutionSetDialog::show()
     viewer->viewAll();
     viewer->saveHomePosition();
     QDialog::show();
+}
+
+void SolutionSetDialog::followBackground(void* dialog, SoQtGeneralViewer* viewer, SoEvent const*)
+{
+    static_cast<SolutionSetDialog*>(dialog)->scene->setAxesColour(contrastingGrey(viewer->getBackgroundColor()));
 }
 
 SoQtGeneralViewer* SolutionSetDialog::getViewer() const

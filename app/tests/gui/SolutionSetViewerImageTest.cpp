@@ -14,6 +14,7 @@
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/events/SoKeyboardEvent.h>
 #include <Inventor/SoOffscreenRenderer.h>
 
 #include <QCheckBox>
@@ -270,4 +271,24 @@ TEST(SolutionSetViewerImage, RelativeMarkersLookAlikeAtEveryScale)
     EXPECT_GT(absoluteAt1, 20);
     EXPECT_LT(absoluteAt3, absoluteAt1 / 4);
     dialog.getSolutionSetScene()->setHelixVievers(nullptr);
+}
+
+// The axes are light on the dark background and dark on the light one that key B switches to.
+TEST(SolutionSetViewerImage, AxesContrastWithTheBackgroundKeyBChooses)
+{
+    SolutionSet set;
+    SolutionSetDialog dialog(&set, nullptr);
+    dialog.show();
+    dialog.findChild<QCheckBox*>("axesCheckBox")->click();
+    SoAxes* axes = axesOf(dialog.getSolutionSetScene());
+    ASSERT_NE(axes, nullptr);
+    SoKeyboardEvent keyB;
+    keyB.setKey(SoKeyboardEvent::B);
+    keyB.setState(SoButtonEvent::DOWN);
+    for (float expectedGrey : {0.2f, 0.85f}) {
+        dialog.getViewer()->processSoEvent(&keyB);
+        float const background = dialog.getViewer()->getBackgroundColor()[0];
+        EXPECT_GT(std::fabs(axes->getColour()[0] - background), 0.6f);
+        EXPECT_FLOAT_EQ(axes->getColour()[1], expectedGrey);
+    }
 }
