@@ -4,8 +4,13 @@
 
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/elements/SoModelMatrixElement.h>
+#include <Inventor/elements/SoViewVolumeElement.h>
 #include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoSwitch.h>
 #include <Inventor/nodes/SoCoordinate3.h>
+#include <Inventor/nodes/SoDepthBuffer.h>
 #include <Inventor/nodes/SoFont.h>
 #include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoLineSet.h>
@@ -24,6 +29,9 @@ SbColor const DEFAULT_COLOUR(0.8f, 0.8f, 0.8f);
 // Labels stand this many tick lengths out from their axis, titles beyond its far end.
 float const LABEL_DISTANCE = 2.5f;
 float const TITLE_DISTANCE = 3.0f;
+// Cosine of the angle between an axis and the view below which the axis counts as seen end-on
+// (about 14 degrees).
+float const END_ON_COSINE = 0.97f;
 
 // The direction in which the ticks and labels of axis c point away from the box.
 SbVec3f outwardOf(int c)
@@ -67,6 +75,7 @@ void SoAxes::initClass()
 SoAxes::SoAxes() : colour(new SoBaseColor), content(new SoSeparator)
 {
     SO_NODE_CONSTRUCTOR(SoAxes);
+    renderCaching = SoSeparator::OFF;
     SoLightModel* unlit = new SoLightModel;
     unlit->model = SoLightModel::BASE_COLOR;
     addChild(unlit);
@@ -84,9 +93,43 @@ SoAxes::SoAxes() : colour(new SoBaseColor), content(new SoSeparator)
 
 SoAxes::~SoAxes() = default;
 
+// An axis seen end-on draws all its labels on one spot, over the others' labels: they are left out
+// while the view looks along it.
+void SoAxes::GLRenderBelowPath(SoGLRenderAction* action)
+{
+    showLabelsAcrossTheView(action);
+    SoSeparator::GLRenderBelowPath(action);
+}
+
+void SoAxes::GLRenderInPath(SoGLRenderAction* action)
+{
+    showLabelsAcrossTheView(action);
+    SoSeparator::GLRenderInPath(action);
+}
+
+void SoAxes::showLabelsAcrossTheView(SoGLRenderAction* action)
+{
+    SoState* state = action->getState();
+    SbVec3f const viewDirection = SoViewVolumeElement::get(state).getProjectionDirection();
+    SbMatrix const& model = SoModelMatrixElement::get(state);
+    for (int c = 0; c < 3; ++c) {
+        if (!labelSwitches[c])
+            continue;
+        SbVec3f direction;
+        model.multDirMatrix(unit(c), direction);
+        direction.normalize();
+        bool const endOn = std::fabs(direction.dot(viewDirection)) > END_ON_COSINE;
+        // Changed without notification: a notification would ask for another rendering.
+        SbBool const notifying = labelSwitches[c]->whichChild.enableNotify(FALSE);
+        labelSwitches[c]->whichChild = endOn ? SO_SWITCH_NONE : SO_SWITCH_ALL;
+        labelSwitches[c]->whichChild.enableNotify(notifying);
+    }
+}
+
 void SoAxes::setAxes(SbBox3f const& box, Axis const& x, Axis const& y, Axis const& z)
 {
     content->removeAllChildren();
+    std::fill(labelSwitches, labelSwitches + 3, nullptr);
     if (box.isEmpty() || !isFinite(box.getMin()) || !isFinite(box.getMax()))
         return;
     SbVec3f const size = box.getSize();
@@ -96,7 +139,7 @@ void SoAxes::setAxes(SbBox3f const& box, Axis const& x, Axis const& y, Axis cons
         int const wanted = longest > 0.0f
                                ? std::max(2, static_cast<int>(std::lround(TICKS_ON_LONGEST_AXIS * size[c] / longest)))
                                : 2;
-        content->addChild(buildAxis(box, c, *axes[c], wanted));
+        content->addChild(buildAxis(box, c, *axes[c], wanted, labelSwitches[c]));
     }
 }
 
@@ -116,6 +159,7 @@ std::vector<std::string> SoAxes::getLabels(int c) const
     if (c < 0 || c >= content->getNumChildren())
         return labels;
     SoSearchAction search;
+    search.setSearchingAll(TRUE);
     search.setType(SoText2::getClassTypeId());
     search.setInterest(SoSearchAction::ALL);
     search.apply(content->getChild(c));
@@ -124,7 +168,7 @@ std::vector<std::string> SoAxes::getLabels(int c) const
     return labels;
 }
 
-SoSeparator* SoAxes::buildAxis(SbBox3f const& box, int c, Axis const& axis, int wanted) const
+SoSeparator* SoAxes::buildAxis(SbBox3f const& box, int c, Axis const& axis, int wanted, SoSwitch*& labels) const
 {
     SbVec3f const start = box.getMin();
     SbVec3f end = start;
@@ -133,6 +177,14 @@ SoSeparator* SoAxes::buildAxis(SbBox3f const& box, int c, Axis const& axis, int 
     SbVec3f const tick = outwardOf(c) * (TICK_FRACTION * (diagonal > 0.0f ? diagonal : 1.0f));
 
     SoSeparator* group = new SoSeparator;
+    // Its labels are shown or hidden during rendering, which a render cache would not notice.
+    group->renderCaching = SoSeparator::OFF;
+    labels = new SoSwitch;
+    labels->whichChild = SO_SWITCH_ALL;
+    // Numbers stay readable where the plotted shape stands in front of them.
+    SoDepthBuffer* onTop = new SoDepthBuffer;
+    onTop->test = FALSE;
+    labels->addChild(onTop);
     std::vector<SbVec3f> points = {start, end};
     bool const scaled = axis.scale != 0.0 && std::isfinite(axis.scale);
     std::vector<double> const values = scaled ? AxisTicks::values(start[c] / axis.scale, end[c] / axis.scale, wanted)
@@ -142,16 +194,17 @@ SoSeparator* SoAxes::buildAxis(SbBox3f const& box, int c, Axis const& axis, int 
         SbVec3f const at = start + unit(c) * static_cast<float>(value * axis.scale - start[c]);
         points.push_back(at);
         points.push_back(at + tick);
-        group->addChild(textAt(at + tick * LABEL_DISTANCE, AxisTicks::label(value, step)));
+        labels->addChild(textAt(at + tick * LABEL_DISTANCE, AxisTicks::label(value, step)));
     }
-    group->addChild(textAt(end + unit(c) * (TITLE_DISTANCE * tick.length()), axis.title));
+    labels->addChild(textAt(end + unit(c) * (TITLE_DISTANCE * tick.length()), axis.title));
 
     SoCoordinate3* coordinates = new SoCoordinate3;
     coordinates->point.setValues(0, static_cast<int>(points.size()), points.data());
     SoLineSet* lines = new SoLineSet;
     std::vector<int32_t> const twos(points.size() / 2, 2);
     lines->numVertices.setValues(0, static_cast<int>(twos.size()), twos.data());
-    group->insertChild(coordinates, 0);
-    group->insertChild(lines, 1);
+    group->addChild(coordinates);
+    group->addChild(lines);
+    group->addChild(labels);
     return group;
 }

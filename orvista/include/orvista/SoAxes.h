@@ -11,13 +11,15 @@
 #include <vector>
 
 class SoBaseColor;
+class SoGLRenderAction;
+class SoSwitch;
 
 // Three plot axes with numbered ticks along the edges of a box that meet at its minimum corner:
 // the x axis from (min x, min y, min z) to (max x, min y, min z), and so on. Each axis has a title
 // at its far end and shows the numbers of the plotted quantity: a scene coordinate is that number
 // times the axis's scale. Ticks are round numbers 1, 2 or 5 times a power of ten apart (AxisTicks);
-// labels are screen-aligned text of a fixed pixel size, so they read alike at every zoom. Drawn
-// unlit in one colour.
+// labels are screen-aligned text of a fixed pixel size, so they read alike at every zoom; the labels
+// of an axis that the view looks along are left out. Drawn unlit in one colour.
 class ORVISTA_EXPORT SoAxes : public SoSeparator
 {
     SO_NODE_HEADER(SoAxes);
@@ -52,13 +54,19 @@ public:
     // none without a box.
     std::vector<std::string> getLabels(int c) const;
 
+    // Leave out the labels of an axis that the view looks along.
+    void GLRenderBelowPath(SoGLRenderAction* action) override;
+    void GLRenderInPath(SoGLRenderAction* action) override;
+
 protected:
     ~SoAxes() override;
 
 private:
-    // The lines, tick marks and labels of axis c, as a new separator.
-    SoSeparator* buildAxis(SbBox3f const& box, int c, Axis const& axis, int wanted) const;
+    // The lines, tick marks and labels of axis c, as a new separator; labels is its switch of labels.
+    void showLabelsAcrossTheView(SoGLRenderAction* action);
+    SoSeparator* buildAxis(SbBox3f const& box, int c, Axis const& axis, int wanted, SoSwitch*& labels) const;
 
     SoBaseColor* colour;
     SoSeparator* content;
+    SoSwitch* labelSwitches[3] = {nullptr, nullptr, nullptr};
 };
