@@ -526,7 +526,10 @@ void SoQtGeneralViewer::renderOffscreen()
     if (screenshotDialog->exec() != QDialog::Accepted)
         return;
 
-    if (renderSceneOffscreen())
+    int width = 0;
+    int height = 0;
+    screenshotDialog->getImageSize(width, height);
+    if (renderSceneOffscreen(width, height))
         writeScreenshot();
     else
         QMessageBox::critical(getBaseWidget(), "Screenshot failed", "Off-screen rendering failed", QMessageBox::Ok);
@@ -537,17 +540,14 @@ void SoQtGeneralViewer::renderOffscreen()
 
 // Renders the scene through the viewer's camera, adjusted to the image's aspect ratio. The
 // viewer's headlight is not part of the graph: the scene's shaders light it.
-bool SoQtGeneralViewer::renderSceneOffscreen()
+bool SoQtGeneralViewer::renderSceneOffscreen(int width, int height)
 {
     SoCamera* camera = getCamera();
     SoNode* sceneRoot = getSceneGraph();
-    int width = 0;
-    int height = 0;
-    screenshotDialog->getImageSize(width, height);
     SoOffscreenRenderer* renderer = getOSRenderer();
     // Coin's viewport sizes are 16-bit; a larger request would wrap around.
     SbVec2s const maxSize = SoOffscreenRenderer::getMaximumResolution();
-    if (!camera || !sceneRoot || width > maxSize[0] || height > maxSize[1])
+    if (!camera || !sceneRoot || width < 1 || height < 1 || width > maxSize[0] || height > maxSize[1])
         return false;
 
     SoSeparator* graph = new SoSeparator;
@@ -576,14 +576,23 @@ void SoQtGeneralViewer::writeScreenshot()
                != QMessageBox::Yes)
         return;
 
-    SoOffscreenRenderer const* renderer = getOSRenderer();
-    QByteArray const asciiPath = path.toLatin1();
-    bool const written = format == "ps" ? renderer->writeToPostScript(asciiPath.constData())
-                                        : renderer->writeToFile(SbString(asciiPath.constData()),
-                                                                SbName(format.toLatin1().constData()));
-    if (written)
+    if (writeRendering(path, format))
         QMessageBox::information(getBaseWidget(), "Screenshot", "Output written to <br />" + path, QMessageBox::Ok);
     else
         QMessageBox::critical(getBaseWidget(), "Screenshot failed", "Could not write to fil e<br />" + path,
                               QMessageBox::Ok);
+}
+
+bool SoQtGeneralViewer::renderToFile(QString const& path, QString const& format, int width, int height)
+{
+    return renderSceneOffscreen(width, height) && writeRendering(path, format);
+}
+
+bool SoQtGeneralViewer::writeRendering(QString const& path, QString const& format) const
+{
+    SoOffscreenRenderer const* renderer = getOSRenderer();
+    QByteArray const asciiPath = path.toLatin1();
+    return format == "ps"
+               ? renderer->writeToPostScript(asciiPath.constData())
+               : renderer->writeToFile(SbString(asciiPath.constData()), SbName(format.toLatin1().constData()));
 }

@@ -4,6 +4,7 @@
 #include <orvista/OffscreenGLContext.h>
 #include <orvista/OffscreenTileSize.h>
 #include <orvista/SoArrow.h>
+#include <orvista/SoAxes.h>
 #include <orvista/SoBirod.h>
 #include <orvista/SoColourLegend.h>
 #include <orvista/SoDNA.h>
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     SoQt::init(argc, argv, "orvista_tests");
     OffscreenGLContext::install();
     SoArrow::initClass();
+    SoAxes::initClass();
     SoFrame::initClass();
     SoMarker::initClass();
     SoMeshShape::initClass();

@@ -1,8 +1,12 @@
 #include "FieldsCsv.h"
 
+#include "SafeOutputFile.h"
 #include "SolutionSet.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <ostream>
 
 bool writeFieldsCsv(std::ostream& os, SolutionSet const& solutionSet)
@@ -22,14 +26,39 @@ bool writeFieldsCsv(std::ostream& os, SolutionSet const& solutionSet)
         int j = 0;
         solutionSet.getMeshIndices(index, i, j);
         os << index << ',' << i << ',' << j;
-        // The stream would write "-nan" for a NaN with its sign bit set.
+        // The stream would write "-nan" for a NaN with its sign bit set. Critical lengths are read
+        // through the solution set's shared access: a computation may be writing them meanwhile.
         for (int f = 0; f < SolutionSet::NUM_DATA_FIELDS; ++f) {
-            if (std::isnan(fields[f][index]))
+            double const value = f == SolutionSet::CRITICAL_LENGTH ? solutionSet.getCriticalLength(index)
+                                                                   : fields[f][index];
+            if (std::isnan(value))
                 os << ",nan";
             else
-                os << ',' << fields[f][index];
+                os << ',' << value;
         }
         os << '\n';
     }
     return os.good();
+}
+
+bool writeFieldsCsvFile(std::string const& fileName, SolutionSet const& solutionSet, std::string& error)
+{
+    SafeOutputFile file(fileName);
+    if (!file.create()) {
+        error = file.getError();
+        return false;
+    }
+    errno = 0;
+    std::ofstream stream(file.getTemporaryName());
+    bool const written = writeFieldsCsv(stream, solutionSet);
+    stream.close();
+    if (!written || !stream) {
+        error = errno != 0 ? std::strerror(errno) : "write failed";
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.getError();
+        return false;
+    }
+    return true;
 }

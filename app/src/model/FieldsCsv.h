@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 class SolutionSet;
 
@@ -8,3 +9,8 @@ class SolutionSet;
 // then one row per node in flat-index order; numbers with 17 significant digits, NaN as "nan".
 // Returns whether the stream is still good afterwards.
 bool writeFieldsCsv(std::ostream& os, SolutionSet const& solutionSet);
+
+// Writes the same CSV into the file fileName through a SafeOutputFile: the file appears only when
+// complete, and a failure leaves whatever was there before. False, with the reason in error, on
+// failure.
+bool writeFieldsCsvFile(std::string const& fileName, SolutionSet const& solutionSet, std::string& error);

@@ -2,6 +2,7 @@
 
 #include <orvista/SoArrow.h>
 #include <orvista/SoColourLegend.h>
+#include <orvista/SoAxes.h>
 #include <orvista/SoGeneralScene.h>
 #include "SoHelix.h"
 #include "SoHelixScene.h"
@@ -13,6 +14,7 @@
 void registerNodeClasses()
 {
     SoArrow::initClass();
+    SoAxes::initClass();
     SoMeshShape::initClass();
     SoHelix::initClass();
     SoSolutionSet::initClass();

@@ -4,6 +4,7 @@
 #include "SoSolutionSet.h"
 #include "SolutionSetMesh.h"
 
+#include <orvista/SoAxes.h>
 #include <orvista/SoColourLegend.h>
 
 #include <Inventor/SoPickedPoint.h>
@@ -126,7 +127,8 @@ void SoSolutionSetScene::initClass()
 SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMapper, SolutionSetPicks* picks)
     : picks(picks), helixViewers(nullptr), solutionSetSwitch(nullptr), materialDataField(SolutionSet::ENERGY_DENSITY),
       materialBinding(nullptr), centreSwitch(nullptr), uHatSwitch(nullptr), markersSwitch(nullptr),
-      lineRadius(DEFAULT_LINE_RADIUS), legendSwitch(nullptr), legend(nullptr)
+      lineRadius(DEFAULT_LINE_RADIUS), markerRadius(DEFAULT_MARKER_RADIUS), relativeSizes(false), axesSwitch(nullptr),
+      legendSwitch(nullptr), legend(nullptr)
 {
     SO_NODE_CONSTRUCTOR(SoSolutionSetScene);
     setColourMapper(colourMapper);
@@ -162,7 +164,13 @@ void SoSolutionSetScene::buildScene(SolutionSet* set)
     addShaded(uHatSwitch);
     addShaded(markersSwitch);
 
-    // Beside the shader groups: the legend draws with plain colours, over everything else.
+    // Lines and text are drawn unlit, outside the shader groups.
+    axes.reset(new SoAxes);
+    axesSwitch = new SoSwitch;
+    axesSwitch->whichChild = SO_SWITCH_NONE;
+    axesSwitch->addChild(axes);
+    addChild(axesSwitch);
+    // Beside the shader groups and last: the legend draws with plain colours, over everything else.
     legend = new SoColourLegend;
     legendSwitch = createShownSwitch();
     legendSwitch->addChild(legend);
@@ -313,13 +321,38 @@ void SoSolutionSetScene::setMarkerRadius(double r)
 {
     if (!markerScale)
         return;
-    float const radius = static_cast<float>(std::fabs(r));
-    markerScale->scaleFactor.setValue(radius, radius, radius);
+    markerRadius = std::fabs(r);
+    applyMarkerRadius();
 }
 
 double SoSolutionSetScene::getMarkerRadius() const
 {
-    return markerScale ? markerScale->scaleFactor.getValue()[0] : 0.0;
+    return markerScale ? markerRadius : 0.0;
+}
+
+void SoSolutionSetScene::setRelativeSizes(bool relative)
+{
+    relativeSizes = relative;
+}
+
+bool SoSolutionSetScene::areSizesRelative() const
+{
+    return relativeSizes;
+}
+
+double SoSolutionSetScene::sizeUnit() const
+{
+    if (!relativeSizes || !solutionSet || !solutionSet->getSolutionSetMesh())
+        return 1.0;
+    double const diagonal = solutionSet->getSolutionSetMesh()->getBBox().getSize().length();
+    // A surface without extent (all scales 0) keeps scene lengths.
+    return std::isfinite(diagonal) && diagonal > 0.0 ? diagonal / SIZE_REFERENCE_DIAGONAL : 1.0;
+}
+
+void SoSolutionSetScene::applyMarkerRadius()
+{
+    float const radius = static_cast<float>(markerRadius * sizeUnit());
+    markerScale->scaleFactor.setValue(radius, radius, radius);
 }
 
 void SoSolutionSetScene::setLineRadius(double r)
@@ -362,6 +395,22 @@ bool SoSolutionSetScene::isCentreVisible() const
     return isVisible(centreSwitch);
 }
 
+void SoSolutionSetScene::setAxesVisible(bool visible)
+{
+    setVisible(axesSwitch, visible);
+}
+
+bool SoSolutionSetScene::areAxesVisible() const
+{
+    return isVisible(axesSwitch);
+}
+
+void SoSolutionSetScene::setAxesColour(SbColor const& colour)
+{
+    if (axes)
+        axes->setColour(colour);
+}
+
 void SoSolutionSetScene::setVisible(SoSwitch* group, bool visible)
 {
     if (group)
@@ -377,6 +426,7 @@ void SoSolutionSetScene::updateAdditionals()
 {
     if (!solutionSet || !solutionSet->getSolutionSetMesh())
         return;
+    applyMarkerRadius();
     centreSwitch->removeAllChildren();
     centreSwitch->addChild(createOriginAxes());
     uHatSwitch->removeAllChildren();
@@ -385,6 +435,16 @@ void SoSolutionSetScene::updateAdditionals()
     Vector3<double> const uHatPos = solutionSet->getSolutionSetMesh()->getUHatPos();
     if (isFinite(uHatPos))
         uHatSwitch->addChild(createSphere(uHatPos, Vector3<double>(1.0, 1.0, 1.0), markerScale));
+    updateAxes();
+}
+
+void SoSolutionSetScene::updateAxes()
+{
+    SolutionSetMesh const* mesh = solutionSet->getSolutionSetMesh();
+    SoAxes::Axis coordinates[3];
+    for (int c = 0; c < 3; ++c)
+        coordinates[c] = {SolutionSet::DATA_FIELD_NAMES[mesh->getCoord(c)], mesh->getScale(c)};
+    axes->setAxes(mesh->getBBox(), coordinates[0], coordinates[1], coordinates[2]);
 }
 
 void SoSolutionSetScene::updateMarkers()
@@ -441,7 +501,7 @@ SoSeparator* SoSolutionSetScene::createOriginAxes() const
         rotation->rotation = onto[c];
         axis->addChild(rotation);
         SoCylinder* line = new SoCylinder;
-        line->radius = static_cast<float>(lineRadius);
+        line->radius = static_cast<float>(lineRadius * sizeUnit());
         line->height = 2.0f * halfLength;
         axis->addChild(line);
         axes->addChild(axis);

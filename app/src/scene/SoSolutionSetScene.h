@@ -7,6 +7,7 @@
 #include <orvista/NodeRef.h>
 #include <orvista/SoGeneralScene.h>
 
+#include <Inventor/SbColor.h>
 #include <Inventor/SbVec3f.h>
 
 #include <mathora/Vector3.h>
@@ -19,6 +20,7 @@
 
 class ColourMapper;
 class SoColourLegend;
+class SoAxes;
 class SoMaterial;
 class SoMaterialBinding;
 class SoScale;
@@ -76,6 +78,14 @@ public:
     // Radius of the origin's axis lines; always >= 0. Takes effect at the next updateAdditionals().
     void setLineRadius(double r);
     double getLineRadius() const;
+    // With relative sizes the two radii are lengths on a surface whose bounding box has the
+    // diagonal SIZE_REFERENCE_DIAGONAL: the drawn radii are the settings times the surface's own
+    // diagonal over that, so markers and lines look alike at any scale of the surface. Without
+    // (a new scene), they are scene lengths. The drawn sizes follow the surface at the next
+    // updateAdditionals().
+    static constexpr double SIZE_REFERENCE_DIAGONAL = 10.0;
+    void setRelativeSizes(bool relative);
+    bool areSizesRelative() const;
 
     void setMarkersVisible(bool visible);
     bool areMarkersVisible() const;
@@ -88,6 +98,11 @@ public:
     bool isLegendVisible() const;
     // Null in an empty scene.
     SoColourLegend* getLegend() const;
+    // Axes with numbered ticks along the surface's bounding box, in the data fields and scales of
+    // the space coordinates; hidden in a new scene. Rebuilt by updateAdditionals().
+    void setAxesVisible(bool visible);
+    bool areAxesVisible() const;
+    void setAxesColour(SbColor const& colour);
     // Shows all children of the switch or none; null is ignored.
     static void setVisible(SoSwitch* group, bool visible);
     // Whether the switch shows all its children.
@@ -119,6 +134,10 @@ protected:
     SoSwitch* markersSwitch;
     NodeRef<SoScale> markerScale;
     double lineRadius;
+    double markerRadius;
+    bool relativeSizes;
+    SoSwitch* axesSwitch;
+    NodeRef<SoAxes> axes;
     SoSwitch* legendSwitch;
     SoColourLegend* legend;
 
@@ -127,6 +146,12 @@ private:
     void setMarkedViewers(std::function<std::vector<HelixMarker const*>()> viewers);
     SoSeparator* createMarker(HelixMarker const& helixViewer, SoScale* selectedScale);
     SoSeparator* createOriginAxes() const;
+    void updateAxes();
+    // Scene length of a size setting of 1: the surface's diagonal over the reference with relative
+    // sizes, else 1.
+    double sizeUnit() const;
+    // Sets the shared marker scale to the drawn marker radius.
+    void applyMarkerRadius();
     // The data index of the mesh node nearest point (object coordinates), searched around corner.
     int nearestNode(int corner, SbVec3f const& point) const;
 };

@@ -5,6 +5,7 @@
 #include "ComputationStatusText.h"
 #include "ComputeThread.h"
 #include "FieldText.h"
+#include "FieldsCsv.h"
 #include "HelixDialog.h"
 #include "MarkerPalette.h"
 #include "MeshPlace.h"
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSettings>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <fstream>
@@ -38,6 +40,7 @@ QString const MESH_ERROR_TEXT = QStringLiteral(
     "Error during mesh geretarion<br />(some points do not satisfy the original equation)");
 QString const SAVE_CAPTION = QStringLiteral("Choose file to save to");
 QString const OPEN_CAPTION = QStringLiteral("Choose file to read from");
+QString const EXPORT_CAPTION = QStringLiteral("Choose file to export the data fields to");
 QString const START_DIRECTORY = QStringLiteral("./");
 int const STATUS_POLL_MS = 700;
 int const MAX_THREADS_PER_CORE = 4;
@@ -116,6 +119,7 @@ void QuelmarWindow::setupUi()
     connect(ui->updateButton, &QPushButton::clicked, this, &QuelmarWindow::update);
     connect(ui->saveViewButton, &QPushButton::clicked, this, &QuelmarWindow::saveView);
     connect(ui->readViewButton, &QPushButton::clicked, this, &QuelmarWindow::readView);
+    connect(ui->exportFieldsAction, &QAction::triggered, this, &QuelmarWindow::exportDataFields);
 
     showComputationDefaults();
     connectComputationButtons();
@@ -221,12 +225,16 @@ void QuelmarWindow::saveView()
 void QuelmarWindow::readView()
 {
     QString const fileName = chooseFileToOpen(OPEN_CAPTION);
-    if (fileName.isEmpty())
-        return;
+    if (!fileName.isEmpty())
+        openLayout(fileName);
+}
+
+bool QuelmarWindow::openLayout(QString const& fileName)
+{
     // Checked first: reading replaces the whole working state, which a bad file must not cost.
     if (!ViewerLayoutFile::isReadable(fileName)) {
         showParamError({SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID});
-        return;
+        return false;
     }
     closeAllViewers();
     QSettings settings(fileName, QSettings::IniFormat);
@@ -277,6 +285,7 @@ void QuelmarWindow::readView()
         createHelix(index)->readView(settings, i);
     }
     settings.endArray();
+    return true;
 }
 
 void QuelmarWindow::showParamError(SolutionSet::ParamUpdateStatus paramUpdateStatus)
@@ -342,6 +351,8 @@ SolutionSetDialog* QuelmarWindow::createSolutionSet()
     // The level reaches only GL widgets created after it is set, so it is set before the viewer.
     SoQtGeneralViewer::setDefaultAntialiasingLevel(ui->aaSpinBox->value());
     auto* dialog = new SolutionSetDialog(&solutionSet, this);
+    // Shown all the same: laid out at its size and drawn, as a figure of it needs.
+    dialog->setAttribute(Qt::WA_DontShowOnScreen, unattended);
     if (SoSolutionSetScene* scene = dialog->getSolutionSetScene())
         scene->setHelixVievers(&helixDialogs);
     dialog->show();
@@ -373,6 +384,8 @@ HelixDialog* QuelmarWindow::createHelix(int index)
 {
     SoQtGeneralViewer::setDefaultAntialiasingLevel(ui->aaSpinBox->value());
     auto* dialog = new HelixDialog(index, this, &solutionSet);
+    // Shown all the same: laid out at its size and drawn, as a figure of it needs.
+    dialog->setAttribute(Qt::WA_DontShowOnScreen, unattended);
     dialog->setMarkerColour(MarkerPalette::colour(newHelixViewers++));
     updateHelix(dialog, index);
     dialog->show();
@@ -561,23 +574,52 @@ void QuelmarWindow::saveComputationParameters()
 void QuelmarWindow::readCriticalLengthData()
 {
     QString const fileName = chooseFileToOpen(OPEN_CAPTION);
-    if (fileName.isEmpty())
-        return;
+    if (!fileName.isEmpty())
+        readCriticalLengthFile(fileName);
+}
+
+bool QuelmarWindow::readCriticalLengthFile(QString const& fileName)
+{
     std::ifstream file(localFileName(fileName));
     for (QLineEdit* option :
          {ui->ivpAccuracyLineEdit, ui->zeroMarginLineEdit, ui->maxLengthLineEdit, ui->maxDetLineEdit}) {
         if (!file.good()) {
             showParamError({SolutionSet::PS_DATA_NOT_READ, SolutionSet::HYPERBOLOID});
-            return;
+            return false;
         }
         double value = 0.0;
         // A value that is no number leaves the field as it was; the next check reports it.
         if (file >> value)
             option->setText(FieldText::formatGeneral(value));
     }
-    showParamError(solutionSet.readCriticalLengthData(file));
+    SolutionSet::ParamUpdateStatus const status = solutionSet.readCriticalLengthData(file);
+    showParamError(status);
     setUiFromSolutionSet();
     updateDialogs(true);
+    return status.first >= 0;
+}
+
+void QuelmarWindow::setUnattended(bool unattended)
+{
+    this->unattended = unattended;
+}
+
+QStringList QuelmarWindow::takeReports()
+{
+    QStringList taken;
+    taken.swap(reports);
+    return taken;
+}
+
+void QuelmarWindow::exportDataFields()
+{
+    QString const fileName = chooseFileToSave(EXPORT_CAPTION);
+    if (fileName.isEmpty())
+        return;
+    std::string reason;
+    if (!writeFieldsCsvFile(localFileName(fileName), solutionSet, reason))
+        showError("Could not write the data fields to<br />" + fileName.toHtmlEscaped() + ":<br />"
+                  + QString::fromLocal8Bit(reason.c_str()).toHtmlEscaped());
 }
 
 QString QuelmarWindow::chooseFileToSave(QString const& caption)
@@ -693,7 +735,10 @@ void QuelmarWindow::setComputationRunning(bool running, bool remote)
 
 void QuelmarWindow::showError(QString const& text)
 {
-    QMessageBox::critical(this, ERROR_TITLE, text, QMessageBox::Ok);
+    if (unattended)
+        reports << QTextDocumentFragment::fromHtml(text).toPlainText().simplified();
+    else
+        QMessageBox::critical(this, ERROR_TITLE, text, QMessageBox::Ok);
 }
 
 void QuelmarWindow::showComputationProgress()

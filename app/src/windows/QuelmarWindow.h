@@ -3,6 +3,7 @@
 #include "SolutionSet.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -38,6 +39,19 @@ public:
     void show();
     // Fills the form from the solution set and makes all connections. Runs once, from show().
     void setupUi();
+
+    // Unattended use (figures made from the command line): viewers opened from now on are laid out
+    // and drawn like shown ones but never mapped to the screen, and error texts are collected for
+    // takeReports() instead of shown in boxes.
+    void setUnattended(bool unattended);
+    // The error texts collected since the last call, as plain text.
+    QStringList takeReports();
+    // Replaces all viewers and the working state by the layout in fileName. A file that is not a
+    // layout is reported and refused (false) before anything changes.
+    bool openLayout(QString const& fileName);
+    // Options and critical lengths (with the rod and mesh they belong to) from a file that a
+    // computation wrote; false, with a report, when the file is not one.
+    bool readCriticalLengthFile(QString const& fileName);
 
 protected slots:
     // "Update": reads the rod, ranges and mesh from the form, regenerates the solution set if any
@@ -86,6 +100,9 @@ protected slots:
     void saveComputationParameters();
     // "Read computed critical lengths": options and critical lengths from a file such a run wrote.
     void readCriticalLengthData();
+    // "Export data fields": the current mesh's 22 fields as CSV (the batch program's --fields
+    // format) in a chosen file, which appears only when complete; a failure is reported in a box.
+    void exportDataFields();
     // Shows the worker's progress and elapsed time, recolours the viewers that show critical
     // lengths, and re-arms itself while a computation runs.
     void updateComputationStatus();
@@ -164,4 +181,7 @@ private:
     QTimer statusTimer;
     // Helix viewers opened so far: each new one takes the next colour of the marker palette.
     int newHelixViewers = 0;
+    // See setUnattended(); reports holds the error texts collected meanwhile.
+    bool unattended = false;
+    QStringList reports;
 };

@@ -57,6 +57,17 @@ char const* const LEGEND_KEY = "legendVisible";
 char const* const NAN_COLOUR_KEY = "nanColour";
 char const* const AUTO_RESCALE_KEY = "autoRescale";
 
+char const* const AXES_VISIBLE_KEY = "axesVisible";
+char const* const RELATIVE_SIZES_KEY = "relativeSizes";
+
+// Light grey on a dark background, dark grey on a light one.
+SbColor contrastingGrey(SbColor const& background)
+{
+    float const luminance = 0.2126f * background[0] + 0.7152f * background[1] + 0.0722f * background[2];
+    float const grey = luminance < 0.5f ? 0.85f : 0.2f;
+    return SbColor(grey, grey, grey);
+}
+
 QString formatNumber(double value)
 {
     return QString::number(value, 'g', 6);
@@ -117,6 +128,8 @@ SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
     updateTitle();
     setupUi();
     setAttribute(Qt::WA_DeleteOnClose);
+    // Key B changes the background under the axes; they keep contrasting with it.
+    viewer->addPostEventProcessCB(&followBackground, this);
 }
 
 SolutionSetDialog::~SolutionSetDialog()
@@ -131,6 +144,11 @@ void SolutionSetDialog::show()
     viewer->viewAll();
     viewer->saveHomePosition();
     QDialog::show();
+}
+
+void SolutionSetDialog::followBackground(void* dialog, SoQtGeneralViewer* viewer, SoEvent const*)
+{
+    static_cast<SolutionSetDialog*>(dialog)->scene->setAxesColour(contrastingGrey(viewer->getBackgroundColor()));
 }
 
 SoQtGeneralViewer* SolutionSetDialog::getViewer() const
@@ -259,7 +277,12 @@ void SolutionSetDialog::setupViewTab()
     ui->zeroCheckBox->setChecked(scene->isCentreVisible());
     ui->uHatCheckBox->setChecked(scene->isUHatVisible());
     ui->markersCheckBox->setChecked(scene->areMarkersVisible());
-    for (QCheckBox* box : {ui->zeroCheckBox, ui->uHatCheckBox, ui->markersCheckBox})
+    ui->axesCheckBox->setChecked(scene->areAxesVisible());
+    // A new viewer sizes its markers and lines relative to the surface (the box starts ticked).
+    scene->setRelativeSizes(ui->relativeSizesCheckBox->isChecked());
+    scene->updateAdditionals();
+    for (QCheckBox* box :
+         {ui->zeroCheckBox, ui->uHatCheckBox, ui->markersCheckBox, ui->axesCheckBox, ui->relativeSizesCheckBox})
         connect(box, &QCheckBox::clicked, this, &SolutionSetDialog::updateAdditional);
 }
 
@@ -326,6 +349,9 @@ void SolutionSetDialog::updateAdditional()
     scene->setCentreVisible(ui->zeroCheckBox->isChecked());
     scene->setUHatVisible(ui->uHatCheckBox->isChecked());
     scene->setMarkersVisible(ui->markersCheckBox->isChecked());
+    scene->setAxesVisible(ui->axesCheckBox->isChecked());
+    scene->setRelativeSizes(ui->relativeSizesCheckBox->isChecked());
+    scene->setAxesColour(contrastingGrey(viewer->getBackgroundColor()));
     scene->setMarkerRadius(ui->markerRadiusSpinBox->value());
     scene->setLineRadius(ui->lineRadiusSpinBox->value());
     scene->updateAdditionals();
@@ -622,6 +648,8 @@ void SolutionSetDialog::saveView(QSettings& settings, int index)
     Vector3<double> const nanColour = colourMapper.getNanColour();
     settings.setValue(NAN_COLOUR_KEY, QColor::fromRgbF(nanColour[0], nanColour[1], nanColour[2]).name());
     settings.setValue(AUTO_RESCALE_KEY, ui->autoRescaleCheckBox->isChecked());
+    settings.setValue(AXES_VISIBLE_KEY, ui->axesCheckBox->isChecked());
+    settings.setValue(RELATIVE_SIZES_KEY, ui->relativeSizesCheckBox->isChecked());
 }
 
 void SolutionSetDialog::readView(QSettings& settings, int index)
@@ -679,6 +707,9 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
     ui->uHatCheckBox->setChecked(settings.value("uHatVisible").toBool());
     ui->zeroCheckBox->setChecked(settings.value("zeroVisible").toBool());
     ui->markersCheckBox->setChecked(settings.value("markersVisible").toBool());
+    ui->axesCheckBox->setChecked(settings.value(AXES_VISIBLE_KEY, false).toBool());
+    // Files from before relative sizes hold scene lengths: they keep them.
+    ui->relativeSizesCheckBox->setChecked(settings.value(RELATIVE_SIZES_KEY, false).toBool());
     updateAdditional();
 
     ui->legendCheckBox->setChecked(settings.value(LEGEND_KEY, true).toBool());

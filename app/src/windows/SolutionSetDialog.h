@@ -20,6 +20,7 @@ class QRadioButton;
 class QSettings;
 class QSignalMapper;
 class QSlider;
+class SoEvent;
 class SoQtGeneralViewer;
 class SoSolutionSetScene;
 class Ui_SolutionSetDialog;
@@ -90,6 +91,8 @@ public slots:
     void done(int result) override;
 
 private:
+    // The viewer's event callback: the axes' colour after the background's.
+    static void followBackground(void* dialog, SoQtGeneralViewer* viewer, SoEvent const* event);
     void setupUi();
     void setupCoordsTab();
     void setupColourTab(QString const& sliderStyleSheet);

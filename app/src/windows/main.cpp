@@ -1,7 +1,10 @@
+#include "FigureRenderer.h"
 #include "NodeClasses.h"
 #include "PluginPath.h"
 #include "QuelmarWindow.h"
+#include "RenderCommandLine.h"
 #include "SleepThread.h"
+#include <orvista/OffscreenGLContext.h>
 #include <orvista/OffscreenTileSize.h>
 #include <orvista/SoQtGeneralViewer.h>
 
@@ -11,12 +14,45 @@
 #include <QPixmap>
 #include <QSplashScreen>
 
+#include <iostream>
+
+namespace {
+
+// Coin and SoQt on the window, the node classes and the viewers' anti-aliasing.
+void initialiseViewers(QuelmarWindow* window)
+{
+    SoQt::init(window);
+    registerNodeClasses();
+    SoQtGeneralViewer::setDefaultAntialiasingLevel(4);
+}
+
+// Quelmar --render ...: the figures of a layout, with no window on the screen.
+int renderFigures(QStringList const& arguments)
+{
+    RenderCommandLine commandLine;
+    if (!commandLine.parse(arguments)) {
+        std::cerr << "Quelmar: " << commandLine.getError().toStdString() << "; " << RenderCommandLine::USAGE
+                  << std::endl;
+        return FigureRenderer::USAGE_ERROR;
+    }
+    QuelmarWindow window;
+    initialiseViewers(&window);
+    OffscreenGLContext::install();
+    window.setupUi();
+    return FigureRenderer(window, std::cout, std::cerr).run(commandLine);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     setDefaultOffscreenTileSize();
     QApplication application(argc, argv);
     QCoreApplication::setLibraryPaths(
         pluginSearchPath(QCoreApplication::applicationDirPath(), QCoreApplication::libraryPaths()));
+    QStringList const arguments = QCoreApplication::arguments().mid(1);
+    if (RenderCommandLine::isRenderRequest(arguments))
+        return renderFigures(arguments);
 
     QSplashScreen splash(QPixmap(QStringLiteral(":/images/splash.png")));
     splash.show();
@@ -26,9 +62,7 @@ int main(int argc, char** argv)
     QuelmarWindow* window = new QuelmarWindow();
     QApplication::setActiveWindow(window);
 
-    SoQt::init(window);
-    registerNodeClasses();
-    SoQtGeneralViewer::setDefaultAntialiasingLevel(4);
+    initialiseViewers(window);
 
     window->show();
     SleepThread sleeper;

@@ -327,3 +327,56 @@ TEST_F(SolutionSetDialogTest, TransparencyFromAViewFileIsLimitedToTheSlider)
         EXPECT_EQ(widget<QSlider>("transparencySlider")->value(), c.expected) << c.written;
     }
 }
+
+// The axes and the relative radii go into a view file under keys of their own and come back; a file
+// written before them (without the keys) opens with the axes hidden and the radii as scene lengths,
+// as such a file meant them.
+TEST_F(SolutionSetDialogTest, AxesAndRelativeSizesRoundTripAndOlderFilesKeepTheirLook)
+{
+    EXPECT_FALSE(widget<QCheckBox>("axesCheckBox")->isChecked());
+    EXPECT_TRUE(widget<QCheckBox>("relativeSizesCheckBox")->isChecked());
+    EXPECT_TRUE(dialog->getSolutionSetScene()->areSizesRelative());
+
+    struct Case
+    {
+        bool axes;
+        bool relative;
+        bool keysRemoved;
+        char const* what;
+    };
+    Case const cases[] = {
+        {true, false, false, "axes shown, scene lengths"},
+        {false, true, false, "axes hidden, relative radii"},
+        {true, true, true, "a file from before the keys"},
+    };
+    QTemporaryDir directory;
+    QString const path = directory.filePath("view.ini");
+    for (Case const& c : cases) {
+        widget<QCheckBox>("axesCheckBox")->setChecked(c.axes);
+        widget<QCheckBox>("relativeSizesCheckBox")->setChecked(c.relative);
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.beginWriteArray("solutionSetViewers");
+            dialog->saveView(settings, 0);
+            if (c.keysRemoved) {
+                settings.remove("axesVisible");
+                settings.remove("relativeSizes");
+            }
+            settings.endArray();
+        }
+        SolutionSetDialog* copy = open();
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.beginReadArray("solutionSetViewers");
+            copy->readView(settings, 0);
+            settings.endArray();
+        }
+        bool const axes = c.keysRemoved ? false : c.axes;
+        bool const relative = c.keysRemoved ? false : c.relative;
+        EXPECT_EQ(widget<QCheckBox>("axesCheckBox", copy)->isChecked(), axes) << c.what;
+        EXPECT_EQ(copy->getSolutionSetScene()->areAxesVisible(), axes) << c.what;
+        EXPECT_EQ(widget<QCheckBox>("relativeSizesCheckBox", copy)->isChecked(), relative) << c.what;
+        EXPECT_EQ(copy->getSolutionSetScene()->areSizesRelative(), relative) << c.what;
+        delete copy;
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <map>
 
+class QString;
 class QStringList;
 class SoEvent;
 class SoGeneralScene;
@@ -76,6 +77,10 @@ public:
 
     // Key I: asks for file and size in the screenshot dialog, renders off screen and writes.
     void renderOffscreen();
+    // The same rendering without asking: the scene through the viewer's camera at width x height
+    // pixels, written to path in format ("ps" or an extension of the renderer's write file types).
+    // False when the rendering or the writing fails.
+    bool renderToFile(QString const& path, QString const& format, int width, int height);
     // The renderer shared by every viewer of the process, created on first use.
     static SoOffscreenRenderer* getOSRenderer();
     // The shared renderer if it exists yet, else null; never creates it.
@@ -101,8 +106,9 @@ private:
     SbVec3f focalPoint() const;
     int smallerGLSide() const;
     QStringList screenshotFormats() const;
-    bool renderSceneOffscreen();
+    bool renderSceneOffscreen(int width, int height);
     void writeScreenshot();
+    bool writeRendering(QString const& path, QString const& format) const;
 
     SoGeneralScene* scene;
     ScreenshotDialog* screenshotDialog;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <iosfwd>
+
+class QuelmarWindow;
+class RenderCommandLine;
+class SoQtGeneralViewer;
+
+// Figures without clicking: opens a viewer layout in a window that stays unattended (its viewers
+// are never mapped to the screen), reads critical lengths if asked, and renders every viewer off
+// screen through the viewer's own screenshot rendering to PREFIX-<n>.png: the solution-set viewers
+// first, then the helix viewers, each in the order of the layout file, n counting from 1.
+class FigureRenderer
+{
+public:
+    // Exit statuses, as the batch program's.
+    enum Status {
+        SUCCESS = 0,
+        INPUT_ERROR = 1, // a layout or critical-length file that cannot be read
+        USAGE_ERROR = 2,
+        OUTPUT_ERROR = 3 // a figure that could not be written
+    };
+
+    // The window must have run its setupUi(); it is borrowed. Errors go to errors as one line each,
+    // the names of the figures written to output.
+    FigureRenderer(QuelmarWindow& window, std::ostream& output, std::ostream& errors);
+
+    int run(RenderCommandLine const& commandLine);
+
+private:
+    bool renderViewer(SoQtGeneralViewer* viewer, QString const& path, RenderCommandLine const& commandLine);
+    // The window's collected error texts on one line, after a colon; empty when there are none.
+    QString windowReports();
+    int fail(int status, QString const& message);
+
+    QuelmarWindow& window;
+    std::ostream& output;
+    std::ostream& errors;
+};

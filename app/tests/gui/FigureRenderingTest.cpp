@@ -1,0 +1,224 @@
+// Figures from the command line: the program run as `Quelmar --render LAYOUT --output PREFIX ...`
+// on a fixture layout with one solution-set viewer (background (0.25, 0.5, 0.75)) and one helix
+// viewer (black background), and its error exits.
+#include "TemporaryFolder.h"
+
+#include "FigureRenderer.h"
+#include "QuelmarWindow.h"
+#include "RenderCommandLine.h"
+#include "SolutionSetDialog.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+QString const LAYOUT = QStringLiteral(QUELMAR_TEST_DATA_DIR "/figure-layout.ini");
+QString const CRITICAL_LENGTHS = QStringLiteral(QUELMAR_TEST_DATA_DIR "/criticalLengths3x3.txt");
+int const RUN_LIMIT_MS = 120000;
+
+struct Outcome
+{
+    int status = -1;
+    QStringList out;
+    // The program's own lines on the error stream (Qt and X may add theirs).
+    QStringList errors;
+};
+
+Outcome runQuelmar(QStringList const& arguments)
+{
+    QProcess quelmar;
+    quelmar.start(QCoreApplication::applicationDirPath() + "/Quelmar", arguments);
+    Outcome run;
+    if (!quelmar.waitForFinished(RUN_LIMIT_MS) || quelmar.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = quelmar.exitCode();
+    run.out = QString::fromLocal8Bit(quelmar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    for (QString const& line : QString::fromLocal8Bit(quelmar.readAllStandardError()).split('\n'))
+        if (line.startsWith("Quelmar: "))
+            run.errors << line;
+    return run;
+}
+
+// Pixels of the image whose colour is not the background's (up to rounding).
+int coveredPixels(QImage const& image, QColor const& background)
+{
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor const c = image.pixelColor(x, y);
+            covered += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                           + std::abs(c.blue() - background.blue())
+                       > 12;
+        }
+    return covered;
+}
+
+void expectColour(QColor const& seen, QColor const& expected, char const* what)
+{
+    EXPECT_NEAR(seen.red(), expected.red(), 2) << what;
+    EXPECT_NEAR(seen.green(), expected.green(), 2) << what;
+    EXPECT_NEAR(seen.blue(), expected.blue(), 2) << what;
+}
+
+class FigureRenderingTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QString prefix() const { return QString::fromStdString(folder.file("figure")); }
+    QString figure(int n) const { return prefix() + "-" + QString::number(n) + ".png"; }
+
+    TemporaryFolder folder{"quelmar-figures"};
+};
+
+} // namespace
+
+// Every viewer of the layout becomes one image of the asked size, solution-set viewers first; the
+// background is the viewer's own, and the surface and the helix cover a good part of their images.
+TEST_F(FigureRenderingTest, EveryViewerBecomesAnImageOfTheAskedSize)
+{
+    Outcome const run = runQuelmar({"--render", LAYOUT, "--output", prefix(), "--size", "320x240"});
+    ASSERT_EQ(run.status, 0) << run.errors.join('\n').toStdString();
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join('\n').toStdString();
+    EXPECT_EQ(run.out, QStringList({figure(1), figure(2)}));
+
+    QColor const backgrounds[] = {QColor::fromRgbF(0.25, 0.5, 0.75), QColor(0, 0, 0)};
+    for (int n = 1; n <= 2; ++n) {
+        QImage const image(figure(n));
+        ASSERT_FALSE(image.isNull()) << n;
+        EXPECT_EQ(image.size(), QSize(320, 240)) << n;
+        QColor const background = backgrounds[n - 1];
+        expectColour(image.pixelColor(2, 2), background, "top left corner");
+        expectColour(image.pixelColor(317, 237), background, "bottom right corner");
+        EXPECT_GT(coveredPixels(image, background), 320 * 240 / 50) << n;
+        EXPECT_LT(coveredPixels(image, background), 320 * 240 / 2) << n;
+    }
+    // The surface is coloured by u3 over -2 ... 2: both ends of the gradient show on it.
+    QImage const surface(figure(1));
+    int reddish = 0;
+    int blue = 0;
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x) {
+            QColor const c = surface.pixelColor(x, y);
+            reddish += c.red() > c.green() + 80 && c.red() > c.blue() + 80;
+            blue += c.blue() > c.red() + 150 && c.blue() > c.green() + 150;
+        }
+    EXPECT_GT(reddish, 320 * 240 / 100);
+    EXPECT_GT(blue, 320 * 240 / 400);
+}
+
+// Without --size each image has the size of its viewer's view; critical lengths read from a file
+// (which brings its own rod and mesh) do not stop the figures.
+TEST_F(FigureRenderingTest, WithoutASizeTheViewsOwnSizeWithCriticalLengths)
+{
+    Outcome const run = runQuelmar({"--critical-lengths", CRITICAL_LENGTHS, "--render", LAYOUT, "--output", prefix()});
+    ASSERT_EQ(run.status, 0) << run.errors.join('\n').toStdString();
+    for (int n = 1; n <= 2; ++n) {
+        QImage const image(figure(n));
+        ASSERT_FALSE(image.isNull()) << n;
+        // The windows are 500 x 400 and 300 x 547; the views lose the decorations and status bar.
+        EXPECT_GT(image.width(), 150) << n;
+        EXPECT_GT(image.height(), 150) << n;
+        EXPECT_LE(image.width(), 500) << n;
+        EXPECT_LE(image.height(), 547) << n;
+    }
+}
+
+// Each failure ends the program with its status and one line on the error stream, and writes no image.
+TEST_F(FigureRenderingTest, FailuresExitWithAStatusAndOneLine)
+{
+    std::string const garbage = folder.file("garbage.ini");
+    QFile file(QString::fromStdString(garbage));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is = not [a layout\n");
+    file.close();
+    QString const missingFolderPrefix = QString::fromStdString(folder.file("missing/figure"));
+
+    struct Case
+    {
+        QStringList arguments;
+        int status;
+        char const* words;
+        char const* what;
+    };
+    Case const cases[] = {
+        {{"--render", "/nonexistent/layout.ini", "--output", prefix()}, 1, "cannot read", "a missing layout"},
+        {{"--render", QString::fromStdString(garbage), "--output", prefix()},
+         1,
+         "not a viewer-layout file",
+         "a file that is no layout"},
+        {{"--render", LAYOUT, "--output", prefix(), "--critical-lengths", "/nonexistent/lengths.txt"},
+         1,
+         "cannot read '/nonexistent/lengths.txt'",
+         "a missing critical-length file"},
+        {{"--render", LAYOUT, "--output", prefix(), "--critical-lengths", LAYOUT},
+         1,
+         "cannot read",
+         "a critical-length file that is none"},
+        {{"--render", LAYOUT, "--output", prefix(), "--size", "320x"}, 2, "not of the form", "a size without height"},
+        {{"--render", LAYOUT, "--output", prefix(), "--size", "0x240"}, 2, "outside", "a zero width"},
+        {{"--render", LAYOUT, "--output", prefix(), "--size", "40000x240"}, 2, "outside", "a width beyond 32767"},
+        {{"--render", LAYOUT}, 2, "--output PREFIX is missing", "no output"},
+        {{"--render", LAYOUT, "--output"}, 2, "needs a value", "an option without its value"},
+        {{"--render", LAYOUT, "--output", prefix(), "--colour", "red"}, 2, "unknown argument", "an unknown option"},
+        {{"--render", LAYOUT, "--output", missingFolderPrefix}, 3, "cannot render or write", "an unwritable output"},
+    };
+    for (Case const& c : cases) {
+        Outcome const run = runQuelmar(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.what;
+        ASSERT_EQ(run.errors.size(), 1) << c.what << ": " << run.errors.join('\n').toStdString();
+        EXPECT_TRUE(run.errors[0].contains(c.words)) << c.what << ": " << run.errors[0].toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.what;
+        EXPECT_FALSE(QFile::exists(figure(1))) << c.what;
+    }
+}
+
+// Whether the window system shows the window (a widget kept off screen still counts as shown to Qt).
+bool isOnScreen(QWidget* window)
+{
+    return window->windowHandle() != nullptr && window->windowHandle()->isVisible();
+}
+
+// Rendering in this process: the viewers exist and are drawn, but no window is ever mapped to the
+// screen, while a viewer opened the usual way is.
+TEST_F(FigureRenderingTest, NoWindowIsMappedToTheScreen)
+{
+    QuelmarWindow window;
+    window.setupUi();
+    RenderCommandLine commandLine;
+    ASSERT_TRUE(commandLine.parse({"--render", LAYOUT, "--output", prefix(), "--size", "64x48"}));
+    std::ostringstream out;
+    std::ostringstream errors;
+    ASSERT_EQ(FigureRenderer(window, out, errors).run(commandLine), FigureRenderer::SUCCESS) << errors.str();
+    EXPECT_EQ(QImage(figure(2)).size(), QSize(64, 48));
+    QTest::qWait(200);
+    int viewers = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        viewers += widget->parent() == &window;
+        EXPECT_FALSE(isOnScreen(widget)) << widget->windowTitle().toStdString();
+    }
+    EXPECT_EQ(viewers, 2);
+
+    window.setUnattended(false);
+    SolutionSetDialog shown(nullptr, nullptr);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    EXPECT_TRUE(isOnScreen(&shown));
+}
