@@ -48,7 +48,8 @@ public:
         CONNECTION_REFUSED = 6,
         REQUEST_REJECTED = 7,
         SEND_FAILED = 8,
-        RECEIVE_FAILED = 9
+        RECEIVE_FAILED = 9,
+        INVALID_RESULTS = 10 // a critical length in the reply is NaN or negative other than -1
     };
 
     static const double DEFAULT_IVP_ACCURACY;
@@ -98,6 +99,10 @@ public:
     // The points a local run computes, in its order: breadth-first over the eight move directions from
     // startIndex (0 when out of range), keeping only points without a critical length unless overwrite.
     static std::vector<int> orderPoints(SolutionSet& solutionSet, int startIndex, bool overwrite);
+
+    // Whether a server's critical lengths can be stored: none is NaN, none is negative other than -1
+    // (which means no critical length).
+    static bool arePlausible(double const* lengths, int count);
 
 protected:
     void run() override;
