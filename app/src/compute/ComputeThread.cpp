@@ -1,6 +1,5 @@
 #include "ComputeThread.h"
 
-#include "ComputationRequest.h"
 #include "SolutionSet.h"
 #include "WireFormat.h"
 

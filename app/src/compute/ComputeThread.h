@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComputationRequest.h"
 #include "CriticalLength.h"
 
 #include <QMutex>
@@ -60,9 +61,9 @@ public:
     static const std::string DEFAULT_SERVER;
 
     // Sizes in bytes of the protocol's messages (their sizes are the whole framing).
-    static constexpr int OPTIONS_MESSAGE_SIZE = 4 * 8;
-    static constexpr int MESH_MESSAGE_SIZE = 3 * 4;
-    static constexpr int ROD_MESSAGE_SIZE = 19 * 8;
+    static constexpr int OPTIONS_MESSAGE_SIZE = ComputationRequest::OPTIONS_SIZE;
+    static constexpr int MESH_MESSAGE_SIZE = ComputationRequest::MESH_SIZE;
+    static constexpr int ROD_MESSAGE_SIZE = ComputationRequest::ROD_SIZE;
     static constexpr int ACKNOWLEDGMENT_SIZE = 4;
     static constexpr int FINAL_ACKNOWLEDGMENT_SIZE = 8;
 
