@@ -30,8 +30,9 @@ namespace {
 
 const double OPTIONS[4] = {ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
                            ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
-// Bounds of a broken test only: a small request is answered in well under a second.
-const int REPLY_LIMIT_MS = 20000;
+// Bounds of a broken test only: a small request is answered in well under a second (a few seconds
+// under a sanitizer).
+const int REPLY_LIMIT_MS = 120000;
 const unsigned long RUN_LIMIT_MS = 120000;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 

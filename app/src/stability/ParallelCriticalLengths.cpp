@@ -37,7 +37,9 @@ double ParallelCriticalLengths::run(std::vector<double>& lengths, Progress const
     auto worker = [&] {
         double params[CLP_SIZE];
         std::copy(rodParams, rodParams + CLP_SIZE, params);
-        for (int index = nextPoint.fetch_add(1, std::memory_order_relaxed); index < numPoints;
+        // Once stopped, the points not yet handed out are left at -1 rather than each started and ended.
+        for (int index = nextPoint.fetch_add(1, std::memory_order_relaxed);
+             index < numPoints && !(stop && stop->load(std::memory_order_relaxed));
              index = nextPoint.fetch_add(1, std::memory_order_relaxed)) {
             fillHelixParameters(solutionSet, index, params);
             CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
