@@ -80,13 +80,14 @@ int ServerProcess::stop(int signalNumber)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool ServerProcess::waitForLog(std::string const& text, int limitMs)
+bool ServerProcess::waitForLog(std::string const& text, int limitMs, int occurrences)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     size_t checked = 0;
+    int found = 0;
     for (;;) {
         for (; checked < log.size(); ++checked)
-            if (log[checked].find(text) != std::string::npos)
+            if (log[checked].find(text) != std::string::npos && ++found == occurrences)
                 return true;
         if (Clock::now() >= deadline || !readLog(millisecondsUntil(deadline)))
             return false;

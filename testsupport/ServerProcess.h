@@ -21,8 +21,9 @@ public:
     // Sends the signal and waits for the end; the exit status, or -1 when the server was killed by a
     // signal or did not end within the limit.
     int stop(int signalNumber);
-    // Waits until a log line contains text (reading the log as it comes); false if none did within limitMs.
-    bool waitForLog(std::string const& text, int limitMs);
+    // Waits until occurrences log lines contain text (reading the log as it comes); false if fewer did
+    // within limitMs.
+    bool waitForLog(std::string const& text, int limitMs, int occurrences = 1);
     std::vector<std::string> const& getLog() const { return log; }
 
     // The path of a program built beside the running test program.

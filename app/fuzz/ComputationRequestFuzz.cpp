@@ -49,7 +49,7 @@ std::vector<unsigned char> serveThroughSocket(uint8_t const* data, size_t size)
     const ClientSession::Limits limits{MAX_REQUEST_POINTS, 0, 1000};
     const int limit = sessionLimit();
     ClientSession(std::unique_ptr<ClientConnection>(new ClientConnection(ends[1], limit, "fuzz")), turns, computation,
-                  limits, [](std::string const&) {})
+                  limits)
         .run();
     close(limit);
     std::vector<unsigned char> reply;

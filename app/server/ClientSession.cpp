@@ -44,15 +44,15 @@ private:
 } // namespace
 
 ClientSession::ClientSession(std::unique_ptr<ClientConnection> connection, ComputationTurns& turns,
-                             RequestComputation const& computation, Limits const& limits, Log log)
-    : connection(std::move(connection)), turns(turns), computation(computation), limits(limits), log(std::move(log)),
+                             RequestComputation const& computation, Limits const& limits)
+    : connection(std::move(connection)), turns(turns), computation(computation), limits(limits),
       startSeconds(nowSeconds())
 {
 }
 
 ClientSession::~ClientSession() = default;
 
-void ClientSession::run()
+std::string ClientSession::run()
 {
     unsigned char bytes[ComputationRequest::SIZE];
     size_t received = 0;
@@ -62,17 +62,15 @@ void ClientSession::run()
         std::ostringstream result;
         result << "dropped: " << ClientConnection::describe(outcome) << " after " << received << " of "
                << ComputationRequest::SIZE << " request bytes";
-        writeLog("mesh unknown", 0, result.str());
-        return;
+        return logLine("mesh unknown", 0, result.str());
     }
     const ComputationRequest request = ComputationRequest::decode(bytes);
     const std::string refusal = request.findRefusal(limits.maxPoints);
     if (!refusal.empty()) {
         sendAcknowledgment(0);
-        writeLog(describeMesh(request), request.countPoints(), "refused: " + refusal);
-        return;
+        return logLine(describeMesh(request), request.countPoints(), "refused: " + refusal);
     }
-    writeLog(describeMesh(request), request.countPoints(), computeAndReply(request));
+    return logLine(describeMesh(request), request.countPoints(), computeAndReply(request));
 }
 
 std::string ClientSession::computeAndReply(ComputationRequest const& request)
@@ -131,12 +129,12 @@ bool ClientSession::clientGone()
     return connection->watch(0) != ClientConnection::DONE;
 }
 
-void ClientSession::writeLog(std::string const& mesh, long long points, std::string const& result)
+std::string ClientSession::logLine(std::string const& mesh, long long points, std::string const& result)
 {
     std::ostringstream line;
     line.setf(std::ios::fixed);
     line.precision(3);
     line << connection->getPeer() << ", " << mesh << ", " << points << " points, " << nowSeconds() - startSeconds
          << " s, " << result;
-    log(line.str());
+    return line.str();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ClientConnection;
 class ComputationRequest;
@@ -12,7 +12,7 @@ class RequestComputation;
 // One client of the server from its connection to its end: reads the request within a time-out,
 // refuses what the model cannot compute as it is (acknowledgment 0), waits for its turn, builds the
 // solution set, acknowledges, computes (cancelled when the client goes away or the server stops),
-// replies with every critical length and the computation time, and writes one log line.
+// replies with every critical length and the computation time; its log line tells how it went.
 class ClientSession
 {
 public:
@@ -24,16 +24,15 @@ public:
         // Time the client may take no reply bytes before it is dropped.
         int replyIdleTimeoutMs;
     };
-    using Log = std::function<void(std::string const&)>;
-
     ClientSession(std::unique_ptr<ClientConnection> connection, ComputationTurns& turns,
-                  RequestComputation const& computation, Limits const& limits, Log log);
+                  RequestComputation const& computation, Limits const& limits);
     ~ClientSession();
     ClientSession(ClientSession const&) = delete;
     ClientSession& operator=(ClientSession const&) = delete;
 
-    // Serves the client; returns when the connection is closed.
-    void run();
+    // Serves the client until the exchange ends; returns the log line (peer, mesh, points, seconds,
+    // result). The connection is closed when the session is destroyed.
+    std::string run();
 
 private:
     // The end of a request that was accepted: its turn, computation and reply; the log line's result.
@@ -44,12 +43,11 @@ private:
     bool sendAcknowledgment(int value);
     // Whether the client has gone away or the server stops (never waits).
     bool clientGone();
-    void writeLog(std::string const& mesh, long long points, std::string const& result);
+    std::string logLine(std::string const& mesh, long long points, std::string const& result);
 
     std::unique_ptr<ClientConnection> connection;
     ComputationTurns& turns;
     RequestComputation const& computation;
     Limits limits;
-    Log log;
     double startSeconds;
 };

@@ -92,19 +92,22 @@ void ComputationServer::acceptClient(int shutdownDescriptor)
         return;
     std::unique_ptr<ClientConnection> connection(
         new ClientConnection(client, shutdownDescriptor, describePeer(address)));
+    reapSessions(false);
     if (sessions.size() >= static_cast<size_t>(MAX_CLIENTS)) {
         writeLog(connection->getPeer() + ", mesh unknown, 0 points, 0.000 s, dropped: " + std::to_string(MAX_CLIENTS)
                  + " clients are being served");
         return;
     }
-    std::shared_ptr<ClientSession> clientSession = std::make_shared<ClientSession>(
-        std::move(connection), turns, computation, limits, [this](std::string const& line) { writeLog(line); });
+    std::shared_ptr<ClientSession> clientSession = std::make_shared<ClientSession>(std::move(connection), turns,
+                                                                                   computation, limits);
     sessions.emplace_back(new SessionThread);
     SessionThread* session = sessions.back().get();
-    session->thread = std::thread([clientSession, session]() mutable {
-        clientSession->run();
+    session->thread = std::thread([this, clientSession, session]() mutable {
+        const std::string line = clientSession->run();
         clientSession.reset();
+        // The client's place is free before its line appears: whoever reads the log may connect again.
         session->ended.store(true, std::memory_order_release);
+        writeLog(line);
     });
 }
 

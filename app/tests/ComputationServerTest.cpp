@@ -339,6 +339,30 @@ TEST(ComputationServerTest, SeveralClientsAreServedWhileOneIsSilent)
     EXPECT_EQ(server.stop(SIGTERM), 0);
 }
 
+// Connections beyond the limit of clients served at once are closed at once; once the others have
+// gone, the next client is served.
+TEST(ComputationServerTest, ClientsBeyondTheLimitAreClosedAtOnce)
+{
+    const int LIMIT = 32;
+    ServerProcess server({"--timeout", "600"});
+    ASSERT_TRUE(server.isListening());
+    std::vector<int> silent;
+    for (int k = 0; k < LIMIT; ++k) {
+        silent.push_back(connectTo(server.getPort()));
+        ASSERT_GE(silent.back(), 0);
+    }
+    const int beyond = connectTo(server.getPort());
+    ASSERT_GE(beyond, 0);
+    EXPECT_TRUE(receiveToEnd(beyond).empty());
+    close(beyond);
+    EXPECT_TRUE(server.waitForLog("dropped: 32 clients are being served", REPLY_LIMIT_MS));
+    for (int descriptor : silent)
+        close(descriptor);
+    EXPECT_TRUE(server.waitForLog("dropped: closed by the client after 0 of 196 request bytes", REPLY_LIMIT_MS, LIMIT));
+    expectServed(server.getPort());
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
 TEST(ComputationServerTest, StopSignalsEndTheServerDuringAComputation)
 {
     for (int signalNumber : {SIGINT, SIGTERM}) {
