@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the coverage-guided fuzz targets of the file readers with clang (in build-fuzz/) and runs
-# each for a bounded time: the computation-parameter reader, the critical-length reader and the
-# viewer-layout reader. FUZZ_SECONDS sets the time per target (default 60). Inputs that crash or
-# break a target's checks are kept in build-fuzz/findings/; the script then fails.
+# each for a bounded time: the computation-parameter reader, the computation server's request reader,
+# the critical-length reader and the viewer-layout reader. FUZZ_SECONDS sets the time per target
+# (default 60). Inputs that crash or break a target's checks are kept in build-fuzz/findings/; the
+# script then fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -11,11 +12,12 @@ build="$root/build-fuzz"
 seconds="${FUZZ_SECONDS:-60}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELMAR_FUZZ=ON \
   -DQUELMAR_BUILD_TESTS=OFF -DQUELMAR_BUILD_BENCHMARKS=OFF >/dev/null
-targets=(ComputationParameterFuzz CriticalLengthFuzz LayoutFuzz)
+targets=(ComputationParameterFuzz ComputationRequestFuzz CriticalLengthFuzz LayoutFuzz)
 cmake --build "$build" -j4 --target "${targets[@]}"
 
 declare -A seeds=(
   [ComputationParameterFuzz]="$root/app/tests/data"
+  [ComputationRequestFuzz]="$root/app/fuzz/request-seeds"
   [CriticalLengthFuzz]="$root/app/tests/data"
   [LayoutFuzz]="$root/app/fuzz/seeds"
 )

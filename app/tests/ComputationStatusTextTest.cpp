@@ -64,7 +64,8 @@ TEST(ComputationStatusTextTest, EveryFailureHasItsErrorText)
         {ComputeThread::REQUEST_REJECTED, "Request rejected by server"},
         {ComputeThread::SEND_FAILED, "Error sending message<br />(connection lost)"},
         {ComputeThread::RECEIVE_FAILED, "Error waiting for message<br />(connection lost)"},
-        {10, ""},
+        {ComputeThread::INVALID_RESULTS, "Invalid results from server"},
+        {11, ""},
         {-3, ""}};
     for (Row const& row : rows)
         EXPECT_EQ(ComputationStatusText::resultText(row.result), row.text) << "result " << row.result;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -119,6 +120,50 @@ TEST_F(RemoteComputationTest, ServerFailuresLeaveTheCriticalLengthsAlone)
         EXPECT_EQ(thread->getState(), c.state);
         EXPECT_EQ(thread->getResult(), c.result);
         EXPECT_TRUE(nothingStored());
+    }
+}
+
+// A reply is stored only if every value is a critical length: non-negative (+infinity included) or
+// -1 for none. One implausible value refuses the whole reply.
+TEST_F(RemoteComputationTest, ImplausibleRepliesAreRefusedWhole)
+{
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* what;
+        double value; // placed at one point, every other point gets 2.5
+        bool stored;
+    };
+    const Case cases[] = {
+        {"NaN", NaN, false},
+        {"-2", -2.0, false},
+        {"-0.5", -0.5, false},
+        {"-infinity", -infinity, false},
+        {"-1, no critical length", -1.0, true},
+        {"+infinity, determinant beyond its maximum", infinity, true},
+        {"0", 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> results(static_cast<size_t>(solutionSet.getNumPoints()), 2.5);
+        results[480] = c.value;
+        LoopbackServer server(LoopbackServer::FULL_REPLY, results, 1.0);
+        std::unique_ptr<ComputeThread> thread = makeThread("127.0.0.1", server.getPort());
+        runToEnd(*thread);
+        EXPECT_EQ(thread->getResult(), c.stored ? ComputeThread::NO_ERROR : ComputeThread::INVALID_RESULTS);
+        EXPECT_EQ(thread->getState(),
+                  c.stored ? ComputeThread::FINISHED : ComputeThread::WAITING_FOR_FINAL_ACKNOWLEDGMENT);
+        if (!c.stored) {
+            EXPECT_TRUE(nothingStored());
+            continue;
+        }
+        EXPECT_EQ(solutionSet.getCriticalLength(0), 2.5);
+        if (c.value == -1.0)
+            EXPECT_TRUE(std::isnan(solutionSet.getCriticalLength(480)));
+        else
+            EXPECT_EQ(solutionSet.getCriticalLength(480), c.value);
+        SetUp();
     }
 }
 

@@ -46,7 +46,8 @@ QString resultText(int result)
                                         "Connection refused<br />(nothing listening on the provided server/port)",
                                         "Request rejected by server",
                                         "Error sending message<br />(connection lost)",
-                                        "Error waiting for message<br />(connection lost)"};
+                                        "Error waiting for message<br />(connection lost)",
+                                        "Invalid results from server"};
     int const count = static_cast<int>(sizeof texts / sizeof texts[0]);
     if (result < 0 || result >= count || texts[result] == nullptr)
         return QString();

@@ -222,17 +222,9 @@ void ComputeThread::runRemotely()
     if (!solutionSet)
         return;
 
-    const double options[4] = {ivpAccuracy, zeroMargin, maxLength, maxDet};
-    unsigned char optionsMessage[OPTIONS_MESSAGE_SIZE];
-    wire::encode(options, 4, optionsMessage);
-    const int32_t mesh[3] = {solutionSet->getHDiv(), solutionSet->getVDiv(),
-                             static_cast<int32_t>(solutionSet->getParametrizType())};
-    unsigned char meshMessage[MESH_MESSAGE_SIZE];
-    wire::encode(mesh, 3, meshMessage);
-    double rod[19];
-    solutionSet->getComputationParameters(rod);
-    unsigned char rodMessage[ROD_MESSAGE_SIZE];
-    wire::encode(rod, 19, rodMessage);
+    const double options[ComputationRequest::NUM_OPTIONS] = {ivpAccuracy, zeroMargin, maxLength, maxDet};
+    unsigned char request[ComputationRequest::SIZE];
+    ComputationRequest::describe(*solutionSet, options).encode(request);
 
     state.store(CONNECTING, std::memory_order_relaxed);
     connectToServer();
@@ -240,8 +232,9 @@ void ComputeThread::runRemotely()
         return;
 
     state.store(SENDING_REQUEST, std::memory_order_relaxed);
-    if (sendMessage(OPTIONS_MESSAGE_SIZE, optionsMessage) < 0 || sendMessage(MESH_MESSAGE_SIZE, meshMessage) < 0
-        || sendMessage(ROD_MESSAGE_SIZE, rodMessage) < 0)
+    if (sendMessage(OPTIONS_MESSAGE_SIZE, request) < 0
+        || sendMessage(MESH_MESSAGE_SIZE, request + OPTIONS_MESSAGE_SIZE) < 0
+        || sendMessage(ROD_MESSAGE_SIZE, request + OPTIONS_MESSAGE_SIZE + MESH_MESSAGE_SIZE) < 0)
         return;
 
     state.store(WAITING_FOR_ACKNOWLEDGMENT, std::memory_order_relaxed);
@@ -273,10 +266,23 @@ void ComputeThread::runRemotely()
     computationTime.store(serverTime, std::memory_order_relaxed);
 
     closeSocket();
+    if (!arePlausible(resultBuffer.get(), numPoints)) {
+        resultBuffer.reset();
+        failWith(INVALID_RESULTS);
+        return;
+    }
     solutionSet->setCriticalLengthData(resultBuffer.get());
     resultBuffer.reset();
     markProgress();
     state.store(FINISHED, std::memory_order_relaxed);
+}
+
+bool ComputeThread::arePlausible(double const* lengths, int count)
+{
+    for (int k = 0; k < count; ++k)
+        if (std::isnan(lengths[k]) || (lengths[k] < 0.0 && lengths[k] != -1.0))
+            return false;
+    return true;
 }
 
 void ComputeThread::connectToServer()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComputationRequest.h"
 #include "CriticalLength.h"
 
 #include <QMutex>
@@ -48,7 +49,8 @@ public:
         CONNECTION_REFUSED = 6,
         REQUEST_REJECTED = 7,
         SEND_FAILED = 8,
-        RECEIVE_FAILED = 9
+        RECEIVE_FAILED = 9,
+        INVALID_RESULTS = 10 // a critical length in the reply is NaN or negative other than -1
     };
 
     static const double DEFAULT_IVP_ACCURACY;
@@ -59,9 +61,9 @@ public:
     static const std::string DEFAULT_SERVER;
 
     // Sizes in bytes of the protocol's messages (their sizes are the whole framing).
-    static constexpr int OPTIONS_MESSAGE_SIZE = 4 * 8;
-    static constexpr int MESH_MESSAGE_SIZE = 3 * 4;
-    static constexpr int ROD_MESSAGE_SIZE = 19 * 8;
+    static constexpr int OPTIONS_MESSAGE_SIZE = ComputationRequest::OPTIONS_SIZE;
+    static constexpr int MESH_MESSAGE_SIZE = ComputationRequest::MESH_SIZE;
+    static constexpr int ROD_MESSAGE_SIZE = ComputationRequest::ROD_SIZE;
     static constexpr int ACKNOWLEDGMENT_SIZE = 4;
     static constexpr int FINAL_ACKNOWLEDGMENT_SIZE = 8;
 
@@ -104,6 +106,10 @@ public:
     // The points a local run computes, in its order: breadth-first over the eight move directions from
     // startIndex (0 when out of range), keeping only points without a critical length unless overwrite.
     static std::vector<int> orderPoints(SolutionSet& solutionSet, int startIndex, bool overwrite);
+
+    // Whether a server's critical lengths can be stored: none is NaN, none is negative other than -1
+    // (which means no critical length).
+    static bool arePlausible(double const* lengths, int count);
 
 protected:
     void run() override;

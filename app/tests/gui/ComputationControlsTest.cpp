@@ -5,6 +5,7 @@
 #include "WindowProbe.h"
 
 #include "LoopbackServer.h"
+#include "ServerProcess.h"
 #include "ComputationFiles.h"
 #include "ComputeThread.h"
 #include "CriticalLength.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -400,6 +402,7 @@ TEST_F(ComputationControlsTest, RemoteFailuresAreReportedInErrorBoxes)
         bool serverListens;
         char const* report;
         char const* lastState;
+        double result = 2.5; // every critical length of a full reply
     };
     Row const rows[] = {{"unknown host", "quelmar-test.invalid", LoopbackServer::FULL_REPLY, false, "Server not found",
                          "Connecting to server..."},
@@ -409,10 +412,12 @@ TEST_F(ComputationControlsTest, RemoteFailuresAreReportedInErrorBoxes)
                         {"request rejected", "127.0.0.1", LoopbackServer::REJECT, true, "Request rejected by server",
                          "Waiting for acknowledgment from server..."},
                         {"connection lost while results arrive", "127.0.0.1", LoopbackServer::CLOSE_DURING_RESULTS,
-                         true, "Error waiting for message<br />(connection lost)", "Waiting for results..."}};
+                         true, "Error waiting for message<br />(connection lost)", "Waiting for results..."},
+                        {"negative critical lengths", "127.0.0.1", LoopbackServer::FULL_REPLY, true,
+                         "Invalid results from server", "Waiting for final acknowledgment...", -2.0}};
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
-        std::vector<double> const results(window.model().getNumPoints(), 2.5);
+        std::vector<double> const results(window.model().getNumPoints(), row.result);
         std::unique_ptr<LoopbackServer> server;
         int port = LoopbackServer::unusedPort();
         if (row.serverListens) {
@@ -460,6 +465,45 @@ TEST_F(ComputationControlsTest, RemoteResultsAreStoredWithoutABox)
         else
             EXPECT_EQ(stored, results[index]) << index;
     }
+}
+
+// "Compute stability remotely" against the server program: the window stores the critical lengths
+// that a computation of the same solution set in this process gives.
+TEST_F(ComputationControlsTest, TheServerProgramComputesWhatALocalComputationDoes)
+{
+    useMesh(12, 12);
+    ServerProcess server;
+    ASSERT_TRUE(server.isListening());
+    field("server")->setText("127.0.0.1");
+    field("port")->setText(QString::number(server.getPort()));
+
+    ModalBoxCatcher catcher;
+    click("computeRemoteButton");
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(catcher.boxes().empty());
+    EXPECT_EQ(statusText(), "Computations finished");
+
+    SolutionSet local;
+    double rod[19];
+    window.model().getComputationParameters(rod);
+    local.setupFromComputationParameters(12, 12, window.model().getParametrizType(), rod);
+    local.computeData();
+    double options[4] = {ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
+                         ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
+    computeAllCriticalLengths(local, options);
+    int computed = 0;
+    for (int index = 0; index < local.getNumPoints(); ++index) {
+        double const expected = local.getCriticalLength(index);
+        double const stored = window.model().getCriticalLength(index);
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(stored)) << index;
+        } else {
+            EXPECT_EQ(stored, expected) << index;
+            ++computed;
+        }
+    }
+    EXPECT_GT(computed, 0);
+    EXPECT_EQ(server.stop(SIGTERM), 0);
 }
 
 // The options are corrected before the worker gets them: the server receives the corrected values.

@@ -1,0 +1,140 @@
+#include "ClientSession.h"
+
+#include "ClientConnection.h"
+#include "ComputationRequest.h"
+#include "ComputationTurns.h"
+#include "CriticalLength.h"
+#include "RequestComputation.h"
+#include "SolutionSet.h"
+#include "WireFormat.h"
+
+#include <cstdint>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace {
+// How often a waiting or computing session looks at its client.
+const int CLIENT_CHECK_MS = 250;
+
+double nowSeconds()
+{
+    return getTime() / 1e6;
+}
+
+std::string describeMesh(ComputationRequest const& request)
+{
+    std::ostringstream text;
+    text << "mesh " << request.getHDiv() << " x " << request.getVDiv() << " type " << request.getParametrizType();
+    return text.str();
+}
+
+// Ends the turn of a session on every way out of its computation.
+class TurnEnd
+{
+public:
+    explicit TurnEnd(ComputationTurns& turns) : turns(turns) {}
+    ~TurnEnd() { turns.endTurn(); }
+    TurnEnd(TurnEnd const&) = delete;
+    TurnEnd& operator=(TurnEnd const&) = delete;
+
+private:
+    ComputationTurns& turns;
+};
+} // namespace
+
+ClientSession::ClientSession(std::unique_ptr<ClientConnection> connection, ComputationTurns& turns,
+                             RequestComputation const& computation, Limits const& limits)
+    : connection(std::move(connection)), turns(turns), computation(computation), limits(limits),
+      startSeconds(nowSeconds())
+{
+}
+
+ClientSession::~ClientSession() = default;
+
+std::string ClientSession::run()
+{
+    unsigned char bytes[ComputationRequest::SIZE];
+    size_t received = 0;
+    const ClientConnection::Outcome outcome = connection->receive(bytes, sizeof(bytes), limits.requestTimeoutMs,
+                                                                  received);
+    if (outcome != ClientConnection::DONE) {
+        std::ostringstream result;
+        result << "dropped: " << ClientConnection::describe(outcome) << " after " << received << " of "
+               << ComputationRequest::SIZE << " request bytes";
+        return logLine("mesh unknown", 0, result.str());
+    }
+    const ComputationRequest request = ComputationRequest::decode(bytes);
+    const std::string refusal = request.findRefusal(limits.maxPoints);
+    if (!refusal.empty()) {
+        sendAcknowledgment(0);
+        return logLine(describeMesh(request), request.countPoints(), "refused: " + refusal);
+    }
+    return logLine(describeMesh(request), request.countPoints(), computeAndReply(request));
+}
+
+std::string ClientSession::computeAndReply(ComputationRequest const& request)
+{
+    std::vector<double> lengths;
+    double seconds = 0.0;
+    const std::string failure = computeInTurn(request, lengths, seconds);
+    if (!failure.empty())
+        return failure;
+
+    std::vector<unsigned char> reply(8 * lengths.size() + 8);
+    wire::encode(lengths.data(), static_cast<int>(lengths.size()), reply.data());
+    wire::encode(&seconds, 1, reply.data() + 8 * lengths.size());
+    const ClientConnection::Outcome sent = connection->send(reply.data(), reply.size(), limits.replyIdleTimeoutMs);
+    std::ostringstream result;
+    result.setf(std::ios::fixed);
+    result.precision(3);
+    if (sent == ClientConnection::DONE)
+        result << "computed in " << seconds << " s on " << computation.getThreads() << " threads";
+    else
+        result << "dropped while replying: " << ClientConnection::describe(sent);
+    return result.str();
+}
+
+std::string ClientSession::computeInTurn(ComputationRequest const& request, std::vector<double>& lengths,
+                                         double& seconds)
+{
+    if (!turns.waitForTurn([this] { return clientGone(); }, CLIENT_CHECK_MS))
+        return "dropped while queued: client gone or server stopping";
+    TurnEnd turnEnd(turns);
+    if (clientGone())
+        return "dropped while queued: client gone or server stopping";
+    std::unique_ptr<SolutionSet> solutionSet = request.buildSolutionSet();
+    if (!solutionSet) {
+        sendAcknowledgment(0);
+        return "refused: the mesh cannot be allocated";
+    }
+    if (!sendAcknowledgment(1))
+        return "dropped: the acknowledgment cannot be sent";
+    if (!computation.run(
+            request, *solutionSet, [this] { return clientGone(); }, lengths, seconds))
+        return "cancelled: client gone or server stopping";
+    return std::string();
+}
+
+bool ClientSession::sendAcknowledgment(int value)
+{
+    const int32_t acknowledgment = value;
+    unsigned char bytes[4];
+    wire::encode(&acknowledgment, 1, bytes);
+    return connection->send(bytes, sizeof(bytes), limits.replyIdleTimeoutMs) == ClientConnection::DONE;
+}
+
+bool ClientSession::clientGone()
+{
+    return connection->watch(0) != ClientConnection::DONE;
+}
+
+std::string ClientSession::logLine(std::string const& mesh, long long points, std::string const& result)
+{
+    std::ostringstream line;
+    line.setf(std::ios::fixed);
+    line.precision(3);
+    line << connection->getPeer() << ", " << mesh << ", " << points << " points, " << nowSeconds() - startSeconds
+         << " s, " << result;
+    return line.str();
+}

@@ -1,0 +1,130 @@
+#include "ComputationServer.h"
+
+#include "ClientConnection.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <utility>
+
+namespace {
+// Pending connections the kernel keeps while sessions are busy.
+const int LISTEN_BACKLOG = 64;
+// The accept loop also wakes this often to join the threads of ended sessions.
+const int REAP_INTERVAL_MS = 1000;
+
+std::string describePeer(sockaddr_in const& address)
+{
+    char text[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
+    return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
+}
+} // namespace
+
+ComputationServer::ComputationServer(std::string bindAddress, int port, ClientSession::Limits const& limits,
+                                     int threads, std::ostream& log)
+    : bindAddress(std::move(bindAddress)), port(port), limits(limits), computation(threads), log(log)
+{
+}
+
+ComputationServer::~ComputationServer()
+{
+    reapSessions(true);
+    if (listener != -1)
+        close(listener);
+}
+
+bool ComputationServer::listen(std::string& error)
+{
+    sockaddr_in address;
+    std::memset(&address, 0, sizeof(address));
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, bindAddress.c_str(), &address.sin_addr) != 1) {
+        error = "'" + bindAddress + "' is not an IPv4 address";
+        return false;
+    }
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int reuse = 1;
+    socklen_t length = sizeof(address);
+    if (listener == -1 || setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse)) != 0
+        || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+        || ::listen(listener, LISTEN_BACKLOG) != 0
+        || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        error = "cannot listen on " + bindAddress + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        return false;
+    }
+    port = ntohs(address.sin_port);
+    return true;
+}
+
+void ComputationServer::serve(int shutdownDescriptor)
+{
+    for (;;) {
+        pollfd entries[2] = {{listener, POLLIN, 0}, {shutdownDescriptor, POLLIN, 0}};
+        const int ready = poll(entries, 2, REAP_INTERVAL_MS);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (entries[1].revents != 0)
+            break;
+        if (entries[0].revents & POLLIN)
+            acceptClient(shutdownDescriptor);
+        reapSessions(false);
+    }
+    close(listener);
+    listener = -1;
+    reapSessions(true);
+}
+
+void ComputationServer::acceptClient(int shutdownDescriptor)
+{
+    sockaddr_in address;
+    socklen_t length = sizeof(address);
+    const int client = accept4(listener, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (client == -1)
+        return;
+    std::unique_ptr<ClientConnection> connection(
+        new ClientConnection(client, shutdownDescriptor, describePeer(address)));
+    reapSessions(false);
+    if (sessions.size() >= static_cast<size_t>(MAX_CLIENTS)) {
+        writeLog(connection->getPeer() + ", mesh unknown, 0 points, 0.000 s, dropped: " + std::to_string(MAX_CLIENTS)
+                 + " clients are being served");
+        return;
+    }
+    std::shared_ptr<ClientSession> clientSession = std::make_shared<ClientSession>(std::move(connection), turns,
+                                                                                   computation, limits);
+    sessions.emplace_back(new SessionThread);
+    SessionThread* session = sessions.back().get();
+    session->thread = std::thread([this, clientSession, session]() mutable {
+        const std::string line = clientSession->run();
+        clientSession.reset();
+        // The client's place is free before its line appears: whoever reads the log may connect again.
+        session->ended.store(true, std::memory_order_release);
+        writeLog(line);
+    });
+}
+
+void ComputationServer::reapSessions(bool waitForAll)
+{
+    for (auto session = sessions.begin(); session != sessions.end();) {
+        if (waitForAll || (*session)->ended.load(std::memory_order_acquire)) {
+            (*session)->thread.join();
+            session = sessions.erase(session);
+        } else {
+            ++session;
+        }
+    }
+}
+
+void ComputationServer::writeLog(std::string const& line)
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    log << "quelmar-server: " << line << std::endl;
+}

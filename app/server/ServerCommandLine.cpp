@@ -1,0 +1,77 @@
+#include "ServerCommandLine.h"
+
+#include "ComputeThread.h"
+#include "SolutionSet.h"
+
+#include <arpa/inet.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+const char* const ServerCommandLine::USAGE =
+    "usage: quelmar-server [--port N] [--bind ADDRESS] [--threads N] [--max-points N] [--timeout SECONDS]";
+
+const char* const ServerCommandLine::HELP =
+    "usage: quelmar-server [--port N] [--bind ADDRESS] [--threads N] [--max-points N] [--timeout SECONDS]\n"
+    "Computes the critical lengths of whole solution sets for Quelmar's \"Compute stability remotely\".\n"
+    "  --port N            TCP port to listen on (default 1234, the window's default; 0: any free port)\n"
+    "  --bind ADDRESS      IPv4 address to listen on (default 127.0.0.1: this machine only)\n"
+    "  --threads N         worker threads of a computation (default: one per core)\n"
+    "  --max-points N      largest mesh, in nodes, a request may ask for (default 4000000)\n"
+    "  --timeout SECONDS   time a client has to send its request or may take no reply bytes (default 10)\n"
+    "Clients are served concurrently up to the computation: each connection is read and checked on its own,\n"
+    "and accepted requests are computed one at a time, on all threads, in the order they were accepted.\n"
+    "A refused request gets acknowledgment 0; a client silent beyond the time-out is dropped; a client\n"
+    "that disconnects cancels its computation. One line per request on standard error; SIGINT or SIGTERM stop.";
+
+ServerCommandLine::ServerCommandLine() : port(ComputeThread::DEFAULT_PORT), maxPoints(SolutionSet::MAX_NUM_POINTS) {}
+
+bool ServerCommandLine::parse(std::vector<std::string> const& arguments)
+{
+    for (size_t k = 0; k < arguments.size(); ++k) {
+        const std::string& argument = arguments[k];
+        if (argument == "-h" || argument == "--help") {
+            helpRequested = true;
+            return true;
+        }
+        if (argument != "--port" && argument != "--bind" && argument != "--threads" && argument != "--max-points"
+            && argument != "--timeout")
+            return fail("unknown argument " + argument);
+        if (k + 1 == arguments.size())
+            return fail("option " + argument + " needs a value");
+        const std::string& value = arguments[++k];
+        if (argument == "--port" && !parseNumber(argument, value, 0, 65535, port))
+            return false;
+        if (argument == "--threads" && !parseNumber(argument, value, 1, MAX_THREADS, threads))
+            return false;
+        if (argument == "--max-points" && !parseNumber(argument, value, 16, SolutionSet::MAX_NUM_POINTS, maxPoints))
+            return false;
+        if (argument == "--timeout" && !parseNumber(argument, value, 1, 3600, timeoutSeconds))
+            return false;
+        if (argument == "--bind") {
+            in_addr address;
+            if (inet_pton(AF_INET, value.c_str(), &address) != 1)
+                return fail("--bind needs an IPv4 address such as 0.0.0.0 or 192.168.1.10, got '" + value + "'");
+            bindAddress = value;
+        }
+    }
+    return true;
+}
+
+bool ServerCommandLine::parseNumber(std::string const& option, std::string const& text, long min, long max, int& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || number < min || number > max)
+        return fail(option + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max)
+                    + ", got '" + text + "'");
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool ServerCommandLine::fail(std::string const& reason)
+{
+    error = reason;
+    return false;
+}

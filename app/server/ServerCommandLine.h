@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Command line of the computation server:
+//   quelmar-server [--port N] [--bind ADDRESS] [--threads N] [--max-points N] [--timeout SECONDS]
+class ServerCommandLine
+{
+public:
+    static const char* const USAGE;
+    // The --help text: the usage, every option and how clients are served.
+    static const char* const HELP;
+    static const int MAX_THREADS = 1024;
+
+    // The defaults: the window's default port, the loopback address, one thread per core, the model's
+    // largest mesh.
+    ServerCommandLine();
+
+    // Parses the arguments after the program name. False on a usage error (see getError()).
+    bool parse(std::vector<std::string> const& arguments);
+
+    bool isHelpRequested() const { return helpRequested; }
+    // The port to listen on; 0 lets the system choose a free one (the server logs which).
+    int getPort() const { return port; }
+    // The IPv4 address to listen on; the loopback address unless --bind.
+    std::string const& getBindAddress() const { return bindAddress; }
+    // Worker threads of one computation; 0 means one per core.
+    int getThreads() const { return threads; }
+    // Largest mesh, in nodes, that a request may ask for.
+    int getMaxPoints() const { return maxPoints; }
+    // Seconds a client has to send its request, and may take no reply bytes, before it is dropped.
+    int getTimeoutSeconds() const { return timeoutSeconds; }
+    std::string const& getError() const { return error; }
+
+private:
+    bool parseNumber(std::string const& option, std::string const& text, long min, long max, int& value);
+    bool fail(std::string const& reason);
+
+    bool helpRequested = false;
+    int port;
+    std::string bindAddress = "127.0.0.1";
+    int threads = 0;
+    int maxPoints;
+    int timeoutSeconds = 10;
+    std::string error;
+};

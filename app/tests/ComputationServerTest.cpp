@@ -1,0 +1,380 @@
+// The program quelmar-server, run as a process on a loopback port: the window's client against it,
+// hostile requests, several clients, a client that vanishes, and the stop signals. Results are
+// compared with a computation of the same solution set in this process.
+#include "ComputeThread.h"
+#include "CriticalLength.h"
+#include "LoopbackServer.h"
+#include "ServerProcess.h"
+#include "SolutionSet.h"
+#include "ThreadEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const double OPTIONS[4] = {ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
+                           ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
+// Bounds of a broken test only: a small request is answered in well under a second (a few seconds
+// under a sanitizer).
+const int REPLY_LIMIT_MS = 120000;
+const unsigned long RUN_LIMIT_MS = 120000;
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// The fields of a request, laid out on the wire independently of the code under test.
+struct RequestFields
+{
+    double options[4];
+    int mesh[3];
+    double rod[19];
+
+    std::vector<unsigned char> bytes() const
+    {
+        std::vector<unsigned char> bytes;
+        for (double option : options)
+            LoopbackServer::appendLittleEndian(bytes, option);
+        for (int value : mesh)
+            LoopbackServer::appendLittleEndian(bytes, value);
+        for (double value : rod)
+            LoopbackServer::appendLittleEndian(bytes, value);
+        return bytes;
+    }
+};
+
+RequestFields fieldsOf(SolutionSet const& solutionSet)
+{
+    RequestFields fields;
+    std::copy(OPTIONS, OPTIONS + 4, fields.options);
+    fields.mesh[0] = solutionSet.getHDiv();
+    fields.mesh[1] = solutionSet.getVDiv();
+    fields.mesh[2] = solutionSet.getParametrizType();
+    solutionSet.getComputationParameters(fields.rod);
+    return fields;
+}
+
+void setUp(SolutionSet& solutionSet, SolutionSet::ParametrizType type, int divisions)
+{
+    solutionSet.setParametrizType(type);
+    solutionSet.setMeshParameters(divisions, divisions);
+    solutionSet.computeData();
+}
+
+// The critical lengths of a solution set computed here, one point after the other; NaN where none.
+std::vector<double> localLengths(SolutionSet& solutionSet)
+{
+    double options[4] = {OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]};
+    computeAllCriticalLengths(solutionSet, options);
+    std::vector<double> lengths;
+    for (int index = 0; index < solutionSet.getNumPoints(); ++index)
+        lengths.push_back(solutionSet.getCriticalLength(index));
+    return lengths;
+}
+
+// Whether the critical lengths stored in remote are those of a local computation of the same solution
+// set (NaN where there is none), and some point has one.
+void expectLocalLengths(SolutionSet const& remote)
+{
+    SolutionSet local;
+    setUp(local, remote.getParametrizType(), remote.getHDiv());
+    const std::vector<double> expected = localLengths(local);
+    int computed = 0;
+    for (int index = 0; index < remote.getNumPoints(); ++index) {
+        if (std::isnan(expected[index])) {
+            EXPECT_TRUE(std::isnan(remote.getCriticalLength(index))) << "index " << index;
+        } else {
+            EXPECT_EQ(remote.getCriticalLength(index), expected[index]) << "index " << index;
+            ++computed;
+        }
+    }
+    EXPECT_GT(computed, 0);
+}
+
+// The double at offset of little-endian bytes, assembled from its bit pattern.
+double doubleAt(std::vector<unsigned char> const& bytes, size_t offset)
+{
+    uint64_t bits = 0;
+    for (int k = 7; k >= 0; --k)
+        bits = (bits << 8) | bytes[offset + k];
+    double value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+int connectTo(int port)
+{
+    const int descriptor = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address;
+    std::memset(&address, 0, sizeof(address));
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (descriptor >= 0 && connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+bool sendAll(int descriptor, std::vector<unsigned char> const& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t count = send(descriptor, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (count <= 0)
+            return false;
+        sent += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+// Up to size bytes, fewer when the server closes the connection first (or the limit passes).
+std::vector<unsigned char> receiveUpTo(int descriptor, size_t size)
+{
+    std::vector<unsigned char> bytes(size);
+    size_t received = 0;
+    pollfd entry = {descriptor, POLLIN, 0};
+    while (received < size && poll(&entry, 1, REPLY_LIMIT_MS) == 1) {
+        const ssize_t count = recv(descriptor, bytes.data() + received, size - received, 0);
+        if (count <= 0)
+            break;
+        received += static_cast<size_t>(count);
+    }
+    bytes.resize(received);
+    return bytes;
+}
+
+// Everything the server sends until it closes the connection (at most limit bytes).
+std::vector<unsigned char> receiveToEnd(int descriptor, size_t limit = 1 << 20)
+{
+    return receiveUpTo(descriptor, limit);
+}
+
+// Whether bytes are exactly the full reply to a request of solutionSet: a non-zero acknowledgment,
+// the critical lengths of a local computation (-1 for none), and a computation time.
+void expectFullReply(std::vector<unsigned char> const& reply, SolutionSet& solutionSet)
+{
+    const std::vector<double> expected = localLengths(solutionSet);
+    ASSERT_EQ(reply.size(), 4 + 8 * expected.size() + 8);
+    EXPECT_NE(reply[0] | reply[1] | reply[2] | reply[3], 0);
+    for (size_t index = 0; index < expected.size(); ++index) {
+        const double value = doubleAt(reply, 4 + 8 * index);
+        if (std::isnan(expected[index]))
+            EXPECT_EQ(value, -1.0) << "index " << index;
+        else
+            EXPECT_EQ(value, expected[index]) << "index " << index;
+    }
+    EXPECT_GE(doubleAt(reply, 4 + 8 * expected.size()), 0.0);
+}
+
+// A small request that the server must answer in full, as after every hostile one.
+void expectServed(int port)
+{
+    SolutionSet solutionSet;
+    setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 3);
+    const int descriptor = connectTo(port);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
+    const std::vector<unsigned char> reply = receiveToEnd(descriptor);
+    close(descriptor);
+    expectFullReply(reply, solutionSet);
+}
+
+void runToEnd(ComputeThread& thread)
+{
+    ThreadEnd end(thread);
+    thread.start();
+    ASSERT_TRUE(end.wait(RUN_LIMIT_MS));
+}
+
+// Connects with a request of the default rod on a 700 x 700 mesh (a computation of many seconds on
+// every core; the server looks at its client every quarter second) and reads its acknowledgment.
+int startLongComputation(int port)
+{
+    SolutionSet solutionSet;
+    RequestFields fields = fieldsOf(solutionSet);
+    fields.mesh[0] = fields.mesh[1] = 700;
+    const int descriptor = connectTo(port);
+    EXPECT_TRUE(sendAll(descriptor, fields.bytes()));
+    const std::vector<unsigned char> acknowledgment = receiveUpTo(descriptor, 4);
+    EXPECT_EQ(acknowledgment, (std::vector<unsigned char>{1, 0, 0, 0}));
+    return descriptor;
+}
+
+} // namespace
+
+TEST(ComputationServerTest, RemoteComputationStoresWhatALocalOneComputes)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.isListening());
+    for (SolutionSet::ParametrizType type : {SolutionSet::HYPERBOLOID_PARAMETRIZ, SolutionSet::MU1MU2_PARAMETRIZ}) {
+        SCOPED_TRACE(type);
+        SolutionSet remote;
+        setUp(remote, type, 12);
+        ComputeThread thread(&remote, "127.0.0.1", server.getPort(), OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+        runToEnd(thread);
+        EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
+        EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
+        EXPECT_GT(thread.getComputationTime(), 0.0);
+
+        expectLocalLengths(remote);
+        const std::string mesh = "mesh 12 x 12 type " + std::to_string(type) + ", 169 points, ";
+        EXPECT_TRUE(server.waitForLog(mesh, REPLY_LIMIT_MS));
+        EXPECT_TRUE(server.waitForLog("computed in", REPLY_LIMIT_MS));
+    }
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+TEST(ComputationServerTest, HostileRequestsAreRefusedOrDroppedAndTheServerKeepsServing)
+{
+    ServerProcess server({"--max-points", "5000", "--timeout", "1"});
+    ASSERT_TRUE(server.isListening());
+    SolutionSet solutionSet;
+    setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 10);
+    const RequestFields valid = fieldsOf(solutionSet);
+    const std::vector<unsigned char> refused{0, 0, 0, 0};
+    const std::vector<unsigned char> dropped;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(RequestFields&)> change;
+        // Bytes of the request sent (-1: all), and whether the client then closes its side.
+        int bytesSent;
+        bool closesAfterSending;
+        std::vector<unsigned char> reply;
+    };
+    const Case cases[] = {
+        {"huge mesh", [](RequestFields& f) { f.mesh[0] = f.mesh[1] = 100000; }, -1, false, refused},
+        {"mesh above --max-points", [](RequestFields& f) { f.mesh[0] = f.mesh[1] = 80; }, -1, false, refused},
+        {"mesh side the model would raise to 3", [](RequestFields& f) { f.mesh[0] = 2; }, -1, false, refused},
+        {"negative mesh", [](RequestFields& f) { f.mesh[1] = -7; }, -1, false, refused},
+        {"unknown parametrization type", [](RequestFields& f) { f.mesh[2] = 2; }, -1, false, refused},
+        {"NaN IVP accuracy", [](RequestFields& f) { f.options[0] = NaN; }, -1, false, refused},
+        {"infinite maximal length", [](RequestFields& f) { f.options[2] = INFINITY; }, -1, false, refused},
+        {"negative zero margin", [](RequestFields& f) { f.options[1] = -1e-10; }, -1, false, refused},
+        {"K not positive definite", [](RequestFields& f) { f.rod[4] = -1.0; }, -1, false, refused},
+        {"NaN in uHat", [](RequestFields& f) { f.rod[13] = NaN; }, -1, false, refused},
+        {"ranges the model would reorder", [](RequestFields& f) { std::swap(f.rod[0], f.rod[1]); }, -1, false, refused},
+        {"garbled bytes", [](RequestFields& f) { std::memset(&f, 0xA5, sizeof(f)); }, -1, false, refused},
+        {"short request, then silence", [](RequestFields&) {}, 100, false, dropped},
+        {"short request, then close", [](RequestFields&) {}, 50, true, dropped},
+        {"nothing, then close", [](RequestFields&) {}, 0, true, dropped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RequestFields fields = valid;
+        c.change(fields);
+        std::vector<unsigned char> bytes = fields.bytes();
+        if (c.bytesSent >= 0)
+            bytes.resize(static_cast<size_t>(c.bytesSent));
+        const int descriptor = connectTo(server.getPort());
+        ASSERT_GE(descriptor, 0);
+        ASSERT_TRUE(sendAll(descriptor, bytes));
+        if (c.closesAfterSending)
+            shutdown(descriptor, SHUT_WR);
+        EXPECT_EQ(receiveToEnd(descriptor), c.reply);
+        close(descriptor);
+        expectServed(server.getPort());
+    }
+    EXPECT_TRUE(
+        server.waitForLog("refused: mesh 100000 x 100000 has 10000200001 points, more than 5000", REPLY_LIMIT_MS));
+    EXPECT_TRUE(server.waitForLog("dropped: timed out after 100 of 196 request bytes", REPLY_LIMIT_MS));
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+TEST(ComputationServerTest, AClientThatVanishesCancelsItsComputation)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.isListening());
+    close(startLongComputation(server.getPort()));
+    EXPECT_TRUE(server.waitForLog("cancelled: client gone", REPLY_LIMIT_MS));
+    expectServed(server.getPort());
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+// Requests are read on their own: a silent client does not hold up the others, and requests sent at
+// once are all computed (one after the other).
+TEST(ComputationServerTest, SeveralClientsAreServedWhileOneIsSilent)
+{
+    ServerProcess server({"--timeout", "600"});
+    ASSERT_TRUE(server.isListening());
+    const int silent = connectTo(server.getPort());
+    ASSERT_GE(silent, 0);
+
+    SolutionSet first;
+    setUp(first, SolutionSet::HYPERBOLOID_PARAMETRIZ, 10);
+    SolutionSet second;
+    setUp(second, SolutionSet::MU1MU2_PARAMETRIZ, 8);
+    ComputeThread firstThread(&first, "127.0.0.1", server.getPort(), OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+    ComputeThread secondThread(&second, "127.0.0.1", server.getPort(), OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+    ThreadEnd firstEnd(firstThread);
+    ThreadEnd secondEnd(secondThread);
+    firstThread.start();
+    secondThread.start();
+    ASSERT_TRUE(firstEnd.wait(RUN_LIMIT_MS));
+    ASSERT_TRUE(secondEnd.wait(RUN_LIMIT_MS));
+    expectLocalLengths(first);
+    expectLocalLengths(second);
+    EXPECT_EQ(firstThread.getResult(), ComputeThread::NO_ERROR);
+    EXPECT_EQ(secondThread.getResult(), ComputeThread::NO_ERROR);
+    // The silent client is still connected: nothing has been sent to it, nor was it closed.
+    pollfd entry = {silent, POLLIN, 0};
+    EXPECT_EQ(poll(&entry, 1, 0), 0);
+    close(silent);
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+// Connections beyond the limit of clients served at once are closed at once; once the others have
+// gone, the next client is served.
+TEST(ComputationServerTest, ClientsBeyondTheLimitAreClosedAtOnce)
+{
+    const int LIMIT = 32;
+    ServerProcess server({"--timeout", "600"});
+    ASSERT_TRUE(server.isListening());
+    std::vector<int> silent;
+    for (int k = 0; k < LIMIT; ++k) {
+        silent.push_back(connectTo(server.getPort()));
+        ASSERT_GE(silent.back(), 0);
+    }
+    const int beyond = connectTo(server.getPort());
+    ASSERT_GE(beyond, 0);
+    EXPECT_TRUE(receiveToEnd(beyond).empty());
+    close(beyond);
+    EXPECT_TRUE(server.waitForLog("dropped: 32 clients are being served", REPLY_LIMIT_MS));
+    for (int descriptor : silent)
+        close(descriptor);
+    EXPECT_TRUE(server.waitForLog("dropped: closed by the client after 0 of 196 request bytes", REPLY_LIMIT_MS, LIMIT));
+    expectServed(server.getPort());
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+TEST(ComputationServerTest, StopSignalsEndTheServerDuringAComputation)
+{
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalNumber);
+        ServerProcess server;
+        ASSERT_TRUE(server.isListening());
+        const int client = startLongComputation(server.getPort());
+        EXPECT_EQ(server.stop(signalNumber), 0);
+        // The client gets no results: the connection just ends.
+        EXPECT_TRUE(receiveToEnd(client).empty());
+        close(client);
+        EXPECT_TRUE(server.waitForLog("cancelled: client gone or server stopping", REPLY_LIMIT_MS));
+        EXPECT_TRUE(server.waitForLog("stopped", REPLY_LIMIT_MS));
+    }
+}
