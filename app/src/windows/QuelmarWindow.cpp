@@ -471,11 +471,8 @@ void QuelmarWindow::startCompiutation()
 
 void QuelmarWindow::updateComputationStatus()
 {
-    for (SolutionSetDialog* dialog : solutionSetDialogs) {
-        SoSolutionSetScene* scene = dialog->getSolutionSetScene();
-        if (scene != nullptr && scene->getMaterialDataField() == SolutionSet::CRITICAL_LENGTH)
-            scene->updateMaterial(SolutionSet::CRITICAL_LENGTH);
-    }
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        dialog->followComputation();
     if (computeThread != nullptr) {
         ui->compTimeLineEdit->setText(
             ComputationStatusText::elapsedTimeText(computeThread->getComputationTime(), computeThread->getFullTime()));
