@@ -69,19 +69,24 @@ void measureRegeneration(MeasuredWindow& window, int divisions, char const* what
     print(what, probe.summary());
 }
 
-// The cost of one full recolouring and one render of the viewer's 1000 x 1000 surface.
+// The cost of one rebuild, one full recolouring and one render of the viewer's 1000 x 1000 surface.
 void measureRefreshParts(SolutionSetDialog& dialog)
 {
     SoSolutionSetScene* scene = dialog.getSolutionSetScene();
     QElapsedTimer clock;
     clock.start();
     for (int k = 0; k < REPEATS; ++k)
+        scene->update();
+    std::printf("%-44s %8.1f ms\n", "rebuild of the viewer's scene (update)", clock.nsecsElapsed() / 1e6 / REPEATS);
+    clock.restart();
+    for (int k = 0; k < REPEATS; ++k)
         scene->updateMaterial(SolutionSet::CRITICAL_LENGTH);
     std::printf("%-44s %8.1f ms\n", "full recolouring (updateMaterial)", clock.nsecsElapsed() / 1e6 / REPEATS);
     clock.restart();
     for (int k = 0; k < REPEATS; ++k)
         dialog.getViewer()->render();
-    std::printf("%-44s %8.1f ms\n", "render of the viewer", clock.nsecsElapsed() / 1e6 / REPEATS);
+    std::printf("%-44s %8.1f ms (of which the scene's redraw %.1f ms)\n", "render of the viewer",
+                clock.nsecsElapsed() / 1e6 / REPEATS, dialog.getViewer()->getLastRedrawSeconds() * 1e3);
 }
 
 void measureComputation(MeasuredWindow& window, int seconds)

@@ -270,6 +270,14 @@ bool SolutionSet::setMeshParameters(int h, int v)
     v = std::max(v, 3);
     if (h == hDiv && v == vDiv)
         return false;
+    // A set without fields (a configuration copy) gets them from computeData, on its thread.
+    if (!data[0]) {
+        if (!isMeshSizeAllowed(h, v))
+            return false;
+        hDiv = h;
+        vDiv = v;
+        return true;
+    }
     Fields fields;
     if (!allocateFields(h, v, fields))
         return false;

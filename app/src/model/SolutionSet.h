@@ -122,7 +122,7 @@ public:
     int getNumPoints() const;
     // Raises h and v to at least 3; true when the size changed (the fields then need computeData).
     // A mesh of more than MAX_NUM_POINTS nodes, or one that cannot be allocated, is refused:
-    // false, nothing changed.
+    // false, nothing changed. A set without fields only takes the size: computeData allocates.
     bool setMeshParameters(int h, int v);
     int getDataIndex(int i, int j) const;
     // i = index / (vDiv + 1), j = index mod (vDiv + 1); returns i.
@@ -151,7 +151,8 @@ public:
 
     // --- data ---
     // Recomputes every field at every node; clears the critical lengths. Allocates the fields
-    // first when there are none (a configuration copy, or after clear).
+    // first when there are none (a configuration copy, or after clear); throws std::bad_alloc
+    // when that fails.
     void computeData();
     // The 22 field values at the strain u (values must hold NUM_DATA_FIELDS doubles).
     void updateData(double* values, mathora::Vector3<double> const& u);

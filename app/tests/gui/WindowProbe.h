@@ -12,6 +12,19 @@
 #include <functional>
 #include <set>
 
+// Processes events until the condition holds or limitMs have passed; true if it holds.
+inline bool waitUntil(std::function<bool()> const& condition, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
 // The main window with its file dialogs answered by the test and its protected parts opened.
 class WindowProbe : public QuelmarWindow
 {
@@ -24,6 +37,14 @@ public:
     using QuelmarWindow::statusInterval;
 
     SolutionSet& model() { return solutionSet; }
+
+    // A regeneration (Update, parametrization) runs off the GUI thread: processes events until
+    // its result is in the window; false if that took longer than a generous limit.
+    bool regenerated()
+    {
+        return waitUntil([this] { return !regeneration.isPending(); }, REGENERATION_LIMIT_MS);
+    }
+    bool isRegenerating() const { return regeneration.isPending(); }
 
     // Answers for the next file dialogs, in order; an empty text is a cancel.
     QStringList fileAnswers;
@@ -45,6 +66,8 @@ protected:
     QString chooseFileToOpen(QString const& caption) override { return answer(caption); }
 
 private:
+    static int const REGENERATION_LIMIT_MS = 60000;
+
     template <class Dialog>
     Dialog* clickAndFindNew(char const* button, std::set<Dialog*> const& open)
     {
@@ -62,16 +85,3 @@ private:
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
 };
-
-// Processes events until the condition holds or limitMs have passed; true if it holds.
-inline bool waitUntil(std::function<bool()> const& condition, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
