@@ -658,13 +658,14 @@ void QuelmarWindow::finishRegeneration()
     int const oldVDiv = solutionSet.getVDiv();
     solutionSet.swap(*next);
     next.reset();
-    reportMeshCheck();
     if (oldHDiv != solutionSet.getHDiv() || oldVDiv != solutionSet.getVDiv())
         keepHelixPlaces(oldHDiv, oldVDiv);
     // An Update asked for meanwhile reads the form as the user left it.
     if (!updateQueued)
         setUiFromSolutionSet();
     updateDialogs(true);
+    // Last, so that an error box stands over viewers that already show the new mesh.
+    reportMeshCheck();
     if (updateQueued) {
         updateQueued = false;
         update();

@@ -139,8 +139,8 @@ private:
     // Computes the prepared solution set off the GUI thread under a busy cursor, with the controls
     // that read or change the solution set locked; the viewers keep showing the current one.
     void startRegeneration(std::unique_ptr<SolutionSet> next);
-    // Swaps the computed solution set in, reports its mesh check, refreshes form and viewers and
-    // gives the controls back; then runs an Update asked for meanwhile. Waits for the computation
+    // Swaps the computed solution set in, gives the controls back, refreshes form and viewers and
+    // reports the mesh check; then runs an Update asked for meanwhile. Waits for the computation
     // when called before it has finished (nothing to do when none is pending).
     void finishRegeneration();
     // Locks or unlocks the controls that read or change the solution set during a regeneration.

@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <set>
@@ -39,10 +41,23 @@ public:
     SolutionSet& model() { return solutionSet; }
 
     // A regeneration (Update, parametrization) runs off the GUI thread: processes events until
-    // its result is in the window; false if that took longer than a generous limit.
+    // its result is in the window, and returns right after the window has taken it (before the
+    // status bar's timed message can expire); false if that took longer than a generous limit.
     bool regenerated()
     {
-        return waitUntil([this] { return !regeneration.isPending(); }, REGENERATION_LIMIT_MS);
+        QElapsedTimer clock;
+        clock.start();
+        while (regeneration.isPending()) {
+            int const left = REGENERATION_LIMIT_MS - static_cast<int>(clock.elapsed());
+            if (left <= 0)
+                return false;
+            QEventLoop loop;
+            // Connected after the window's own handler, so it runs once the result is in.
+            QObject::connect(&regeneration, &SolutionSetRegeneration::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(left, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return true;
     }
     bool isRegenerating() const { return regeneration.isPending(); }
 
