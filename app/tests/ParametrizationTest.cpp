@@ -18,6 +18,7 @@ public:
         K = stiffness;
         uHat = intrinsic;
     }
+    std::unique_ptr<Parametrization> clone() const override { return std::make_unique<FixedRod>(*this); }
     std::string const& getName() const override { return name; }
     bool const* getUsedInputs() const override { return nullptr; }
     SolutionSet::ParamUpdateStatus validateParameters(Matrix3<double>&, Vector3<double>&, Vector3<double>&) override

@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -453,4 +455,91 @@ TEST(SolutionSet, CriticalLengthsWrittenByAnotherThreadWhileRead)
     set.getDataFieldRange(SolutionSet::CRITICAL_LENGTH, min, max);
     EXPECT_EQ(min, 1);
     EXPECT_EQ(max, numPoints);
+}
+
+namespace {
+
+// Whether two solution sets hold the same configuration and the same values (NaN equal to NaN).
+void expectSameSolutionSet(SolutionSet const& a, SolutionSet const& b)
+{
+    ASSERT_EQ(a.getParametrizType(), b.getParametrizType());
+    ASSERT_EQ(a.getNumPoints(), b.getNumPoints());
+    EXPECT_EQ(a.getHDiv(), b.getHDiv());
+    EXPECT_EQ(a.isClosedAlongH(), b.isClosedAlongH());
+    EXPECT_EQ(a.isClosedAlongV(), b.isClosedAlongV());
+    EXPECT_EQ(a.isMeshCorrect(), b.isMeshCorrect());
+    EXPECT_EQ(a.getPar1Min(), b.getPar1Min());
+    EXPECT_EQ(a.getPar2Max(), b.getPar2Max());
+    for (int f = 0; f < SolutionSet::NUM_DATA_FIELDS; ++f) {
+        auto const field = static_cast<SolutionSet::DataField>(f);
+        double const* x = a.getData(field);
+        double const* y = b.getData(field);
+        for (int k = 0; k < a.getNumPoints(); ++k)
+            ASSERT_TRUE(x[k] == y[k] || (std::isnan(x[k]) && std::isnan(y[k]))) << "field " << f << " node " << k;
+        EXPECT_TRUE(a.getUHatData(field) == b.getUHatData(field) || std::isnan(a.getUHatData(field)));
+        double minA = 0, maxA = 0, minB = 1, maxB = 1;
+        a.getDataFieldRange(field, minA, maxA);
+        b.getDataFieldRange(field, minB, maxB);
+        EXPECT_EQ(minA, minB) << "field " << f;
+        EXPECT_EQ(maxA, maxB) << "field " << f;
+    }
+}
+
+} // namespace
+
+// A regeneration prepared on a configuration copy and swapped in ends exactly as the same changes
+// made in place; the copy leaves the original untouched until the swap.
+TEST(SolutionSet, RegenerationOnAConfigurationCopyEqualsTheRegenerationInPlace)
+{
+    struct Change
+    {
+        char const* what;
+        std::function<void(SolutionSet&)> apply;
+    };
+    std::vector<Change> const changes = {
+        {"mesh size", [](SolutionSet& s) { s.setMeshParameters(40, 25); }},
+        {"ranges", [](SolutionSet& s) { s.setParamRanges(-2.0, 3.0, 0.1, 0.6); }},
+        {"parametrization", [](SolutionSet& s) { s.setParametrizType(SolutionSet::MU1MU2_PARAMETRIZ); }},
+        {"rod",
+         [](SolutionSet& s) {
+             Matrix3<double> K(2.0, 0.0, 0.3, 0.0, 1.5, 0.1, 0.3, 0.1, 1.0);
+             Vector3<double> uHat(0.2, 0.1, 0.4);
+             Vector3<double> vHat(0.0, 0.0, 1.0);
+             s.updateParameters(K, uHat, vHat);
+         }},
+    };
+    for (Change const& change : changes) {
+        SCOPED_TRACE(change.what);
+        SolutionSet inPlace;
+        SolutionSet swapped;
+        change.apply(inPlace);
+        inPlace.computeData();
+
+        std::unique_ptr<SolutionSet> next = swapped.copyConfiguration();
+        change.apply(*next);
+        next->computeData();
+        SolutionSet untouched;
+        expectSameSolutionSet(swapped, untouched);
+        swapped.swap(*next);
+        expectSameSolutionSet(swapped, inPlace);
+        expectSameSolutionSet(*next, untouched);
+    }
+}
+
+// The copy carries the parametrization that is not current as well: switching to it afterwards
+// finds the rod it had.
+TEST(SolutionSet, ConfigurationCopyKeepsEveryParametrization)
+{
+    SolutionSet original;
+    original.setParametrizType(SolutionSet::MU1MU2_PARAMETRIZ);
+    original.setParamRanges(-1.0, 0.5, -0.25, 0.75);
+    original.setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
+    std::unique_ptr<SolutionSet> copy = original.copyConfiguration();
+    copy->setParametrizType(SolutionSet::MU1MU2_PARAMETRIZ);
+    EXPECT_EQ(copy->getPar1Min(), -1.0);
+    EXPECT_EQ(copy->getPar2Max(), 0.75);
+    // Independent copies: changing the copy leaves the original's parametrization as it was.
+    copy->setParamRanges(0.0, 1.0, 0.0, 1.0);
+    original.setParametrizType(SolutionSet::MU1MU2_PARAMETRIZ);
+    EXPECT_EQ(original.getPar1Min(), -1.0);
 }

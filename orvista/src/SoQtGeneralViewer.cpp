@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -307,6 +308,18 @@ void SoQtGeneralViewer::runEventCallbacks(EventCallbackMap const& callbacks, SoE
 {
     for (auto const& entry : callbacks)
         entry.first(entry.second, this, event);
+}
+
+double SoQtGeneralViewer::getLastRedrawSeconds() const
+{
+    return lastRedrawSeconds;
+}
+
+void SoQtGeneralViewer::actualRedraw()
+{
+    auto const start = std::chrono::steady_clock::now();
+    SoQtExaminerViewer::actualRedraw();
+    lastRedrawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void SoQtGeneralViewer::sizeChanged(SbVec2s const& size)

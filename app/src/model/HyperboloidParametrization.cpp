@@ -39,6 +39,11 @@ HyperboloidParametrization::HyperboloidParametrization()
     HyperboloidParametrization::setParamRanges(DEF_PAR1_MIN, DEF_PAR1_MAX, DEF_PAR2_MIN, DEF_PAR2_MAX);
 }
 
+std::unique_ptr<Parametrization> HyperboloidParametrization::clone() const
+{
+    return std::make_unique<HyperboloidParametrization>(*this);
+}
+
 std::string const& HyperboloidParametrization::getName() const
 {
     return NAME;

@@ -23,6 +23,7 @@ public:
     static const double DEF_PAR2_MAX;
 
     HyperboloidParametrization();
+    std::unique_ptr<Parametrization> clone() const override;
 
     std::string const& getName() const override;
     bool const* getUsedInputs() const override;

@@ -38,6 +38,11 @@ Mu1Mu2Parametrization::Mu1Mu2Parametrization() : minK(0)
     Mu1Mu2Parametrization::setParamRanges(DEF_PAR1_MIN, DEF_PAR1_MAX, DEF_PAR2_MIN, DEF_PAR2_MAX);
 }
 
+std::unique_ptr<Parametrization> Mu1Mu2Parametrization::clone() const
+{
+    return std::make_unique<Mu1Mu2Parametrization>(*this);
+}
+
 std::string const& Mu1Mu2Parametrization::getName() const
 {
     return NAME;

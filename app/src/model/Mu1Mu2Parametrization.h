@@ -20,6 +20,7 @@ public:
     static const double DEF_PAR2_MAX;
 
     Mu1Mu2Parametrization();
+    std::unique_ptr<Parametrization> clone() const override;
 
     std::string const& getName() const override;
     bool const* getUsedInputs() const override;

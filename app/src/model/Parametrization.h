@@ -5,6 +5,7 @@
 #include <mathora/Matrix3.h>
 #include <mathora/Vector3.h>
 
+#include <memory>
 #include <string>
 
 // A way of covering the solution set of a rod (stiffness K, intrinsic strains uHat and vHat) with a
@@ -14,6 +15,8 @@ class Parametrization
 {
 public:
     virtual ~Parametrization() = 0;
+    // An independent copy with the same rod, ranges and state.
+    virtual std::unique_ptr<Parametrization> clone() const = 0;
 
     virtual std::string const& getName() const = 0;
     // 15 flags for the rod inputs: K in row order, uHat 1-3, vHat 1-3; true when read.

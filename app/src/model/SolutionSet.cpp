@@ -147,6 +147,35 @@ SolutionSet::SolutionSet()
     computeData();
 }
 
+SolutionSet::SolutionSet(ConfigurationOf configuration)
+    : parametrizType(configuration.source.parametrizType), hDiv(configuration.source.hDiv),
+      vDiv(configuration.source.vDiv), closedAlongH(false), closedAlongV(false)
+{
+    for (auto const& parametrization : configuration.source.parametrizations)
+        parametrizations.push_back(parametrization->clone());
+    resetFieldRanges();
+    std::fill(uHatData, uHatData + NUM_DATA_FIELDS, NOT_AVAILABLE);
+}
+
+std::unique_ptr<SolutionSet> SolutionSet::copyConfiguration() const
+{
+    return std::unique_ptr<SolutionSet>(new SolutionSet(ConfigurationOf{*this}));
+}
+
+void SolutionSet::swap(SolutionSet& other) noexcept
+{
+    std::swap(parametrizations, other.parametrizations);
+    std::swap(parametrizType, other.parametrizType);
+    std::swap(hDiv, other.hDiv);
+    std::swap(vDiv, other.vDiv);
+    std::swap(closedAlongH, other.closedAlongH);
+    std::swap(closedAlongV, other.closedAlongV);
+    std::swap(maxValues, other.maxValues);
+    std::swap(minValues, other.minValues);
+    std::swap(data, other.data);
+    std::swap(uHatData, other.uHatData);
+}
+
 SolutionSet::~SolutionSet()
 {
     clear();
@@ -241,6 +270,14 @@ bool SolutionSet::setMeshParameters(int h, int v)
     v = std::max(v, 3);
     if (h == hDiv && v == vDiv)
         return false;
+    // A set without fields (a configuration copy) gets them from computeData, on its thread.
+    if (!data[0]) {
+        if (!isMeshSizeAllowed(h, v))
+            return false;
+        hDiv = h;
+        vDiv = v;
+        return true;
+    }
     Fields fields;
     if (!allocateFields(h, v, fields))
         return false;
@@ -449,6 +486,8 @@ void SolutionSet::resetFieldRanges()
 
 void SolutionSet::computeData()
 {
+    if (!data[0])
+        allocateMemory();
     resetFieldRanges();
     Parametrization* parametrization = getCurrentParametriz();
     parametrization->reset();

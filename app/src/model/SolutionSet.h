@@ -100,6 +100,13 @@ public:
     SolutionSet(SolutionSet const&) = delete;
     SolutionSet& operator=(SolutionSet const&) = delete;
 
+    // A solution set with copies of this one's parametrizations, its type and mesh size, and no
+    // fields yet: a regeneration is prepared and computed there (computeData allocates the fields)
+    // while this one stays whole, and then exchanged with it by swap.
+    std::unique_ptr<SolutionSet> copyConfiguration() const;
+    // Exchanges the whole state with other: parametrizations, mesh, fields and ranges.
+    void swap(SolutionSet& other) noexcept;
+
     // --- parametrization ---
     ParametrizType getParametrizType() const;
     // Stores a valid type only; does not recompute (call computeData).
@@ -115,7 +122,7 @@ public:
     int getNumPoints() const;
     // Raises h and v to at least 3; true when the size changed (the fields then need computeData).
     // A mesh of more than MAX_NUM_POINTS nodes, or one that cannot be allocated, is refused:
-    // false, nothing changed.
+    // false, nothing changed. A set without fields only takes the size: computeData allocates.
     bool setMeshParameters(int h, int v);
     int getDataIndex(int i, int j) const;
     // i = index / (vDiv + 1), j = index mod (vDiv + 1); returns i.
@@ -143,7 +150,9 @@ public:
     mathora::Vector3<double> getVHat() const;
 
     // --- data ---
-    // Recomputes every field at every node; clears the critical lengths.
+    // Recomputes every field at every node; clears the critical lengths. Allocates the fields
+    // first when there are none (a configuration copy, or after clear); throws std::bad_alloc
+    // when that fails.
     void computeData();
     // The 22 field values at the strain u (values must hold NUM_DATA_FIELDS doubles).
     void updateData(double* values, mathora::Vector3<double> const& u);
@@ -176,6 +185,12 @@ public:
     ParamUpdateStatus readCriticalLengthData(std::istream& is);
 
 private:
+    struct ConfigurationOf
+    {
+        SolutionSet const& source;
+    };
+    explicit SolutionSet(ConfigurationOf configuration);
+
     // Field arrays of a mesh size that is known to be allocatable: all 22 or none.
     using Fields = std::array<std::unique_ptr<double[]>, NUM_DATA_FIELDS>;
     bool allocateFields(int h, int v, Fields& fields) const;

@@ -100,6 +100,12 @@ double fieldValue(SolutionSet const& set, SolutionSet::DataField field, double c
     return values ? values[k] : NAN;
 }
 
+// Whether a node still has the value it was coloured by; NaN (not computed yet) equals NaN.
+bool sameValue(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 // The marker move of a key press; false for any other event.
 bool findKeyMove(SoEvent const* event, SolutionSet::MoveDirection& direction)
 {
@@ -128,7 +134,7 @@ SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMap
     : picks(picks), helixViewers(nullptr), solutionSetSwitch(nullptr), materialDataField(SolutionSet::ENERGY_DENSITY),
       materialBinding(nullptr), centreSwitch(nullptr), uHatSwitch(nullptr), markersSwitch(nullptr),
       lineRadius(DEFAULT_LINE_RADIUS), markerRadius(DEFAULT_MARKER_RADIUS), relativeSizes(false), axesSwitch(nullptr),
-      legendSwitch(nullptr), legend(nullptr)
+      legendSwitch(nullptr), legend(nullptr), colouredField(SolutionSet::ENERGY_DENSITY)
 {
     SO_NODE_CONSTRUCTOR(SoSolutionSetScene);
     setColourMapper(colourMapper);
@@ -261,9 +267,12 @@ void SoSolutionSetScene::updateMaterial(SolutionSet::DataField field)
     double const* values = set->getData(materialDataField);
     material->specularColor.setValue(SbColor(1.0f, 1.0f, 1.0f));
     std::vector<SbColor> colours(count);
+    colouredValues.resize(count);
+    colouredField = materialDataField;
     Vector3<double> colour;
     for (int k = 0; k < count; ++k) {
-        colourMapper->getColour(fieldValue(*set, materialDataField, values, k), colour);
+        colouredValues[k] = fieldValue(*set, materialDataField, values, k);
+        colourMapper->getColour(colouredValues[k], colour);
         colours[k] = toSbColor(colour);
     }
     material->ambientColor.setValues(0, count, colours.data());
@@ -286,6 +295,45 @@ bool SoSolutionSetScene::isLegendVisible() const
 SoColourLegend* SoSolutionSetScene::getLegend() const
 {
     return legend;
+}
+
+int SoSolutionSetScene::updateChangedMaterial()
+{
+    if (!solutionSet || !solutionSet->getSolutionSetMesh())
+        return 0;
+    SolutionSet const* set = solutionSet->getSolutionSetMesh()->getSolutionSet();
+    int const count = set->getNumPoints();
+    if (colouredField != materialDataField || static_cast<int>(colouredValues.size()) != count
+        || material->diffuseColor.getNum() != count || material->ambientColor.getNum() != count) {
+        updateMaterial(materialDataField);
+        return count;
+    }
+    double const* values = set->getData(materialDataField);
+    int k = firstChangedNode(*set, values, 0, count);
+    if (k == count)
+        return 0;
+    // Edited in place: a million colours are not copied for the few that changed.
+    SbColor* ambient = material->ambientColor.startEditing();
+    SbColor* diffuse = material->diffuseColor.startEditing();
+    int recoloured = 0;
+    Vector3<double> colour;
+    for (; k < count; k = firstChangedNode(*set, values, k + 1, count)) {
+        colouredValues[k] = fieldValue(*set, materialDataField, values, k);
+        colourMapper->getColour(colouredValues[k], colour);
+        ambient[k] = diffuse[k] = toSbColor(colour);
+        ++recoloured;
+    }
+    material->ambientColor.finishEditing();
+    material->diffuseColor.finishEditing();
+    return recoloured;
+}
+
+int SoSolutionSetScene::firstChangedNode(SolutionSet const& set, double const* values, int from, int count) const
+{
+    int k = from;
+    while (k < count && sameValue(fieldValue(set, materialDataField, values, k), colouredValues[k]))
+        ++k;
+    return k;
 }
 
 void SoSolutionSetScene::setTransparency(int percent)

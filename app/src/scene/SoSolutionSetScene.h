@@ -56,6 +56,12 @@ public:
     // Colours the surface by field (-1 or any other invalid value: the stored field) with the
     // scene's colour mapper.
     virtual void updateMaterial(SolutionSet::DataField field);
+    // Recolours only the nodes whose value of the colouring field changed since the surface was
+    // last coloured, as a running computation fills critical lengths node by node; the colours
+    // end as updateMaterial would set them, provided the colour mapper has not changed since (its
+    // changes go through updateMaterial). Colours everything when the field or the number of
+    // nodes changed. Returns the number of nodes recoloured; with none the viewer is not redrawn.
+    int updateChangedMaterial();
     // Surface transparency in percent; values outside 0 ... 100 are ignored.
     virtual void setTransparency(int percent);
 
@@ -140,9 +146,14 @@ protected:
     NodeRef<SoAxes> axes;
     SoSwitch* legendSwitch;
     SoColourLegend* legend;
+    // The field values the surface's colours were mapped from, in data-index order, and their field.
+    std::vector<double> colouredValues;
+    SolutionSet::DataField colouredField;
 
 private:
     void buildScene(SolutionSet* set);
+    // The first node at or after from whose value differs from the one it was coloured by; count if none.
+    int firstChangedNode(SolutionSet const& set, double const* values, int from, int count) const;
     void setMarkedViewers(std::function<std::vector<HelixMarker const*>()> viewers);
     SoSeparator* createMarker(HelixMarker const& helixViewer, SoScale* selectedScale);
     SoSeparator* createOriginAxes() const;

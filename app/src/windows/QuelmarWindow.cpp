@@ -21,6 +21,7 @@
 #include <mathora/Matrix3.h>
 #include <mathora/Vector3.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -42,6 +43,8 @@ QString const SAVE_CAPTION = QStringLiteral("Choose file to save to");
 QString const OPEN_CAPTION = QStringLiteral("Choose file to read from");
 QString const EXPORT_CAPTION = QStringLiteral("Choose file to export the data fields to");
 QString const START_DIRECTORY = QStringLiteral("./");
+QString const REGENERATING_TEXT = QStringLiteral("Regenerating the solution set...");
+QString const OUT_OF_MEMORY_TEXT = QStringLiteral("Not enough memory for the mesh: the solution set was kept");
 int const STATUS_POLL_MS = 700;
 int const MAX_THREADS_PER_CORE = 4;
 // The steps of a remote computation: connecting, sending, the acknowledgment, the results, the final
@@ -75,6 +78,7 @@ QuelmarWindow::QuelmarWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_Q
     std::copy(rodFields, rodFields + NUM_PARAM_LINE_EDITS, paramLineEdits);
     statusTimer.setSingleShot(true);
     connect(&statusTimer, &QTimer::timeout, this, &QuelmarWindow::updateComputationStatus);
+    connect(&regeneration, &SolutionSetRegeneration::finished, this, &QuelmarWindow::finishRegeneration);
 }
 
 QuelmarWindow::~QuelmarWindow()
@@ -84,6 +88,9 @@ QuelmarWindow::~QuelmarWindow()
         computeThread->finish();
         computeThread.reset();
     }
+    // A regeneration still running is dropped (its solution set waits for its worker).
+    if (regeneration.takeResult())
+        QApplication::restoreOverrideCursor();
     // The viewers borrow the solution set and the viewer set, which go before Qt deletes the
     // window's children; viewers closed but not yet deleted are among the children too.
     for (SolutionSetDialog* dialog : findChildren<SolutionSetDialog*>(QString(), Qt::FindDirectChildrenOnly))
@@ -130,6 +137,11 @@ void QuelmarWindow::setupUi()
 
 void QuelmarWindow::update()
 {
+    if (regeneration.isPending()) {
+        // Done when the running one has finished, with the form as it is then.
+        updateQueued = true;
+        return;
+    }
     // The rod is read at full precision, before the fields are normalised; the ranges are read
     // afterwards, as the form shows them.
     mathora::Vector3<double> uHat(valueOf(ui->uHat1LineEdit), valueOf(ui->uHat2LineEdit), valueOf(ui->uHat3LineEdit));
@@ -141,35 +153,38 @@ void QuelmarWindow::update()
 
     validateInput(false);
 
-    SolutionSet::ParamUpdateStatus const status = solutionSet.updateParameters(K, uHat, vHat);
+    // The changes go to a copy: the viewers keep the current solution set until the new one is
+    // complete. A copy nothing changed in leaves the current one as it was and is dropped.
+    std::unique_ptr<SolutionSet> next = solutionSet.copyConfiguration();
+    SolutionSet::ParamUpdateStatus const status = next->updateParameters(K, uHat, vHat);
     showParamError(status);
     bool const rodChanged = SolutionSet::isCorrectAndChanged(status.first);
-    bool const rangesChanged = solutionSet.setParamRanges(
-        valueOf(ui->param1MinLineEdit), valueOf(ui->param1MaxLineEdit), valueOf(ui->param2MinLineEdit),
-        valueOf(ui->param2MaxLineEdit));
-    int const oldHDiv = solutionSet.getHDiv();
-    int const oldVDiv = solutionSet.getVDiv();
-    bool const meshChanged = solutionSet.setMeshParameters(ui->meshHDivSpinBox->value(), ui->meshVDivSpinBox->value());
+    bool const rangesChanged = next->setParamRanges(valueOf(ui->param1MinLineEdit), valueOf(ui->param1MaxLineEdit),
+                                                    valueOf(ui->param2MinLineEdit), valueOf(ui->param2MaxLineEdit));
+    bool const meshChanged = next->setMeshParameters(ui->meshHDivSpinBox->value(), ui->meshVDivSpinBox->value());
 
-    bool const regenerated = rodChanged || rangesChanged || meshChanged;
-    if (regenerated)
-        regenerate();
-    if (meshChanged)
-        keepHelixPlaces(oldHDiv, oldVDiv);
+    if (rodChanged || rangesChanged || meshChanged) {
+        showInForm(*next);
+        startRegeneration(std::move(next));
+        return;
+    }
     setUiFromSolutionSet();
-    updateDialogs(regenerated);
+    updateDialogs(false);
 }
 
 void QuelmarWindow::updateParametrization()
 {
     auto const type = static_cast<SolutionSet::ParametrizType>(ui->paramComboBox->currentIndex());
-    bool const switched = SolutionSet::isParametrizValid(type) && type != solutionSet.getParametrizType();
-    if (switched) {
-        solutionSet.setParametrizType(type);
-        regenerate();
+    if (SolutionSet::isParametrizValid(type) && type != solutionSet.getParametrizType()) {
+        std::unique_ptr<SolutionSet> next = solutionSet.copyConfiguration();
+        next->setParametrizType(type);
+        // The form shows the chosen parametrization's rod and ranges at once.
+        showInForm(*next);
+        startRegeneration(std::move(next));
+        return;
     }
     setUiFromSolutionSet();
-    updateDialogs(switched);
+    updateDialogs(false);
 }
 
 void QuelmarWindow::updateDialogs(bool solSetRegenerated)
@@ -247,6 +262,8 @@ bool QuelmarWindow::openLayout(QString const& fileName)
     ViewerLayoutFile::Params const params = ViewerLayoutFile::readParams(settings);
     if (params.paramType >= 0 && params.paramType < ui->paramComboBox->count())
         ui->paramComboBox->setCurrentIndex(params.paramType);
+    // Reading waits for each regeneration, so that the next step starts from its result.
+    finishRegeneration();
     std::vector<QLineEdit*> const rodFields = layoutRodFields();
     for (int k = 0; k < ViewerLayoutFile::NUM_ROD_KEYS; ++k)
         rodFields[k]->setText(params.rod[k]);
@@ -271,6 +288,8 @@ bool QuelmarWindow::openLayout(QString const& fileName)
     ui->threadsSpinBox->setValue(solver.threads > 0 ? solver.threads : ComputeThread::defaultThreads());
 
     update();
+    // The viewers below are made for the solution set the file describes.
+    finishRegeneration();
 
     int const numSolutionSetViewers = settings.beginReadArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
     for (int i = 0; i < numSolutionSetViewers; ++i)
@@ -508,11 +527,8 @@ void QuelmarWindow::startCompiutation()
 
 void QuelmarWindow::updateComputationStatus()
 {
-    for (SolutionSetDialog* dialog : solutionSetDialogs) {
-        SoSolutionSetScene* scene = dialog->getSolutionSetScene();
-        if (scene != nullptr && scene->getMaterialDataField() == SolutionSet::CRITICAL_LENGTH)
-            scene->updateMaterial(SolutionSet::CRITICAL_LENGTH);
-    }
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        dialog->followComputation();
     if (computeThread != nullptr) {
         ui->compTimeLineEdit->setText(
             ComputationStatusText::elapsedTimeText(computeThread->getComputationTime(), computeThread->getFullTime()));
@@ -634,8 +650,13 @@ QString QuelmarWindow::chooseFileToOpen(QString const& caption)
 
 void QuelmarWindow::setUiFromSolutionSet()
 {
+    showInForm(solutionSet);
+}
+
+void QuelmarWindow::showInForm(SolutionSet const& set)
+{
     using FieldText::formatGeneral;
-    mathora::Matrix3<double> const K = solutionSet.getK();
+    mathora::Matrix3<double> const K = set.getK();
     // Matrix3 is stored column by column: K[c][r] is entry (r, c).
     ui->k1LineEdit->setText(formatGeneral(K[0][0]));
     ui->k2LineEdit->setText(formatGeneral(K[1][1]));
@@ -647,8 +668,8 @@ void QuelmarWindow::setUiFromSolutionSet()
     ui->k23LineEdit->setText(formatGeneral(K[2][1]));
     ui->k32LineEdit->setText(formatGeneral(K[2][1]));
 
-    mathora::Vector3<double> const uHat = solutionSet.getUHat();
-    mathora::Vector3<double> const vHat = solutionSet.getVHat();
+    mathora::Vector3<double> const uHat = set.getUHat();
+    mathora::Vector3<double> const vHat = set.getVHat();
     QLineEdit* const uHatFields[] = {ui->uHat1LineEdit, ui->uHat2LineEdit, ui->uHat3LineEdit};
     QLineEdit* const vHatFields[] = {ui->vHat1LineEdit, ui->vHat2LineEdit, ui->vHat3LineEdit};
     for (int i = 0; i < 3; ++i) {
@@ -656,14 +677,14 @@ void QuelmarWindow::setUiFromSolutionSet()
         vHatFields[i]->setText(formatGeneral(vHat[i]));
     }
 
-    ui->param1MinLineEdit->setText(formatGeneral(solutionSet.getPar1Min()));
-    ui->param1MaxLineEdit->setText(formatGeneral(solutionSet.getPar1Max()));
-    ui->param2MinLineEdit->setText(formatGeneral(solutionSet.getPar2Min()));
-    ui->param2MaxLineEdit->setText(formatGeneral(solutionSet.getPar2Max()));
-    ui->meshHDivSpinBox->setValue(solutionSet.getHDiv());
-    ui->meshVDivSpinBox->setValue(solutionSet.getVDiv());
+    ui->param1MinLineEdit->setText(formatGeneral(set.getPar1Min()));
+    ui->param1MaxLineEdit->setText(formatGeneral(set.getPar1Max()));
+    ui->param2MinLineEdit->setText(formatGeneral(set.getPar2Min()));
+    ui->param2MaxLineEdit->setText(formatGeneral(set.getPar2Max()));
+    ui->meshHDivSpinBox->setValue(set.getHDiv());
+    ui->meshVDivSpinBox->setValue(set.getVDiv());
 
-    bool const* usedInputs = solutionSet.getUsedInputs();
+    bool const* usedInputs = set.getUsedInputs();
     for (int i = 0; i < NUM_PARAM_LINE_EDITS; ++i)
         paramLineEdits[i]->setEnabled(usedInputs[i]);
 }
@@ -682,9 +703,57 @@ void QuelmarWindow::showComputationDefaults()
     ui->threadsSpinBox->setValue(ComputeThread::defaultThreads());
 }
 
-void QuelmarWindow::regenerate()
+void QuelmarWindow::startRegeneration(std::unique_ptr<SolutionSet> next)
 {
-    solutionSet.computeData();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    ui->statusbar->showMessage(REGENERATING_TEXT);
+    setRegenerationRunning(true);
+    regeneration.start(std::move(next));
+}
+
+void QuelmarWindow::finishRegeneration()
+{
+    if (!regeneration.isPending())
+        return;
+    std::unique_ptr<SolutionSet> next = regeneration.takeResult();
+    setRegenerationRunning(false);
+    QApplication::restoreOverrideCursor();
+    if (!next) {
+        // Out of memory: the current solution set stays, and the form shows it again.
+        updateQueued = false;
+        ui->statusbar->showMessage(OUT_OF_MEMORY_TEXT);
+        setUiFromSolutionSet();
+        return;
+    }
+    int const oldHDiv = solutionSet.getHDiv();
+    int const oldVDiv = solutionSet.getVDiv();
+    solutionSet.swap(*next);
+    next.reset();
+    if (oldHDiv != solutionSet.getHDiv() || oldVDiv != solutionSet.getVDiv())
+        keepHelixPlaces(oldHDiv, oldVDiv);
+    // An Update asked for meanwhile reads the form as the user left it.
+    if (!updateQueued)
+        setUiFromSolutionSet();
+    updateDialogs(true);
+    // Last, so that an error box stands over viewers that already show the new mesh.
+    reportMeshCheck();
+    if (updateQueued) {
+        updateQueued = false;
+        update();
+    }
+}
+
+void QuelmarWindow::setRegenerationRunning(bool running)
+{
+    QWidget* const usesSolutionSet[] = {ui->computeButton,  ui->computeRemoteButton, ui->saveViewButton,
+                                        ui->readViewButton, ui->readButton,          ui->saveButton,
+                                        ui->paramComboBox};
+    for (QWidget* control : usesSolutionSet)
+        control->setEnabled(!running);
+}
+
+void QuelmarWindow::reportMeshCheck()
+{
     if (solutionSet.isMeshCorrect()) {
         ui->statusbar->showMessage(QStringLiteral("Mesh regenerated"), 1000);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SolutionSet.h"
+#include "SolutionSetRegeneration.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -55,9 +56,10 @@ public:
 
 protected slots:
     // "Update": reads the rod, ranges and mesh from the form, regenerates the solution set if any
-    // of them changed, and writes back what the solution set accepted.
+    // of them changed, and writes back what the solution set accepted. The regeneration runs off
+    // the GUI thread (see startRegeneration); an Update while one runs is done after it.
     void update();
-    // Switches to the parametrization chosen in the combo box and regenerates at once.
+    // Switches to the parametrization chosen in the combo box and regenerates, off the GUI thread.
     void updateParametrization();
     // Refreshes the open viewers after the solution set changed: solution-set viewers are rebuilt
     // when it was regenerated and recoloured otherwise; helix viewers are moved onto the mesh and
@@ -135,6 +137,8 @@ protected:
     // Writes the solution set's rod, ranges and mesh size into the form and enables exactly the
     // rod fields the current parametrization reads.
     void setUiFromSolutionSet();
+    // The same from any solution set: a regeneration shows its new configuration at once.
+    void showInForm(SolutionSet const& set);
 
     // The form; tests and other windows reach its widgets by their object names.
     std::unique_ptr<Ui_QuelmarWindow> ui;
@@ -149,10 +153,21 @@ protected:
     int statusInterval = 0;
     // The progress bar in the status bar while a computation runs; a child of the status bar.
     ComputationProgress* computationProgress;
+    // The solution set being computed off the GUI thread.
+    SolutionSetRegeneration regeneration;
 
 private:
-    // Recomputes every field of the solution set and reports a mesh that fails its check.
-    void regenerate();
+    // Computes the prepared solution set off the GUI thread under a busy cursor, with the controls
+    // that read or change the solution set locked; the viewers keep showing the current one.
+    void startRegeneration(std::unique_ptr<SolutionSet> next);
+    // Swaps the computed solution set in, gives the controls back, refreshes form and viewers and
+    // reports the mesh check; then runs an Update asked for meanwhile. Waits for the computation
+    // when called before it has finished (nothing to do when none is pending).
+    void finishRegeneration();
+    // Locks or unlocks the controls that read or change the solution set during a regeneration.
+    void setRegenerationRunning(bool running);
+    // Reports a mesh that fails its check, or that the mesh was regenerated.
+    void reportMeshCheck();
     // The stability computation's option defaults, server and port.
     void showComputationDefaults();
     void connectEditingFinished(QLineEdit* field);
@@ -184,4 +199,6 @@ private:
     // See setUnattended(); reports holds the error texts collected meanwhile.
     bool unattended = false;
     QStringList reports;
+    // An Update asked for while a regeneration runs.
+    bool updateQueued = false;
 };

@@ -41,6 +41,8 @@ int const GRADIENT_EDIT_WIDTH = 60;
 int const COLOUR_FIELD_COLUMNS = 4;
 // Smallest gap kept between neighbouring stop values typed into the edits.
 double const GRADIENT_VALUE_GAP = 0.001;
+// Share of the GUI thread's time that following a computation may take.
+double const COMPUTATION_REFRESH_SHARE = 0.05;
 char const* const SLIDER_STYLE_SHEET = ":/ui/colourSlider.css";
 // Neutral grey: apart from the white uHat sphere and from white and black backgrounds.
 QColor const DEFAULT_NAN_COLOUR(128, 128, 128);
@@ -114,8 +116,10 @@ QString readTextResource(char const* path)
 } // namespace
 
 SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
-    : SoQtGeneralViewerDialog(parent), ui(new Ui_SolutionSetDialog), solutionSet(solutionSet), signalMapper(nullptr)
+    : SoQtGeneralViewerDialog(parent), ui(new Ui_SolutionSetDialog), solutionSet(solutionSet), signalMapper(nullptr),
+      computationRefresh(COMPUTATION_REFRESH_SHARE)
 {
+    refreshClock.start();
     ui->setupUi(this);
     signalMapper = new QSignalMapper(this);
     QVBoxLayout* viewerLayout = new QVBoxLayout(ui->viewerWidget);
@@ -304,6 +308,16 @@ void SolutionSetDialog::updateCoords()
     scene->update();
     updateCoordDataUi();
     updateTitle();
+}
+
+void SolutionSetDialog::followComputation()
+{
+    double const now = refreshClock.nsecsElapsed() / 1e9;
+    if (scene->getMaterialDataField() != SolutionSet::CRITICAL_LENGTH || !computationRefresh.isDue(now))
+        return;
+    // The redraw of this refresh comes later; the last one done stands for its cost.
+    if (scene->updateChangedMaterial() > 0)
+        computationRefresh.refreshed(now, refreshClock.nsecsElapsed() / 1e9 - now + viewer->getLastRedrawSeconds());
 }
 
 void SolutionSetDialog::updateCoordDataUi()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RefreshPace.h"
 #include "SolutionSet.h"
 #include "SolutionSetPicks.h"
 
@@ -7,6 +8,7 @@
 #include <orvista/NodeRef.h>
 #include <orvista/SoQtGeneralViewerDialog.h>
 
+#include <QElapsedTimer>
 #include <QMetaType>
 
 #include <memory>
@@ -50,6 +52,10 @@ public:
     void moveMarker(SolutionSet::MoveDirection direction) override;
     // The field of the first checked colour-field button; ENERGY_DENSITY when none is checked.
     int currentColourField();
+    // Called while a stability computation runs: when the surface is coloured by critical length,
+    // recolours the nodes whose value arrived since the last call, paced so that recolouring and
+    // redrawing a large surface take a small share of the GUI thread's time.
+    void followComputation();
     // Shows the mesh's axis fields, scales and extents in the coordinates tab (without reacting).
     void updateCoordDataUi();
     // The colour of points without a value (NaN, and values <= 0 under the log scale); recolours.
@@ -122,6 +128,8 @@ private:
     QString colourMapName;
     // Released after the viewer that shows it.
     NodeRef<SoSolutionSetScene> scene;
+    RefreshPace computationRefresh;
+    QElapsedTimer refreshClock;
 };
 
 Q_DECLARE_METATYPE(SolutionSet::MoveDirection)

@@ -263,6 +263,7 @@ TEST(ColourMapRescaleInTheWindow, AnUpdateRescalesTickedViewersOnly)
 
     window.widget<QLineEdit>("k2LineEdit")->setText("2.5");
     QTest::mouseClick(window.widget<QPushButton>("updateButton"), Qt::LeftButton);
+    ASSERT_TRUE(window.regenerated());
     double lo = INFINITY, hi = -INFINITY;
     double const* u1 = window.model().getData(SolutionSet::U1);
     for (int k = 0; k < window.model().getNumPoints(); ++k) {

@@ -59,6 +59,7 @@ protected:
         window.widget<QSpinBox>("meshHDivSpinBox")->setValue(hDiv);
         window.widget<QSpinBox>("meshVDivSpinBox")->setValue(vDiv);
         click("updateButton");
+        ASSERT_TRUE(window.regenerated());
         ASSERT_EQ(window.model().getNumPoints(), (hDiv + 1) * (vDiv + 1));
     }
 

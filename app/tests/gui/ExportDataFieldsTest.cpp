@@ -102,6 +102,7 @@ TEST_F(ExportDataFieldsTest, EqualsTheBatchProgramsFieldsOutput)
     window.widget<QSpinBox>("meshVDivSpinBox")->setValue(5);
     ModalBoxCatcher boxes;
     QTest::mouseClick(window.widget<QPushButton>("updateButton"), Qt::LeftButton);
+    ASSERT_TRUE(window.regenerated());
     ASSERT_EQ(window.model().getNumPoints(), 42);
     QTest::mouseClick(window.widget<QPushButton>("computeButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([this] { return window.computeThread == nullptr; }, COMPUTATION_LIMIT_MS));

@@ -58,12 +58,17 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
     }
 
-    void clickUpdate() { QTest::mouseClick(widget<QPushButton>("updateButton"), Qt::LeftButton); }
+    void clickUpdate()
+    {
+        QTest::mouseClick(widget<QPushButton>("updateButton"), Qt::LeftButton);
+        ASSERT_TRUE(window.regenerated());
+    }
     QString statusText() { return window.statusBar()->currentMessage(); }
 
     void chooseParametrization(SolutionSet::ParametrizType type)
     {
         widget<QComboBox>("paramComboBox")->setCurrentIndex(type);
+        ASSERT_TRUE(window.regenerated());
     }
 
     // The 15 rod fields in the order of the parametrizations' used-input flags.
@@ -407,12 +412,14 @@ TEST_F(QuelmarWindowTest, FormShowsWhatTheSolutionSetAcceptedAfterUpdate)
         fresh.show();
         auto find = [&fresh](char const* name) { return fresh.findChild<QLineEdit*>(QString(name) + "LineEdit"); };
         fresh.findChild<QComboBox*>("paramComboBox")->setCurrentIndex(row.type);
+        ASSERT_TRUE(fresh.regenerated());
         fresh.statusBar()->clearMessage();
 
         ModalBoxCatcher catcher;
         for (auto const& [name, value] : row.typed)
             find(name)->setText(value);
         QTest::mouseClick(fresh.findChild<QPushButton*>("updateButton"), Qt::LeftButton);
+        ASSERT_TRUE(fresh.regenerated());
 
         if (row.report == nullptr) {
             EXPECT_TRUE(catcher.boxes().empty());

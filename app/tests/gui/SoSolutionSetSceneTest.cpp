@@ -158,6 +158,87 @@ TEST_F(SoSolutionSetSceneTest, ColoursByCriticalLengthWhileTheComputationWritesT
         expectColourOf(scene->surfaceMaterial(), index, mapper, 7.0);
 }
 
+// Each batch writes critical lengths and tells how many nodes change colour; the recolouring of
+// changed nodes only counts exactly those and ends with every colour a full colouring gives.
+TEST_F(SoSolutionSetSceneTest, RecolouringChangedNodesCountsThemAndEndsAsAFullColouring)
+{
+    struct Batch
+    {
+        char const* what;
+        std::vector<std::pair<int, double>> writes;
+        int changedNodes;
+    };
+    double const inf = INFINITY;
+    std::vector<Batch> const batches = {
+        {"nothing computed yet", {}, 0},
+        {"first values", {{0, 2.5}, {17, 9.0}, {5000, 0.5}}, 3},
+        {"the same values again", {{0, 2.5}, {17, 9.0}}, 0},
+        {"a value replaced, one out of range", {{17, 4.0}, {99, 30.0}}, 2},
+        {"not available (-1) and infinite", {{5000, -1.0}, {600, inf}, {601, -1.0}}, 2},
+        {"the last node", {{10200, 1.0}}, 1},
+    };
+    ColourMapper mapper(0.0, 10.0);
+    Held<SceneProbe> scene(new SceneProbe(&set, &mapper, nullptr));
+    scene->updateMaterial(SolutionSet::CRITICAL_LENGTH);
+    for (Batch const& batch : batches) {
+        for (auto const& write : batch.writes)
+            set.setCriticalLength(write.first, write.second);
+        EXPECT_EQ(scene->updateChangedMaterial(), batch.changedNodes) << batch.what;
+    }
+    Held<SceneProbe> full(new SceneProbe(&set, &mapper, nullptr));
+    full->updateMaterial(SolutionSet::CRITICAL_LENGTH);
+    int const count = set.getNumPoints();
+    for (int index = 0; index < count; ++index) {
+        ASSERT_EQ(scene->surfaceMaterial()->diffuseColor[index], full->surfaceMaterial()->diffuseColor[index]) << index;
+        ASSERT_EQ(scene->surfaceMaterial()->ambientColor[index], full->surfaceMaterial()->ambientColor[index]) << index;
+    }
+    expectColourOf(scene->surfaceMaterial(), 99, mapper, 10.0);
+    expectColourOf(scene->surfaceMaterial(), 600, mapper, inf);
+}
+
+// Recolouring while the computation writes, in the scattered order it fills the mesh: no node is
+// missed, whichever recolouring saw it first.
+TEST_F(SoSolutionSetSceneTest, RecolouringChangedNodesDuringTheComputationMissesNone)
+{
+    ColourMapper mapper(0.0, 10.0);
+    Held<SceneProbe> scene(new SceneProbe(&set, &mapper, nullptr));
+    scene->updateMaterial(SolutionSet::CRITICAL_LENGTH);
+    int const count = set.getNumPoints();
+    // A fixed scatter over all nodes (the step is prime to the count).
+    auto const node = [count](int k) { return static_cast<int>((static_cast<long long>(k) * 7919) % count); };
+    auto const value = [](int node) { return (node % 101) / 10.0; };
+    std::thread writer([&] {
+        for (int k = 0; k < count; ++k)
+            set.setCriticalLength(node(k), value(node(k)));
+    });
+    int recoloured = 0;
+    for (int round = 0; round < 20; ++round)
+        recoloured += scene->updateChangedMaterial();
+    writer.join();
+    recoloured += scene->updateChangedMaterial();
+    EXPECT_EQ(recoloured, count) << "each node once: from not computed to its value";
+    for (int index = 0; index < count; ++index)
+        expectColourOf(scene->surfaceMaterial(), index, mapper, value(index));
+}
+
+// A change of colouring field or of the mesh recolours every node.
+TEST_F(SoSolutionSetSceneTest, RecolouringChangedNodesAfterAFieldOrMeshChangeColoursAll)
+{
+    ColourMapper mapper(-1.0, 1.0);
+    Held<SceneProbe> scene(new SceneProbe(&set, &mapper, nullptr));
+    EXPECT_EQ(scene->updateChangedMaterial(), 0);
+    scene->updateMaterial(SolutionSet::U1);
+    EXPECT_EQ(scene->updateChangedMaterial(), 0);
+    set.setMeshParameters(20, 30);
+    set.computeData();
+    scene->update();
+    EXPECT_EQ(scene->updateChangedMaterial(), 0) << "update() colours the new mesh";
+    set.setMeshParameters(10, 10);
+    set.computeData();
+    EXPECT_EQ(scene->updateChangedMaterial(), 11 * 11);
+    expectColourOf(scene->surfaceMaterial(), 7, mapper, set.getData(SolutionSet::U1)[7]);
+}
+
 TEST_F(SoSolutionSetSceneTest, TransparencyInPercent)
 {
     struct Case

@@ -152,6 +152,7 @@ TEST_F(ViewerLayoutTest, ReadingBackRestoresTheSameViewersAndSettings)
     window.widget<QSpinBox>("meshHDivSpinBox")->setValue(40);
     window.widget<QSpinBox>("meshVDivSpinBox")->setValue(30);
     click("updateButton");
+    ASSERT_TRUE(window.regenerated());
 
     SolutionSetDialog* first = window.openSolutionSetViewer();
     first->move(500, 40);
@@ -177,6 +178,7 @@ TEST_F(ViewerLayoutTest, ReadingBackRestoresTheSameViewersAndSettings)
     field("server")->setText("elsewhere");
     field("port")->setText("9999");
     window.widget<QComboBox>("paramComboBox")->setCurrentIndex(SolutionSet::MU1MU2_PARAMETRIZ);
+    ASSERT_TRUE(window.regenerated());
     window.openHelixViewer();
     second->close();
     readFrom(path("layout.ini"));
@@ -287,15 +289,19 @@ TEST_F(ViewerLayoutTest, RodOfTheOtherParametrizationIsRestoredWithIt)
 {
     ModalBoxCatcher catcher;
     window.widget<QComboBox>("paramComboBox")->setCurrentIndex(SolutionSet::MU1MU2_PARAMETRIZ);
+    ASSERT_TRUE(window.regenerated());
     field("k1")->setText("0.25");
     click("updateButton");
+    ASSERT_TRUE(window.regenerated());
     mathora::Matrix3<double> const saved = window.model().getK();
     saveTo(path("layout.ini"));
 
     // The parametrization now holds another rod, and the other one is chosen.
     field("k1")->setText("0.1");
     click("updateButton");
+    ASSERT_TRUE(window.regenerated());
     window.widget<QComboBox>("paramComboBox")->setCurrentIndex(SolutionSet::HYPERBOLOID_PARAMETRIZ);
+    ASSERT_TRUE(window.regenerated());
     readFrom(path("layout.ini"));
     EXPECT_EQ(window.model().getParametrizType(), SolutionSet::MU1MU2_PARAMETRIZ);
     EXPECT_EQ(window.widget<QComboBox>("paramComboBox")->currentIndex(), int{SolutionSet::MU1MU2_PARAMETRIZ});

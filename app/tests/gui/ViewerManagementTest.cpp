@@ -260,6 +260,7 @@ TEST_F(ViewerManagementTest, MeshChangeKeepsHelixViewersAtTheirPlaceOfTheMesh)
     window.widget<QSpinBox>("meshHDivSpinBox")->setValue(10);
     window.widget<QSpinBox>("meshVDivSpinBox")->setValue(20);
     click("updateButton");
+    ASSERT_TRUE(window.regenerated());
     ASSERT_EQ(window.model().getNumPoints(), 11 * 21);
     expectShowsPoint(inside, 4 * 21 + 7);
     expectShowsPoint(beyond, 10 * 21 + 5);
@@ -270,6 +271,7 @@ TEST_F(ViewerManagementTest, MeshChangeKeepsHelixViewersAtTheirPlaceOfTheMesh)
     window.widget<QSpinBox>("meshHDivSpinBox")->setValue(200);
     window.widget<QSpinBox>("meshVDivSpinBox")->setValue(150);
     click("updateButton");
+    ASSERT_TRUE(window.regenerated());
     expectShowsPoint(inside, 4 * 151 + 7);
     expectShowsPoint(beyond, 10 * 151 + 5);
     EXPECT_TRUE(catcher.boxes().empty());
@@ -284,13 +286,16 @@ TEST_F(ViewerManagementTest, SolutionSetViewersAreRebuiltWhenTheSolutionSetIsReg
         char const* what;
         std::function<void(WindowProbe&)> change;
     };
-    Row const rows[] = {
-        {"the other parametrization chosen",
-         [](WindowProbe& w) { w.widget<QComboBox>("paramComboBox")->setCurrentIndex(SolutionSet::MU1MU2_PARAMETRIZ); }},
-        {"another rod and Update", [](WindowProbe& w) {
-             w.widget<QLineEdit>("k2LineEdit")->setText("2.5");
-             QTest::mouseClick(w.widget<QPushButton>("updateButton"), Qt::LeftButton);
-         }}};
+    Row const rows[] = {{"the other parametrization chosen",
+                         [](WindowProbe& w) {
+                             w.widget<QComboBox>("paramComboBox")->setCurrentIndex(SolutionSet::MU1MU2_PARAMETRIZ);
+                             ASSERT_TRUE(w.regenerated());
+                         }},
+                        {"another rod and Update", [](WindowProbe& w) {
+                             w.widget<QLineEdit>("k2LineEdit")->setText("2.5");
+                             QTest::mouseClick(w.widget<QPushButton>("updateButton"), Qt::LeftButton);
+                             ASSERT_TRUE(w.regenerated());
+                         }}};
     int const probed[] = {0, 777, 5050, 10200};
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
@@ -364,6 +369,7 @@ TEST_F(ViewerManagementTest, ViewerLeftWithEscapeLeavesItsSetAndLaterRefreshesRu
     // Every path that walks the viewer sets: a regeneration, a pick and a marker rebuild.
     window.widget<QLineEdit>("k2LineEdit")->setText("2.5");
     click("updateButton");
+    ASSERT_TRUE(window.regenerated());
     SolutionSetDialog* remaining = window.openSolutionSetViewer();
     remaining->pickPoint(7);
     expectShowsPoint(other, 7);
@@ -485,6 +491,7 @@ TEST_F(ComputationWithViewersTest, FinishedComputationRedrawsHelixViewersWithThe
     window.widget<QSpinBox>("meshHDivSpinBox")->setValue(10);
     window.widget<QSpinBox>("meshVDivSpinBox")->setValue(10);
     click("updateButton");
+    ASSERT_TRUE(window.regenerated());
     window.openSolutionSetViewer();
     HelixDialog* helix = window.openHelixViewer();
     // A point in the middle, whose helix has a critical length of about 1.8.

@@ -4,13 +4,28 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <set>
+
+// Processes events until the condition holds or limitMs have passed; true if it holds.
+inline bool waitUntil(std::function<bool()> const& condition, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
 
 // The main window with its file dialogs answered by the test and its protected parts opened.
 class WindowProbe : public QuelmarWindow
@@ -24,6 +39,27 @@ public:
     using QuelmarWindow::statusInterval;
 
     SolutionSet& model() { return solutionSet; }
+
+    // A regeneration (Update, parametrization) runs off the GUI thread: processes events until
+    // its result is in the window, and returns right after the window has taken it (before the
+    // status bar's timed message can expire); false if that took longer than a generous limit.
+    bool regenerated()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (regeneration.isPending()) {
+            int const left = REGENERATION_LIMIT_MS - static_cast<int>(clock.elapsed());
+            if (left <= 0)
+                return false;
+            QEventLoop loop;
+            // Connected after the window's own handler, so it runs once the result is in.
+            QObject::connect(&regeneration, &SolutionSetRegeneration::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(left, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return true;
+    }
+    bool isRegenerating() const { return regeneration.isPending(); }
 
     // Answers for the next file dialogs, in order; an empty text is a cancel.
     QStringList fileAnswers;
@@ -45,6 +81,8 @@ protected:
     QString chooseFileToOpen(QString const& caption) override { return answer(caption); }
 
 private:
+    static int const REGENERATION_LIMIT_MS = 60000;
+
     template <class Dialog>
     Dialog* clickAndFindNew(char const* button, std::set<Dialog*> const& open)
     {
@@ -62,16 +100,3 @@ private:
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
 };
-
-// Processes events until the condition holds or limitMs have passed; true if it holds.
-inline bool waitUntil(std::function<bool()> const& condition, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}

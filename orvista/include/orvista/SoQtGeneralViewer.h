@@ -90,8 +90,14 @@ public:
     static void setDefaultAntialiasingLevel(int n);
     static int getDefaultAntialiasingLevel();
 
+    // Seconds the last redraw of the viewer took (0 before the first): the cost of showing a
+    // change, by which callers can pace their refreshes of large scenes.
+    double getLastRedrawSeconds() const;
+
 protected:
     void sizeChanged(SbVec2s const& size) override;
+    // Times each redraw.
+    void actualRedraw() override;
 
 private:
     typedef std::map<EventCB*, void*> EventCallbackMap;
@@ -115,6 +121,7 @@ private:
     LightingDialog* lightingDialog;
     bool whiteBackground;
     int numCameraRotSteps;
+    double lastRedrawSeconds = 0.0;
     ResizeCallbackMap resizeCallbacks;
     EventCallbackMap preEventCallbacks;
     EventCallbackMap postEventCallbacks;

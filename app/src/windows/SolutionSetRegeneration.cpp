@@ -1,0 +1,63 @@
+#include "SolutionSetRegeneration.h"
+
+#include "SolutionSet.h"
+
+#include <QThread>
+
+#include <new>
+
+SolutionSetRegeneration::SolutionSetRegeneration(QObject* parent) : QObject(parent) {}
+
+SolutionSetRegeneration::~SolutionSetRegeneration()
+{
+    joinWorker();
+}
+
+void SolutionSetRegeneration::start(std::unique_ptr<SolutionSet> set)
+{
+    if (isPending() || !set)
+        return;
+    next = std::move(set);
+    failed = false;
+    // The worker touches only the new solution set, which nothing else reads until it has ended.
+    SolutionSet* computed = next.get();
+    worker.reset(QThread::create([this, computed] {
+        try {
+            computed->computeData();
+        } catch (std::bad_alloc const&) {
+            failed = true;
+        }
+    }));
+    // Queued to this object's thread, after the worker's last step. A notice of a run whose result
+    // was already taken is dropped, even when another run has started since.
+    unsigned const run = ++runs;
+    connect(
+        worker.get(), &QThread::finished, this,
+        [this, run] {
+            if (run == runs && isPending())
+                emit finished();
+        },
+        Qt::QueuedConnection);
+    worker->start();
+}
+
+bool SolutionSetRegeneration::isPending() const
+{
+    return next != nullptr;
+}
+
+std::unique_ptr<SolutionSet> SolutionSetRegeneration::takeResult()
+{
+    joinWorker();
+    std::unique_ptr<SolutionSet> result = std::move(next);
+    if (failed)
+        result.reset();
+    return result;
+}
+
+void SolutionSetRegeneration::joinWorker()
+{
+    if (worker)
+        worker->wait();
+    worker.reset();
+}

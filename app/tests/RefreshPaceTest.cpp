@@ -1,0 +1,44 @@
+// Pacing of refreshes by their cost.
+#include "RefreshPace.h"
+
+#include <gtest/gtest.h>
+
+TEST(RefreshPaceTest, TheNextRefreshWaitsForItsCostTimesTheIdleShare)
+{
+    struct Case
+    {
+        char const* what;
+        double share;
+        double cost;
+        double notDueBefore; // seconds after the refresh at t = 100
+    };
+    Case const cases[] = {
+        {"5 %: a 1 s refresh is followed by 19 s of rest", 0.05, 1.0, 19.0},
+        {"5 %: a 2 ms refresh allows the next after 38 ms", 0.05, 0.002, 0.038},
+        {"half the time", 0.5, 3.0, 3.0},
+        {"a free refresh is due at once", 0.05, 0.0, 0.0},
+        {"a negative cost counts as free", 0.05, -1.0, 0.0},
+        {"share 1: no pacing", 1.0, 5.0, 0.0},
+        {"share 0 is no share: no pacing", 0.0, 5.0, 0.0},
+        {"share above 1: no pacing", 2.0, 5.0, 0.0},
+    };
+    for (Case const& c : cases) {
+        RefreshPace pace(c.share);
+        EXPECT_TRUE(pace.isDue(0.0)) << c.what << ": the first refresh is always due";
+        pace.refreshed(100.0, c.cost);
+        EXPECT_TRUE(pace.isDue(100.0 + c.notDueBefore + 1e-9)) << c.what;
+        if (c.notDueBefore > 0.0) {
+            EXPECT_FALSE(pace.isDue(100.0 + c.notDueBefore * 0.999)) << c.what;
+        }
+    }
+}
+
+TEST(RefreshPaceTest, EachRefreshSetsThePaceAnew)
+{
+    RefreshPace pace(0.1);
+    pace.refreshed(0.0, 1.0);
+    EXPECT_FALSE(pace.isDue(8.9));
+    pace.refreshed(9.0, 0.1);
+    EXPECT_FALSE(pace.isDue(9.8));
+    EXPECT_TRUE(pace.isDue(9.9 + 1e-9));
+}
