@@ -1,0 +1,42 @@
+#include "PointQueue.h"
+
+void PointQueue::add(int begin, int end)
+{
+    if (end <= begin)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        blocks.push_back(Block{begin, end});
+        waiting += end - begin;
+    }
+    changed.notify_all();
+}
+
+void PointQueue::close()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closed = true;
+    }
+    changed.notify_all();
+}
+
+bool PointQueue::take(int& index)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return !blocks.empty() || closed; });
+    if (blocks.empty())
+        return false;
+    Block& front = blocks.front();
+    index = front.begin++;
+    if (front.begin == front.end)
+        blocks.pop_front();
+    --waiting;
+    return true;
+}
+
+int PointQueue::unclaimed() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return waiting;
+}

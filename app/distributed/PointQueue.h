@@ -1,0 +1,34 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+// The points a process has been given and not yet started, taken one at a time by its computing
+// threads. Blocks arrive from the thread that talks to rank 0; a thread that finds the queue empty
+// waits until a block arrives or the queue is closed (no more blocks will come).
+class PointQueue
+{
+public:
+    // Appends the points [begin, end).
+    void add(int begin, int end);
+    // No more blocks: threads that find the queue empty return at once.
+    void close();
+    // Takes the next point; false once the queue is closed and empty.
+    bool take(int& index);
+    // Points added and not yet taken.
+    int unclaimed() const;
+
+private:
+    struct Block
+    {
+        int begin;
+        int end;
+    };
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Block> blocks;
+    int waiting = 0;
+    bool closed = false;
+};
