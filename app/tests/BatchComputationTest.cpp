@@ -251,6 +251,10 @@ TEST_F(BatchComputationTest, OutputDoesNotDependOnTheNumberOfThreads)
 TEST_F(BatchComputationTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehind)
 {
     const std::string missingDirectory = path("missing") + "/out.txt";
+    // A usable computation followed by a megabyte of blanks.
+    TemporaryFolder elsewhere("quelmar-batch-input");
+    const std::string padded = elsewhere.file("padded.txt");
+    std::ofstream(padded) << readFile(SMALL_MESH) << std::string(BatchComputation::MAX_PARAMETER_FILE_SIZE, ' ');
     struct Case
     {
         const char* what;
@@ -276,6 +280,8 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehin
         {"rod that needs correction (k3 below its bound)", DATA_DIR + "/corrected-rod.txt", "", path("out.txt"),
          BatchComputation::INPUT_ERROR, DATA_DIR + "/corrected-rod.txt",
          "rod had to be corrected for the hyperboloid parametrization: K(2,2) = 0.3 would become 0.4901"},
+        {"input longer than the limit", padded, "", path("out.txt"), BatchComputation::INPUT_ERROR, padded,
+         "longer than 1048576 bytes"},
         {"critical-length file in a missing directory", SMALL_MESH, "", missingDirectory,
          BatchComputation::OUTPUT_ERROR, missingDirectory, "No such file or directory"},
         {"fields file in a missing directory", SMALL_MESH, missingDirectory, path("out.txt"),
