@@ -13,7 +13,7 @@ public:
     // A process is offered about 1/SHARE of its threads' share of the remaining points...
     static const int SHARE = 4;
     // ...but at most this many points per thread, so that a block of costly points stays short.
-    static const int MAX_POINTS_PER_THREAD = 16;
+    static const int MAX_POINTS_PER_THREAD = 64;
 
     // totalThreads: the threads of every process together (at least 1).
     BlockSchedule(int numPoints, int totalThreads);

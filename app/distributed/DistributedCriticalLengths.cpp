@@ -24,9 +24,6 @@ enum Tag {
 // long enough that the polling costs no noticeable share of a core. (A blocking MPI wait would spin.)
 const auto IDLE_PAUSE = std::chrono::microseconds(100);
 
-// A process asks for its next block while each of its threads still has this many points waiting, so
-// that the answer arrives before they run dry.
-const int LEAD_POINTS_PER_THREAD = 4;
 
 // Size of the parameter vector of SolutionSet::getComputationParameters: ranges, K, uHat, vHat.
 const int COMPUTATION_PARAMETERS = 19;
@@ -195,14 +192,16 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
     std::vector<Block> given;
     startThreads([&](int& index) { return !halted && queue.take(index); }, lengths);
 
-    // One request is open at a time. A stop is watched for until the last thread has ended.
+    // One request is open at a time; it goes out while half of the last block still waits, so that the
+    // answer arrives before the threads run dry. A stop is watched for until the last thread has ended.
+    int lead = threads;
     bool requestOpen = false;
     bool moreToCome = true;
     int block[2] = {0, 0};
     MPI_Request reply = MPI_REQUEST_NULL;
     while (moreToCome || requestOpen || runningThreads.load() > 0) {
         bool busy = false;
-        if (!requestOpen && moreToCome && queue.unclaimed() < LEAD_POINTS_PER_THREAD * threads) {
+        if (!requestOpen && moreToCome && queue.unclaimed() < lead) {
             int done = pointsDone.load();
             MPI_Send(&done, 1, MPI_INT, 0, TAG_REQUEST, comm);
             MPI_Irecv(block, 2, MPI_INT, 0, TAG_BLOCK, comm, &reply);
@@ -218,6 +217,7 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
             if (valid && moreToCome) {
                 given.push_back(Block{block[0], block[1]});
                 queue.add(block[0], block[1]);
+                lead = std::max(threads, (block[1] - block[0]) / 2);
             } else {
                 moreToCome = false;
             }

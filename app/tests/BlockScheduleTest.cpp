@@ -19,12 +19,12 @@ TEST(BlockScheduleTest, BlockSizesFollowTheRemainingPoints)
         int size;
     };
     const Case cases[] = {
-        {"large mesh: capped at 16 points a thread", 10201, 8, 0, 2, 32},
+        {"large mesh: capped at 64 points a thread", 10201, 8, 0, 2, 128},
         {"a quarter of the process's share", 200, 8, 0, 2, 12},
         {"never fewer points than threads", 1000, 8, 990, 4, 4},
         {"never more than remain", 1000, 8, 998, 4, 2},
         {"nothing left", 1000, 8, 1000, 4, 0},
-        {"a process alone", 100, 1, 0, 1, 16},
+        {"a process alone", 1000, 1, 0, 1, 64},
         {"no threads counts as one", 100, 0, 99, 0, 1},
     };
     for (Case const& c : cases) {
