@@ -24,7 +24,6 @@ enum Tag {
 // long enough that the polling costs no noticeable share of a core. (A blocking MPI wait would spin.)
 const auto IDLE_PAUSE = std::chrono::microseconds(100);
 
-
 // Size of the parameter vector of SolutionSet::getComputationParameters: ranges, K, uHat, vHat.
 const int COMPUTATION_PARAMETERS = 19;
 
