@@ -20,7 +20,7 @@ enum Tag {
     TAG_END          // 0 -> other rank: int, the points over the work bound on every rank; the run is over
 };
 
-// Pause of a thread that polls for messages and found none: short against a point's cost (0.1 to 10 ms),
+// Pause of a thread that polls for messages and found none: short against a block's cost (milliseconds),
 // long enough that the polling costs no noticeable share of a core. (A blocking MPI wait would spin.)
 const auto IDLE_PAUSE = std::chrono::microseconds(100);
 
@@ -213,8 +213,10 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
             requestOpen = false;
             busy = true;
             const bool valid = 0 <= block[0] && block[0] < block[1] && block[1] <= numPoints;
-            if (valid && moreToCome) {
+            // A block that crossed a stop is reported back with no lengths (-1), as rank 0 expects it.
+            if (valid)
                 given.push_back(Block{block[0], block[1]});
+            if (valid && moreToCome) {
                 queue.add(block[0], block[1]);
                 lead = std::max(threads, (block[1] - block[0]) / 2);
             } else {
