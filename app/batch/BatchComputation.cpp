@@ -51,8 +51,8 @@ bool readParameterText(std::string const& fileName, std::string& text)
 
 } // namespace
 
-BatchComputation::BatchComputation(std::ostream& errorStream, bool progressLine)
-    : errorStream(errorStream), progressLine(progressLine)
+BatchComputation::BatchComputation(std::ostream& errorStream, bool progressLine, int processesOnHost)
+    : errorStream(errorStream), progressLine(progressLine), processesOnHost(processesOnHost)
 {
 }
 
@@ -93,7 +93,7 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
 
     printComputationData(*solutionSet, options);
     MpiRequestChannel::sendRequest(text);
-    DistributedCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads()),
+    DistributedCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads(), processesOnHost),
                                            commandLine.getMethod());
     std::vector<double> lengths;
     DistributedCriticalLengths::Progress progress;
@@ -141,8 +141,8 @@ int BatchComputation::serveRankZero(BatchCommandLine const& commandLine)
         std::istringstream parameters(text);
         // Rank 0 has read the same text; were the outcome to differ, the computation ends on every rank.
         readDataForComputation(parameters, options, SolutionSet::MAX_NUM_POINTS, *solutionSet);
-        DistributedCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads()),
-                                               commandLine.getMethod());
+        DistributedCriticalLengths computation(
+            *solutionSet, options, threadsFor(commandLine.getThreads(), processesOnHost), commandLine.getMethod());
         std::vector<double> lengths;
         computation.run(lengths);
     }
@@ -212,12 +212,12 @@ std::string BatchComputation::formatMissingLengths(SolutionSet const& solutionSe
     return text.str();
 }
 
-int BatchComputation::threadsFor(int requested)
+int BatchComputation::threadsFor(int requested, int processesOnHost)
 {
     if (requested > 0)
         return requested;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 0 ? static_cast<int>(cores) : 1;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(1, cores / std::max(1, processesOnHost));
 }
 
 int BatchComputation::fail(int status, std::string const& message)

@@ -19,7 +19,8 @@ public:
     static const size_t MAX_PARAMETER_FILE_SIZE = 1 << 20;
 
     // progressLine: show a progress line on the error stream while computing (for a terminal).
-    BatchComputation(std::ostream& errorStream, bool progressLine);
+    // processesOnHost: processes of the job on this host, which share its cores.
+    BatchComputation(std::ostream& errorStream, bool progressLine, int processesOnHost = 1);
 
     // Runs the whole computation; returns the program's exit status. In an MPI job this is rank 0's
     // part: it reads the files, hands the parameter file's text to the other ranks (see serveRankZero)
@@ -37,12 +38,14 @@ public:
     // ", N nodes without a critical length", and why when that is every node (all straight within
     // the zero margin, or the computation failed at each): appended to the summary.
     static std::string formatMissingLengths(SolutionSet const& solutionSet, double zeroMargin);
-    // Threads used for a request of 0 (one per core) or more.
-    static int threadsFor(int requested);
+    // Threads used for a request of 0 (the host's cores shared out among its processes, at least one
+    // each) or more.
+    static int threadsFor(int requested, int processesOnHost = 1);
 
 private:
     int fail(int status, std::string const& message);
 
     std::ostream& errorStream;
     bool progressLine;
+    int processesOnHost;
 };

@@ -29,8 +29,8 @@ int main(int argc, char** argv)
     // An interrupted run removes its temporary outputs.
     InterruptCleanup::install();
     if (!speaks)
-        return BatchComputation(std::cerr, false).serveRankZero(commandLine);
-    const int status = BatchComputation(std::cerr, isatty(STDERR_FILENO) == 1).run(commandLine);
+        return BatchComputation(std::cerr, false, session.sizeOnHost()).serveRankZero(commandLine);
+    const int status = BatchComputation(std::cerr, isatty(STDERR_FILENO) == 1, session.sizeOnHost()).run(commandLine);
     // The other ranks end with the same status.
     MpiRequestChannel::sendShutdown(status);
     return status;

@@ -19,6 +19,10 @@ MpiSession::MpiSession(int& argc, char**& argv)
     }
     MPI_Comm_rank(MPI_COMM_WORLD, &rankInJob);
     MPI_Comm_size(MPI_COMM_WORLD, &processes);
+    MPI_Comm host;
+    MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &host);
+    MPI_Comm_size(host, &processesOnHost);
+    MPI_Comm_free(&host);
 }
 
 MpiSession::~MpiSession()

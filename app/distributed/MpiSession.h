@@ -17,6 +17,8 @@ public:
     // This process's rank (0 for a process on its own) and the number of processes (1 on its own).
     int rank() const { return rankInJob; }
     int size() const { return processes; }
+    // The processes of the job on this process's host (1 on its own): they share the host's cores.
+    int sizeOnHost() const { return processesOnHost; }
     // Ends MPI (collective over every process of the job); later calls do nothing.
     void finalize();
 
@@ -29,4 +31,5 @@ private:
     bool started = false;
     int rankInJob = 0;
     int processes = 1;
+    int processesOnHost = 1;
 };

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -157,6 +158,21 @@ TEST(BatchProgressTest, LinesSayCountsRatesAndTimeLeft)
     EXPECT_EQ(BatchComputation::formatSummary(16, 0.5, 1), "16 points in 0.500 s, 32.0 points/s, 1 thread");
     EXPECT_EQ(BatchComputation::formatSummary(16, 0.5, 1, 3),
               "16 points in 0.500 s, 32.0 points/s, 1 thread, 3 over the work bound");
+}
+
+// Without --threads the host's cores are shared out among the job's processes on that host.
+TEST(BatchThreadsTest, RequestedThreadsOrTheHostsCoresSharedOut)
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const struct
+    {
+        int requested;
+        int processesOnHost;
+        int threads;
+    } cases[] = {{3, 1, 3}, {3, 4, 3}, {0, 1, cores}, {0, 2, std::max(1, cores / 2)}, {0, 2 * cores, 1}, {0, 0, cores}};
+    for (auto const& c : cases)
+        EXPECT_EQ(BatchComputation::threadsFor(c.requested, c.processesOnHost), c.threads)
+            << c.requested << " threads requested, " << c.processesOnHost << " processes";
 }
 
 TEST_F(BatchComputationTest, ComputesAndWritesBothOutputs)
