@@ -20,9 +20,13 @@ enum Tag {
     TAG_END          // 0 -> other rank: int, the points over the work bound on every rank; the run is over
 };
 
-// Pause of a thread that polls for messages and found none: short against a block's cost (milliseconds),
-// long enough that the polling costs no noticeable share of a core. (A blocking MPI wait would spin.)
+// Pauses of a thread that polls for messages and found none (a blocking MPI wait would keep a core
+// busy). Rank 0 answers requests within IDLE_PAUSE, short against a block's cost (milliseconds); another
+// rank waiting for an answer looks again after REPLY_PAUSE, and otherwise sleeps until its points run
+// low, looking for a stop at least every STOP_PAUSE.
 const auto IDLE_PAUSE = std::chrono::microseconds(100);
+const auto REPLY_PAUSE = std::chrono::microseconds(20);
+const auto STOP_PAUSE = std::chrono::microseconds(1000);
 
 // Size of the parameter vector of SolutionSet::getComputationParameters: ranges, K, uHat, vHat.
 const int COMPUTATION_PARAMETERS = 19;
@@ -234,8 +238,14 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
         }
         if (!moreToCome)
             queue.close();
-        if (!busy)
-            std::this_thread::sleep_for(IDLE_PAUSE);
+        if (busy)
+            continue;
+        if (requestOpen)
+            std::this_thread::sleep_for(REPLY_PAUSE);
+        else if (moreToCome)
+            queue.waitUntilFewer(lead, STOP_PAUSE);
+        else
+            std::this_thread::sleep_for(STOP_PAUSE);
     }
     joinThreads();
 

@@ -32,6 +32,7 @@ bool PointQueue::take(int& index)
     if (front.begin == front.end)
         blocks.pop_front();
     --waiting;
+    drained.notify_all();
     return true;
 }
 
@@ -39,4 +40,10 @@ int PointQueue::unclaimed() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return waiting;
+}
+
+void PointQueue::waitUntilFewer(int count, std::chrono::microseconds limit)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    drained.wait_for(lock, limit, [this, count] { return waiting < count; });
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -45,4 +46,21 @@ TEST(PointQueueTest, WaitingThreadsGetLaterBlocksEachPointOnce)
         for (int index : taken)
             ++times[index];
     EXPECT_EQ(times, std::vector<int>(1000, 1));
+}
+
+// The thread that feeds the queue sleeps until it runs low: it wakes once a consumer has taken enough.
+TEST(PointQueueTest, WaitingForFewerPointsEndsWhenEnoughAreTaken)
+{
+    PointQueue queue;
+    queue.add(0, 10);
+    std::thread consumer([&queue] {
+        int index = 0;
+        for (int taken = 0; taken < 8 && queue.take(index); ++taken) {
+        }
+    });
+    // The limit only bounds a broken wait; a working one returns as the eighth point is taken.
+    queue.waitUntilFewer(3, std::chrono::minutes(1));
+    EXPECT_LT(queue.unclaimed(), 3);
+    consumer.join();
+    EXPECT_EQ(queue.unclaimed(), 2);
 }
