@@ -195,8 +195,8 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
     std::vector<Block> given;
     startThreads([&](int& index) { return !halted && queue.take(index); }, lengths);
 
-    // One request is open at a time; it goes out while half of the last block still waits, so that the
-    // answer arrives before the threads run dry. A stop is watched for until the last thread has ended.
+    // One request is open at a time; it goes out while a block's worth of points still waits, so that the
+    // answer arrives before the threads run dry even when rank 0 is slow to answer (on a busy host). A stop is watched for until the last thread has ended.
     int lead = threads;
     bool requestOpen = false;
     bool moreToCome = true;
@@ -222,7 +222,7 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
                 given.push_back(Block{block[0], block[1]});
             if (valid && moreToCome) {
                 queue.add(block[0], block[1]);
-                lead = std::max(threads, (block[1] - block[0]) / 2);
+                lead = std::max(threads, block[1] - block[0]);
             } else {
                 moreToCome = false;
             }
