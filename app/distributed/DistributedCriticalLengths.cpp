@@ -21,11 +21,11 @@ enum Tag {
 };
 
 // Pauses of a thread that polls for messages and found none (a blocking MPI wait would keep a core
-// busy). Rank 0 answers requests within IDLE_PAUSE, short against a block's cost (milliseconds); another
-// rank waiting for an answer looks again after REPLY_PAUSE, and otherwise sleeps until its points run
-// low, looking for a stop at least every STOP_PAUSE.
+// busy). Rank 0 answers requests within IDLE_PAUSE, short against a block's cost (milliseconds), and
+// another rank waiting for an answer looks as often; otherwise it sleeps until its points run low,
+// looking for a stop at least every STOP_PAUSE. Shorter pauses cost the computing threads more than
+// they gain: the polling thread then takes a good share of a core on a busy host.
 const auto IDLE_PAUSE = std::chrono::microseconds(100);
-const auto REPLY_PAUSE = std::chrono::microseconds(20);
 const auto STOP_PAUSE = std::chrono::microseconds(1000);
 
 // Size of the parameter vector of SolutionSet::getComputationParameters: ranges, K, uHat, vHat.
@@ -196,7 +196,8 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
     startThreads([&](int& index) { return !halted && queue.take(index); }, lengths);
 
     // One request is open at a time; it goes out while a block's worth of points still waits, so that the
-    // answer arrives before the threads run dry even when rank 0 is slow to answer (on a busy host). A stop is watched for until the last thread has ended.
+    // answer arrives before the threads run dry even when rank 0 is slow to answer (on a busy host). A stop is watched
+    // for until the last thread has ended.
     int lead = threads;
     bool requestOpen = false;
     bool moreToCome = true;
@@ -241,7 +242,7 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
         if (busy)
             continue;
         if (requestOpen)
-            std::this_thread::sleep_for(REPLY_PAUSE);
+            std::this_thread::sleep_for(IDLE_PAUSE);
         else if (moreToCome)
             queue.waitUntilFewer(lead, STOP_PAUSE);
         else

@@ -32,7 +32,10 @@ bool PointQueue::take(int& index)
     if (front.begin == front.end)
         blocks.pop_front();
     --waiting;
-    drained.notify_all();
+    // Only the take that brings the queue below the awaited count wakes the waiter: a wake-up per point
+    // would cost the waiting thread a good share of a core.
+    if (waiting < awaitedBelow)
+        drained.notify_all();
     return true;
 }
 
@@ -45,5 +48,7 @@ int PointQueue::unclaimed() const
 void PointQueue::waitUntilFewer(int count, std::chrono::microseconds limit)
 {
     std::unique_lock<std::mutex> lock(mutex);
+    awaitedBelow = count;
     drained.wait_for(lock, limit, [this, count] { return waiting < count; });
+    awaitedBelow = 0;
 }

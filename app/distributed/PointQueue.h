@@ -35,5 +35,7 @@ private:
     std::condition_variable drained;
     std::deque<Block> blocks;
     int waiting = 0;
+    // The count waitUntilFewer waits to fall below; 0 when nobody waits.
+    int awaitedBelow = 0;
     bool closed = false;
 };
