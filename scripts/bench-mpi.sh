@@ -4,11 +4,14 @@
 # processes x threads. Reports the computation time the program prints (the best of RUNS runs; MPI's
 # start-up, paid once per job, is left out), the speedup over one thread and the efficiency
 # (speedup / cores). Other work on the machine lowers the figures: the load is printed with them.
-# Usage: scripts/bench-mpi.sh [RUNS]   (after a build in build/)
+# Usage: scripts/bench-mpi.sh [RUNS [OPTION...]]   (after a build in build/; the options go to every run
+# of quelmar-compute, e.g. --method integrate for costlier points)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program="$root/build/app/quelmar-compute"
 runs=${1:-3}
+shift $(($# > 0 ? 1 : 0))
+options=("$@")
 cores=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -20,10 +23,10 @@ seconds() {
   local processes=$1 threads=$2 parameters=$3 best="" time
   for ((run = 0; run < runs; ++run)); do
     if ((processes == 1)); then
-      "$program" --threads "$threads" "$parameters" "$work/lengths.txt" >"$work/out"
+      "$program" --threads "$threads" "${options[@]}" "$parameters" "$work/lengths.txt" >"$work/out"
     else
-      mpirun -n "$processes" --oversubscribe --bind-to none "$program" --threads "$threads" "$parameters" \
-        "$work/lengths.txt" >"$work/out"
+      mpirun -n "$processes" --oversubscribe --bind-to none "$program" --threads "$threads" "${options[@]}" \
+        "$parameters" "$work/lengths.txt" >"$work/out"
     fi
     time=$(sed -n 's/^[0-9]* points in \([0-9.]*\) s.*/\1/p' "$work/out")
     if [[ -z $best ]] || awk -v a="$time" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$time; fi
@@ -36,7 +39,7 @@ for processes in 2 4 8; do
   ((processes <= cores)) && configurations+=("$processes $((cores / processes))")
 done
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $cores cores; best of $runs runs"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $cores cores; best of $runs runs; options: ${options[*]:-none}"
 printf '%-12s %-22s %10s %8s %10s\n' mesh "processes x threads" seconds speedup efficiency
 for mesh in hyperboloid-100 mu1mu2-100; do
   parameters="$root/app/bench/data/$mesh.txt"
