@@ -8,6 +8,7 @@ PACKAGES=(
   qtbase5-dev libqt5opengl5-dev qttools5-dev-tools
   libcoin-dev libsoqt520-dev libsimage-dev
   libgsl-dev libmpfr-dev
+  libopenmpi-dev openmpi-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglu1-mesa-dev mesa-utils libx11-dev
   openbox

@@ -4,7 +4,8 @@
 #include "ComputationFiles.h"
 #include "ComputationOptions.h"
 #include "FieldsCsv.h"
-#include "ParallelCriticalLengths.h"
+#include "DistributedCriticalLengths.h"
+#include "MpiRequestChannel.h"
 #include "ParameterFileRefusal.h"
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
@@ -36,27 +37,42 @@ std::string writeFailure()
     return errno != 0 ? std::strerror(errno) : "write failed";
 }
 
+// Reads the whole file, or MAX_PARAMETER_FILE_SIZE + 1 bytes of a longer one.
+bool readParameterText(std::string const& fileName, std::string& text)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file)
+        return false;
+    text.assign(BatchComputation::MAX_PARAMETER_FILE_SIZE + 1, '\0');
+    file.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(std::max<std::streamsize>(0, file.gcount())));
+    return true;
+}
+
 } // namespace
 
-BatchComputation::BatchComputation(std::ostream& errorStream, bool progressLine)
-    : errorStream(errorStream), progressLine(progressLine)
+BatchComputation::BatchComputation(std::ostream& errorStream, bool progressLine, int processesOnHost)
+    : errorStream(errorStream), progressLine(progressLine), processesOnHost(processesOnHost)
 {
 }
 
 int BatchComputation::run(BatchCommandLine const& commandLine)
 {
     const std::string& parameterFile = commandLine.getParameterFile();
-    {
-        std::ifstream probe(parameterFile);
-        if (!probe)
-            return fail(INPUT_ERROR, "cannot read " + quoted(parameterFile) + ": " + std::strerror(errno));
-    }
+    std::string text;
+    if (!readParameterText(parameterFile, text))
+        return fail(INPUT_ERROR, "cannot read " + quoted(parameterFile) + ": " + std::strerror(errno));
+    if (text.size() > MAX_PARAMETER_FILE_SIZE)
+        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: longer than "
+                                     + std::to_string(MAX_PARAMETER_FILE_SIZE) + " bytes");
+    // Every process of the job reads the computation from this text, so that they all compute the same.
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
     double options[4];
-    if (!readDataForComputation(parameterFile, options, SolutionSet::MAX_NUM_POINTS, *solutionSet)) {
-        std::ifstream file(parameterFile);
+    std::istringstream parameters(text);
+    if (!readDataForComputation(parameters, options, SolutionSet::MAX_NUM_POINTS, *solutionSet)) {
+        std::istringstream again(text);
         return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: "
-                                     + ParameterFileRefusal::explain(file, SolutionSet::MAX_NUM_POINTS));
+                                     + ParameterFileRefusal::explain(again, SolutionSet::MAX_NUM_POINTS));
     }
     const std::string optionRefusal = ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
     if (!optionRefusal.empty())
@@ -76,15 +92,18 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     }
 
     printComputationData(*solutionSet, options);
-    ParallelCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads()),
-                                        commandLine.getMethod());
+    MpiRequestChannel::sendRequest(text);
+    DistributedCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads(), processesOnHost),
+                                           commandLine.getMethod());
     std::vector<double> lengths;
-    ParallelCriticalLengths::Progress progress;
+    DistributedCriticalLengths::Progress progress;
     if (progressLine)
         progress = [this](int done, int total, double seconds) {
             errorStream << '\r' << formatProgress(done, total, seconds) << std::flush;
         };
     const double seconds = computation.run(lengths, progress);
+    if (seconds < 0.0)
+        return fail(INPUT_ERROR, "the processes of the job read different computations from " + quoted(parameterFile));
     if (progressLine)
         errorStream << '\r' << formatProgress(solutionSet->getNumPoints(), solutionSet->getNumPoints(), seconds)
                     << std::endl;
@@ -106,10 +125,28 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     if (fieldsFile && !fieldsFile->commit())
         return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
 
-    std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getThreads(),
+    std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getTotalThreads(),
                                computation.getOverWorkBound())
               << formatMissingLengths(*solutionSet, options[1]) << std::endl;
     return SUCCESS;
+}
+
+int BatchComputation::serveRankZero(BatchCommandLine const& commandLine)
+{
+    std::string text;
+    int status = SUCCESS;
+    while (MpiRequestChannel::waitForRequest(text, status)) {
+        std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
+        double options[4] = {0.0, 0.0, 0.0, 0.0};
+        std::istringstream parameters(text);
+        // Rank 0 has read the same text; were the outcome to differ, the computation ends on every rank.
+        readDataForComputation(parameters, options, SolutionSet::MAX_NUM_POINTS, *solutionSet);
+        DistributedCriticalLengths computation(
+            *solutionSet, options, threadsFor(commandLine.getThreads(), processesOnHost), commandLine.getMethod());
+        std::vector<double> lengths;
+        computation.run(lengths);
+    }
+    return status;
 }
 
 std::string BatchComputation::formatProgress(int pointsDone, int numPoints, double seconds)
@@ -175,12 +212,12 @@ std::string BatchComputation::formatMissingLengths(SolutionSet const& solutionSe
     return text.str();
 }
 
-int BatchComputation::threadsFor(int requested)
+int BatchComputation::threadsFor(int requested, int processesOnHost)
 {
     if (requested > 0)
         return requested;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 0 ? static_cast<int>(cores) : 1;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(1, cores / std::max(1, processesOnHost));
 }
 
 int BatchComputation::fail(int status, std::string const& message)

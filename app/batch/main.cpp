@@ -1,7 +1,10 @@
-// quelmar-compute: computes the critical lengths of a computation-parameter file in batch.
+// quelmar-compute: computes the critical lengths of a computation-parameter file in batch; under an MPI
+// launcher (mpirun -n N quelmar-compute ...) every process computes and rank 0 reads, writes and prints.
 #include "BatchCommandLine.h"
 #include "BatchComputation.h"
 #include "InterruptCleanup.h"
+#include "MpiRequestChannel.h"
+#include "MpiSession.h"
 
 #include <unistd.h>
 
@@ -9,16 +12,26 @@
 
 int main(int argc, char** argv)
 {
+    MpiSession session(argc, argv);
+    const bool speaks = session.rank() == 0;
+    // Every process has the same command line, so they all take the same way out of a usage error or help.
     BatchCommandLine commandLine;
     if (!commandLine.parse(std::vector<std::string>(argv + 1, argv + argc))) {
-        std::cerr << "quelmar-compute: " << commandLine.getError() << "; " << BatchCommandLine::USAGE << std::endl;
+        if (speaks)
+            std::cerr << "quelmar-compute: " << commandLine.getError() << "; " << BatchCommandLine::USAGE << std::endl;
         return BatchComputation::USAGE_ERROR;
     }
     if (commandLine.isHelpRequested()) {
-        std::cout << BatchCommandLine::USAGE << std::endl;
+        if (speaks)
+            std::cout << BatchCommandLine::USAGE << std::endl;
         return BatchComputation::SUCCESS;
     }
     // An interrupted run removes its temporary outputs.
     InterruptCleanup::install();
-    return BatchComputation(std::cerr, isatty(STDERR_FILENO) == 1).run(commandLine);
+    if (!speaks)
+        return BatchComputation(std::cerr, false, session.sizeOnHost()).serveRankZero(commandLine);
+    const int status = BatchComputation(std::cerr, isatty(STDERR_FILENO) == 1, session.sizeOnHost()).run(commandLine);
+    // The other ranks end with the same status.
+    MpiRequestChannel::sendShutdown(status);
+    return status;
 }

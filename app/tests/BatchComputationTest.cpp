@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,6 +160,21 @@ TEST(BatchProgressTest, LinesSayCountsRatesAndTimeLeft)
               "16 points in 0.500 s, 32.0 points/s, 1 thread, 3 over the work bound");
 }
 
+// Without --threads the host's cores are shared out among the job's processes on that host.
+TEST(BatchThreadsTest, RequestedThreadsOrTheHostsCoresSharedOut)
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const struct
+    {
+        int requested;
+        int processesOnHost;
+        int threads;
+    } cases[] = {{3, 1, 3}, {3, 4, 3}, {0, 1, cores}, {0, 2, std::max(1, cores / 2)}, {0, 2 * cores, 1}, {0, 0, cores}};
+    for (auto const& c : cases)
+        EXPECT_EQ(BatchComputation::threadsFor(c.requested, c.processesOnHost), c.threads)
+            << c.requested << " threads requested, " << c.processesOnHost << " processes";
+}
+
 TEST_F(BatchComputationTest, ComputesAndWritesBothOutputs)
 {
     ASSERT_EQ(run({"--threads", "2", "--fields", path("fields.csv"), SMALL_MESH, path("lengths.txt")}),
@@ -251,6 +267,10 @@ TEST_F(BatchComputationTest, OutputDoesNotDependOnTheNumberOfThreads)
 TEST_F(BatchComputationTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehind)
 {
     const std::string missingDirectory = path("missing") + "/out.txt";
+    // A usable computation followed by a megabyte of blanks.
+    TemporaryFolder elsewhere("quelmar-batch-input");
+    const std::string padded = elsewhere.file("padded.txt");
+    std::ofstream(padded) << readFile(SMALL_MESH) << std::string(BatchComputation::MAX_PARAMETER_FILE_SIZE, ' ');
     struct Case
     {
         const char* what;
@@ -276,6 +296,8 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehin
         {"rod that needs correction (k3 below its bound)", DATA_DIR + "/corrected-rod.txt", "", path("out.txt"),
          BatchComputation::INPUT_ERROR, DATA_DIR + "/corrected-rod.txt",
          "rod had to be corrected for the hyperboloid parametrization: K(2,2) = 0.3 would become 0.4901"},
+        {"input longer than the limit", padded, "", path("out.txt"), BatchComputation::INPUT_ERROR, padded,
+         "longer than 1048576 bytes"},
         {"critical-length file in a missing directory", SMALL_MESH, "", missingDirectory,
          BatchComputation::OUTPUT_ERROR, missingDirectory, "No such file or directory"},
         {"fields file in a missing directory", SMALL_MESH, missingDirectory, path("out.txt"),

@@ -1,0 +1,304 @@
+#include "DistributedCriticalLengths.h"
+
+#include "BlockSchedule.h"
+#include "MpiSession.h"
+#include "PointQueue.h"
+#include "SolutionSet.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// Messages of one run, on a communicator of its own.
+enum Tag {
+    TAG_REQUEST = 1, // other rank -> 0: int, the points it has done; asks for a block
+    TAG_BLOCK,       // 0 -> other rank: int[2], the block [begin, end); empty when no points remain
+    TAG_RESULTS,     // other rank -> 0: doubles, its points over the work bound, then its lengths block by block
+    TAG_STOP,        // 0 -> other rank: end the current points at once
+    TAG_END          // 0 -> other rank: int, the points over the work bound on every rank; the run is over
+};
+
+// Pauses of a thread that polls for messages and found none (a blocking MPI wait would keep a core
+// busy). Rank 0 answers requests within IDLE_PAUSE, short against a block's cost (milliseconds), and
+// another rank waiting for an answer looks as often; otherwise it sleeps until its points run low,
+// looking for a stop at least every STOP_PAUSE. Shorter pauses cost the computing threads more than
+// they gain: the polling thread then takes a good share of a core on a busy host.
+const auto IDLE_PAUSE = std::chrono::microseconds(100);
+const auto STOP_PAUSE = std::chrono::microseconds(1000);
+
+// Size of the parameter vector of SolutionSet::getComputationParameters: ranges, K, uHat, vHat.
+const int COMPUTATION_PARAMETERS = 19;
+
+struct Block
+{
+    int begin;
+    int end;
+};
+
+bool jobHasSeveralProcesses()
+{
+    if (!MpiSession::isActive())
+        return false;
+    int size = 1;
+    MPI_Comm_size(MPI_COMM_WORLD, &size);
+    return size > 1;
+}
+
+} // namespace
+
+DistributedCriticalLengths::DistributedCriticalLengths(SolutionSet const& solutionSet, double const* options,
+                                                       int threads, CriticalLengthMethod method,
+                                                       std::atomic<bool> const* stop)
+    : solutionSet(solutionSet), options{options[0], options[1], options[2], options[3]},
+      threads(std::max(1, std::min(threads, solutionSet.getNumPoints()))), method(method), stop(stop),
+      totalThreads(this->threads)
+{
+}
+
+double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress const& progress, double progressInterval)
+{
+    if (!jobHasSeveralProcesses()) {
+        ParallelCriticalLengths alone(solutionSet, options, threads, method, stop);
+        const double seconds = alone.run(lengths, progress, progressInterval);
+        overWorkBound = alone.getOverWorkBound();
+        return seconds;
+    }
+    const int64_t start = getTime();
+    // A communicator per run: no message of this run can be taken for one of another.
+    MPI_Comm comm;
+    MPI_Comm_dup(MPI_COMM_WORLD, &comm);
+    int rank = 0;
+    int size = 1;
+    MPI_Comm_rank(comm, &rank);
+    MPI_Comm_size(comm, &size);
+    threadsOfRank.assign(static_cast<size_t>(size), 0);
+    MPI_Allgather(&threads, 1, MPI_INT, threadsOfRank.data(), 1, MPI_INT, comm);
+    totalThreads = 0;
+    for (int count : threadsOfRank)
+        totalThreads += count;
+
+    halted = false;
+    pointsDone = 0;
+    pointsOverBound = 0;
+    overWorkBound = 0;
+    lengths.assign(static_cast<size_t>(solutionSet.getNumPoints()), -1.0);
+    const bool agreed = agreeOnComputation(comm);
+    if (agreed && rank == 0)
+        coordinate(comm, lengths, progress, progressInterval, start);
+    else if (agreed)
+        work(comm, lengths);
+    MPI_Comm_free(&comm);
+    return agreed ? (getTime() - start) / 1e6 : -1.0;
+}
+
+bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm) const
+{
+    // Everything a point's result depends on, as rank 0 has it.
+    double mine[9 + COMPUTATION_PARAMETERS];
+    mine[0] = solutionSet.getNumPoints();
+    mine[1] = solutionSet.getHDiv();
+    mine[2] = solutionSet.getVDiv();
+    mine[3] = solutionSet.getParametrizType();
+    mine[4] = static_cast<int>(method);
+    std::copy(options, options + 4, mine + 5);
+    solutionSet.getComputationParameters(mine + 9);
+    double rankZeros[sizeof(mine) / sizeof(double)];
+    std::memcpy(rankZeros, mine, sizeof(mine));
+    MPI_Bcast(rankZeros, static_cast<int>(sizeof(mine) / sizeof(double)), MPI_DOUBLE, 0, comm);
+    int differs = std::memcmp(rankZeros, mine, sizeof(mine)) != 0 ? 1 : 0;
+    int anyDiffers = 0;
+    MPI_Allreduce(&differs, &anyDiffers, 1, MPI_INT, MPI_LOR, comm);
+    return anyDiffers == 0;
+}
+
+void DistributedCriticalLengths::coordinate(MPI_Comm comm, std::vector<double>& lengths, Progress const& progress,
+                                            double progressInterval, int64_t start)
+{
+    const int size = static_cast<int>(threadsOfRank.size());
+    BlockSchedule schedule(solutionSet.getNumPoints(), totalThreads);
+    std::vector<std::vector<Block>> given(static_cast<size_t>(size));
+    std::vector<int> doneOnRank(static_cast<size_t>(size), 0);
+    std::vector<bool> reported(static_cast<size_t>(size), false);
+    int ranksComputing = size - 1;
+    int remoteOverBound = 0;
+
+    auto haltEveryRank = [&] {
+        halted = true;
+        schedule.close();
+        for (int other = 1; other < size; ++other)
+            if (!reported[other])
+                MPI_Send(nullptr, 0, MPI_INT, other, TAG_STOP, comm);
+    };
+    auto answerRequest = [&](int source) {
+        int block[2] = {0, 0};
+        MPI_Recv(&doneOnRank[source], 1, MPI_INT, source, TAG_REQUEST, comm, MPI_STATUS_IGNORE);
+        if (!halted && schedule.claim(schedule.blockSize(threadsOfRank[source]), block[0], block[1]))
+            given[source].push_back(Block{block[0], block[1]});
+        MPI_Send(block, 2, MPI_INT, source, TAG_BLOCK, comm);
+    };
+    auto takeResults = [&](int source, MPI_Status& status) {
+        int count = 0;
+        MPI_Get_count(&status, MPI_DOUBLE, &count);
+        std::vector<double> results(static_cast<size_t>(std::max(count, 1)), 0.0);
+        MPI_Recv(results.data(), count, MPI_DOUBLE, source, TAG_RESULTS, comm, MPI_STATUS_IGNORE);
+        remoteOverBound += static_cast<int>(results[0]);
+        size_t next = 1;
+        for (Block const& block : given[source])
+            for (int index = block.begin; index < block.end && next < results.size(); ++index)
+                lengths[index] = results[next++];
+        doneOnRank[source] = static_cast<int>(next - 1);
+        reported[source] = true;
+        --ranksComputing;
+    };
+
+    if (stop != nullptr && stop->load())
+        haltEveryRank();
+    startThreads(
+        [&](int& index) {
+            int end = 0;
+            return !halted && schedule.claim(1, index, end);
+        },
+        lengths);
+    int64_t nextProgress = start + static_cast<int64_t>(progressInterval * 1e6);
+    while (ranksComputing > 0 || runningThreads.load() > 0) {
+        int arrived = 0;
+        MPI_Status status;
+        MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, comm, &arrived, &status);
+        if (arrived != 0 && status.MPI_TAG == TAG_REQUEST)
+            answerRequest(status.MPI_SOURCE);
+        else if (arrived != 0 && status.MPI_TAG == TAG_RESULTS)
+            takeResults(status.MPI_SOURCE, status);
+        if (!halted && stop != nullptr && stop->load())
+            haltEveryRank();
+        if (progress && getTime() >= nextProgress) {
+            int done = pointsDone.load();
+            for (int other = 1; other < size; ++other)
+                done += doneOnRank[other];
+            progress(done, solutionSet.getNumPoints(), (getTime() - start) / 1e6);
+            nextProgress = getTime() + static_cast<int64_t>(progressInterval * 1e6);
+        }
+        if (arrived == 0)
+            std::this_thread::sleep_for(IDLE_PAUSE);
+    }
+    joinThreads();
+    overWorkBound = pointsOverBound.load() + remoteOverBound;
+    for (int other = 1; other < size; ++other)
+        MPI_Send(&overWorkBound, 1, MPI_INT, other, TAG_END, comm);
+}
+
+void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& lengths)
+{
+    const int numPoints = solutionSet.getNumPoints();
+    PointQueue queue;
+    std::vector<Block> given;
+    startThreads([&](int& index) { return !halted && queue.take(index); }, lengths);
+
+    // One request is open at a time; it goes out while a block's worth of points still waits, so that the
+    // answer arrives before the threads run dry even when rank 0 is slow to answer (on a busy host). A stop is watched
+    // for until the last thread has ended.
+    int lead = threads;
+    bool requestOpen = false;
+    bool moreToCome = true;
+    int block[2] = {0, 0};
+    MPI_Request reply = MPI_REQUEST_NULL;
+    while (moreToCome || requestOpen || runningThreads.load() > 0) {
+        bool busy = false;
+        if (!requestOpen && moreToCome && queue.unclaimed() < lead) {
+            int done = pointsDone.load();
+            MPI_Send(&done, 1, MPI_INT, 0, TAG_REQUEST, comm);
+            MPI_Irecv(block, 2, MPI_INT, 0, TAG_BLOCK, comm, &reply);
+            requestOpen = busy = true;
+        }
+        int arrived = 0;
+        if (requestOpen)
+            MPI_Test(&reply, &arrived, MPI_STATUS_IGNORE);
+        if (arrived != 0) {
+            requestOpen = false;
+            busy = true;
+            const bool valid = 0 <= block[0] && block[0] < block[1] && block[1] <= numPoints;
+            // A block that crossed a stop is reported back with no lengths (-1), as rank 0 expects it.
+            if (valid)
+                given.push_back(Block{block[0], block[1]});
+            if (valid && moreToCome) {
+                queue.add(block[0], block[1]);
+                lead = std::max(threads, block[1] - block[0]);
+            } else {
+                moreToCome = false;
+            }
+        }
+        int stopped = 0;
+        if (!halted)
+            MPI_Iprobe(0, TAG_STOP, comm, &stopped, MPI_STATUS_IGNORE);
+        if (stopped != 0) {
+            MPI_Recv(nullptr, 0, MPI_INT, 0, TAG_STOP, comm, MPI_STATUS_IGNORE);
+            halted = true;
+            moreToCome = false;
+            busy = true;
+        }
+        if (!moreToCome)
+            queue.close();
+        if (busy)
+            continue;
+        if (requestOpen)
+            std::this_thread::sleep_for(IDLE_PAUSE);
+        else if (moreToCome)
+            queue.waitUntilFewer(lead, STOP_PAUSE);
+        else
+            std::this_thread::sleep_for(STOP_PAUSE);
+    }
+    joinThreads();
+
+    std::vector<double> results(1, static_cast<double>(pointsOverBound.load()));
+    for (Block const& part : given)
+        results.insert(results.end(), lengths.begin() + part.begin, lengths.begin() + part.end);
+    MPI_Send(results.data(), static_cast<int>(results.size()), MPI_DOUBLE, 0, TAG_RESULTS, comm);
+    // A stop may cross the results on the way; the end carries the job's count of points over the bound.
+    for (;;) {
+        int arrived = 0;
+        MPI_Status status;
+        MPI_Iprobe(0, MPI_ANY_TAG, comm, &arrived, &status);
+        if (arrived == 0) {
+            std::this_thread::sleep_for(IDLE_PAUSE);
+        } else if (status.MPI_TAG == TAG_END) {
+            MPI_Recv(&overWorkBound, 1, MPI_INT, 0, TAG_END, comm, MPI_STATUS_IGNORE);
+            return;
+        } else {
+            MPI_Recv(nullptr, 0, MPI_INT, 0, status.MPI_TAG, comm, MPI_STATUS_IGNORE);
+        }
+    }
+}
+
+void DistributedCriticalLengths::startThreads(std::function<bool(int&)> const& nextPoint, std::vector<double>& lengths)
+{
+    double rodParams[CLP_SIZE];
+    fillRodParameters(solutionSet, rodParams);
+    runningThreads = threads;
+    computing.clear();
+    for (int k = 0; k < threads; ++k)
+        computing.emplace_back([this, nextPoint, rodParams, &lengths]() mutable {
+            int index = 0;
+            while (nextPoint(index))
+                computePoint(index, rodParams, lengths);
+            runningThreads.fetch_sub(1);
+        });
+}
+
+void DistributedCriticalLengths::joinThreads()
+{
+    for (std::thread& thread : computing)
+        thread.join();
+    computing.clear();
+}
+
+void DistributedCriticalLengths::computePoint(int index, double* params, std::vector<double>& lengths)
+{
+    fillHelixParameters(solutionSet, index, params);
+    CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
+    lengths[index] = computeCriticalLength(params, options[0], options[1], options[2], options[3], method, &halted,
+                                           &end);
+    if (end == CriticalLengthEnd::OVER_WORK_BOUND)
+        pointsOverBound.fetch_add(1);
+    pointsDone.fetch_add(1);
+}

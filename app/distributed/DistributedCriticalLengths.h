@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ParallelCriticalLengths.h"
+
+#include <mpi.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+class SolutionSet;
+
+// Critical lengths of every point of a solution set, computed by every process of an MPI job, each on
+// all its threads. Collective: every process constructs it with an equal solution set and the same
+// options and calls run(). Rank 0 hands out blocks of points on request (shrinking towards the end, see
+// BlockSchedule) to the other processes and computes points itself on its own threads; the results are
+// gathered on rank 0 in point-index order. Every point is computed exactly as on one thread, so the
+// results are bit-identical to ParallelCriticalLengths on one process. In a job of one process (or with
+// no MPI running) it is ParallelCriticalLengths.
+class DistributedCriticalLengths
+{
+public:
+    // Called on rank 0's calling thread about every progressInterval seconds, with the points done on
+    // every process (those of the other processes as they last reported them).
+    using Progress = ParallelCriticalLengths::Progress;
+
+    // As ParallelCriticalLengths; threads is this process's number of threads. stop (may be null) is read
+    // on rank 0: once it reads true every process ends within its current points.
+    DistributedCriticalLengths(SolutionSet const& solutionSet, double const* options, int threads,
+                               CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED,
+                               std::atomic<bool> const* stop = nullptr);
+
+    // On rank 0: fills lengths with one critical length per point in point-index order (-1 where there is
+    // none) and returns the elapsed wall-clock seconds. On the other ranks lengths holds the points this
+    // process computed (-1 elsewhere). Returns -1 on every rank, with every length -1, when the processes'
+    // solution sets or options differ.
+    double run(std::vector<double>& lengths, Progress const& progress = Progress(), double progressInterval = 0.5);
+
+    // This process's threads, and those of every process together (known after run()).
+    int getThreads() const { return threads; }
+    int getTotalThreads() const { return totalThreads; }
+    // Points of the last run over the method's work bound, on every process together.
+    int getOverWorkBound() const { return overWorkBound; }
+
+private:
+    // Rank 0: hands out blocks, computes, gathers; the other ranks: ask for blocks, compute, report.
+    void coordinate(MPI_Comm comm, std::vector<double>& lengths, Progress const& progress, double progressInterval,
+                    int64_t start);
+    void work(MPI_Comm comm, std::vector<double>& lengths);
+    // True on every rank when every rank has the same solution set, options and method as rank 0.
+    bool agreeOnComputation(MPI_Comm comm) const;
+    // Starts this process's threads; each computes the points nextPoint gives until it returns false.
+    void startThreads(std::function<bool(int&)> const& nextPoint, std::vector<double>& lengths);
+    void joinThreads();
+    void computePoint(int index, double* params, std::vector<double>& lengths);
+
+    SolutionSet const& solutionSet;
+    double options[4];
+    int threads;
+    CriticalLengthMethod method;
+    std::atomic<bool> const* stop;
+    int totalThreads;
+    int overWorkBound = 0;
+    std::vector<int> threadsOfRank;
+
+    // State of one run, shared with the computing threads.
+    std::atomic<bool> halted{false};
+    std::atomic<int> pointsDone{0};
+    std::atomic<int> pointsOverBound{0};
+    std::atomic<int> runningThreads{0};
+    std::vector<std::thread> computing;
+};

@@ -1,0 +1,56 @@
+#include "MpiSession.h"
+
+#include <mpi.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+MpiSession::MpiSession(int& argc, char**& argv)
+{
+    if (!startedByLauncher())
+        return;
+    int provided = MPI_THREAD_SINGLE;
+    MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
+    started = true;
+    if (provided < MPI_THREAD_SERIALIZED) {
+        // The computing threads never call MPI, but the calling thread may change between runs.
+        std::fprintf(stderr, "MPI offers no serialized thread support (level %d)\n", provided);
+        MPI_Abort(MPI_COMM_WORLD, 1);
+    }
+    MPI_Comm_rank(MPI_COMM_WORLD, &rankInJob);
+    MPI_Comm_size(MPI_COMM_WORLD, &processes);
+    MPI_Comm host;
+    MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &host);
+    MPI_Comm_size(host, &processesOnHost);
+    MPI_Comm_free(&host);
+}
+
+MpiSession::~MpiSession()
+{
+    finalize();
+}
+
+void MpiSession::finalize()
+{
+    if (!started || !isActive())
+        return;
+    MPI_Finalize();
+}
+
+bool MpiSession::startedByLauncher()
+{
+    // Open MPI's mpirun, PMIx launchers (Open MPI 5, Slurm) and PMI-1/2 launchers (Hydra, srun).
+    for (const char* variable : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE"})
+        if (std::getenv(variable) != nullptr)
+            return true;
+    return false;
+}
+
+bool MpiSession::isActive()
+{
+    int initialized = 0;
+    int finalized = 0;
+    MPI_Initialized(&initialized);
+    MPI_Finalized(&finalized);
+    return initialized != 0 && finalized == 0;
+}

@@ -1,0 +1,70 @@
+// BlockSchedule: every point handed out exactly once, also to threads claiming at once; block sizes
+// within their bounds and shrinking as the points run out.
+#include "BlockSchedule.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+TEST(BlockScheduleTest, BlockSizesFollowTheRemainingPoints)
+{
+    struct Case
+    {
+        const char* what;
+        int numPoints;
+        int totalThreads;
+        int claimedBefore;
+        int threads;
+        int size;
+    };
+    const Case cases[] = {
+        {"large mesh: capped at 64 points a thread", 10201, 8, 0, 2, 128},
+        {"a quarter of the process's share", 200, 8, 0, 2, 12},
+        {"never fewer points than threads", 1000, 8, 990, 4, 4},
+        {"never more than remain", 1000, 8, 998, 4, 2},
+        {"nothing left", 1000, 8, 1000, 4, 0},
+        {"a process alone", 1000, 1, 0, 1, 64},
+        {"no threads counts as one", 100, 0, 99, 0, 1},
+    };
+    for (Case const& c : cases) {
+        BlockSchedule schedule(c.numPoints, c.totalThreads);
+        int begin = 0;
+        int end = 0;
+        if (c.claimedBefore > 0) {
+            ASSERT_TRUE(schedule.claim(c.claimedBefore, begin, end)) << c.what;
+        }
+        EXPECT_EQ(schedule.blockSize(c.threads), c.size) << c.what;
+    }
+}
+
+TEST(BlockScheduleTest, ClaimsCoverEveryPointOnceUntilClosed)
+{
+    const int numPoints = 5000;
+    BlockSchedule schedule(numPoints, 8);
+    std::vector<std::vector<int>> claimedBy(8);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k)
+        threads.emplace_back([&schedule, &claimed = claimedBy[k], k] {
+            int begin = 0;
+            int end = 0;
+            while (schedule.claim(schedule.blockSize(1 + k % 3), begin, end))
+                for (int index = begin; index < end; ++index)
+                    claimed.push_back(index);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<int> times(numPoints, 0);
+    for (std::vector<int> const& claimed : claimedBy)
+        for (int index : claimed)
+            ++times[index];
+    EXPECT_EQ(times, std::vector<int>(numPoints, 1));
+    EXPECT_EQ(schedule.remaining(), 0);
+
+    BlockSchedule closed(100, 2);
+    closed.close();
+    int begin = -1;
+    int end = -1;
+    EXPECT_FALSE(closed.claim(10, begin, end));
+    EXPECT_EQ(closed.remaining(), 0);
+}

@@ -1,0 +1,154 @@
+// DistributedCriticalLengths in every process of the job: the same lengths as one process on its
+// threads, bit for bit, and as the oracle; a stop on rank 0 ends every process; processes that would
+// compute different things compute nothing. Every test is collective: each process runs the same
+// computations, and rank 0 checks the gathered results.
+#include "CriticalLengthOracle.h"
+#include "DistributedCriticalLengths.h"
+#include "MpiSession.h"
+#include "ParallelCriticalLengths.h"
+#include "ReferenceRods.h"
+#include "SolutionSet.h"
+
+#include <gtest/gtest.h>
+#include <mpi.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string ORACLE_DIR = std::string(QUELMAR_TEST_DATA_DIR) + "/oracle/";
+const int THREADS = 2;
+// The oracle bisects to below 1e-16 and the certified method locates crossings to about 1e-14.
+const double CROSSING_TOLERANCE = 1e-9;
+
+int rank()
+{
+    int rank = 0;
+    if (MpiSession::isActive())
+        MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    return rank;
+}
+
+int processes()
+{
+    int size = 1;
+    if (MpiSession::isActive())
+        MPI_Comm_size(MPI_COMM_WORLD, &size);
+    return size;
+}
+
+bool sameBits(std::vector<double> const& a, std::vector<double> const& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+bool agreesWithOracle(double length, double reference)
+{
+    const double maxLength = ReferenceRods::OPTIONS[2];
+    if (CriticalLengthOracle::categoryOf(length, maxLength) != CriticalLengthOracle::categoryOf(reference, maxLength))
+        return false;
+    return CriticalLengthOracle::categoryOf(reference, maxLength) != CriticalLengthOracle::CROSSING
+           || std::fabs(length - reference) <= CROSSING_TOLERANCE * reference;
+}
+
+std::vector<double> computedAlone(SolutionSet const& solutionSet, double const* options)
+{
+    std::vector<double> lengths;
+    ParallelCriticalLengths(solutionSet, options, THREADS).run(lengths);
+    return lengths;
+}
+
+} // namespace
+
+// Both reference rods' 30 x 30 meshes, every node.
+TEST(DistributedCriticalLengthsTest, EqualsOneProcessBitForBitAndTheOracle)
+{
+    const struct
+    {
+        const char* rod;
+        const char* oracleFile;
+    } cases[] = {{"hyperboloid", "hyperboloid-30.txt"}, {"mu1mu2", "mu1mu2-30.txt"}};
+    for (auto const& c : cases) {
+        SolutionSet solutionSet;
+        ASSERT_TRUE(ReferenceRods::setUp(c.rod, 30, solutionSet));
+        DistributedCriticalLengths distributed(solutionSet, ReferenceRods::OPTIONS, THREADS);
+        std::vector<double> lengths;
+        const double seconds = distributed.run(lengths);
+        EXPECT_EQ(distributed.getTotalThreads(), THREADS * processes());
+        if (rank() != 0)
+            continue;
+        EXPECT_GE(seconds, 0.0);
+        EXPECT_TRUE(sameBits(lengths, computedAlone(solutionSet, ReferenceRods::OPTIONS))) << c.rod;
+        const std::vector<ReferenceRods::Reference> references = ReferenceRods::read(ORACLE_DIR + c.oracleFile);
+        ASSERT_EQ(references.size(), lengths.size()) << c.oracleFile;
+        for (ReferenceRods::Reference const& reference : references)
+            EXPECT_TRUE(agreesWithOracle(lengths[reference.index], reference.length))
+                << c.rod << " node " << reference.index << ": " << lengths[reference.index] << ", oracle "
+                << reference.length;
+    }
+}
+
+// The stop flag is read on rank 0 only: the other processes learn of it from rank 0. Stopped before
+// the run, no point is computed; stopped at rank 0's first progress call, every point has either its
+// full length or none, and every process has returned.
+TEST(DistributedCriticalLengthsTest, StopOnRankZeroEndsEveryProcess)
+{
+    SolutionSet solutionSet;
+    ASSERT_TRUE(ReferenceRods::setUp("mu1mu2", 30, solutionSet));
+    const std::vector<double> complete = rank() == 0 ? computedAlone(solutionSet, ReferenceRods::OPTIONS)
+                                                     : std::vector<double>();
+    for (bool stopBefore : {true, false}) {
+        std::atomic<bool> stop{stopBefore};
+        DistributedCriticalLengths distributed(solutionSet, ReferenceRods::OPTIONS, THREADS,
+                                               CriticalLengthMethod::CERTIFIED, &stop);
+        std::vector<double> lengths;
+        distributed.run(
+            lengths, [&stop](int, int, double) { stop = true; }, 0.0);
+        if (rank() != 0)
+            continue;
+        ASSERT_EQ(lengths.size(), complete.size());
+        for (size_t index = 0; index < lengths.size(); ++index) {
+            if (stopBefore)
+                EXPECT_EQ(lengths[index], -1.0) << "node " << index;
+            else
+                EXPECT_TRUE(lengths[index] == -1.0 || std::memcmp(&lengths[index], &complete[index], 8) == 0)
+                    << "node " << index << ": " << lengths[index] << " instead of " << complete[index];
+        }
+    }
+}
+
+// One process with another mesh, other options or another method than rank 0: nothing is computed
+// on any process, and every process learns it.
+TEST(DistributedCriticalLengthsTest, DifferentComputationsOnTheProcessesComputeNothing)
+{
+    const int odd = processes() - 1;
+    const struct
+    {
+        const char* what;
+        int divisions;
+        double zeroMargin;
+        CriticalLengthMethod method;
+    } cases[] = {{"mesh", 7, 1e-10, CriticalLengthMethod::CERTIFIED},
+                 {"zero margin", 6, 2e-10, CriticalLengthMethod::CERTIFIED},
+                 {"method", 6, 1e-10, CriticalLengthMethod::INTEGRATE}};
+    for (auto const& c : cases) {
+        const bool differs = rank() == odd && odd > 0;
+        SolutionSet solutionSet;
+        ASSERT_TRUE(ReferenceRods::setUp("hyperboloid", differs ? c.divisions : 6, solutionSet));
+        double options[4] = {1e-10, differs ? c.zeroMargin : 1e-10, 3.0, 1e60};
+        DistributedCriticalLengths distributed(solutionSet, options, THREADS,
+                                               differs ? c.method : CriticalLengthMethod::CERTIFIED);
+        std::vector<double> lengths;
+        const double seconds = distributed.run(lengths);
+        if (odd == 0) {
+            EXPECT_GE(seconds, 0.0) << c.what;
+            continue;
+        }
+        EXPECT_EQ(seconds, -1.0) << c.what;
+        EXPECT_EQ(lengths, std::vector<double>(lengths.size(), -1.0)) << c.what;
+    }
+}
