@@ -16,6 +16,7 @@ using Clock = std::chrono::steady_clock;
 const int START_LIMIT_MS = 30000;
 const int STOP_LIMIT_MS = 30000;
 const std::string LISTENING = "listening on 127.0.0.1:";
+const std::string PROCESS = "process ID ";
 
 int millisecondsUntil(Clock::time_point deadline)
 {
@@ -24,9 +25,10 @@ int millisecondsUntil(Clock::time_point deadline)
 }
 } // namespace
 
-ServerProcess::ServerProcess(std::vector<std::string> const& arguments)
+ServerProcess::ServerProcess(std::vector<std::string> const& arguments, std::vector<std::string> const& launcher)
 {
-    std::vector<std::string> words{programBeside("quelmar-server"), "--port", "0"};
+    std::vector<std::string> words = launcher;
+    words.insert(words.end(), {programBeside("quelmar-server"), "--port", "0"});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -38,7 +40,7 @@ ServerProcess::ServerProcess(std::vector<std::string> const& arguments)
     pid = fork();
     if (pid == 0) {
         dup2(ends[1], STDERR_FILENO);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(ends[1]);
@@ -47,14 +49,18 @@ ServerProcess::ServerProcess(std::vector<std::string> const& arguments)
         return;
     for (std::string const& line : log) {
         const size_t at = line.find(LISTENING);
-        if (at != std::string::npos)
+        const size_t pidAt = line.find(PROCESS);
+        if (at != std::string::npos && pidAt != std::string::npos) {
             port = std::atoi(line.c_str() + at + LISTENING.size());
+            serverPid = std::atoi(line.c_str() + pidAt + PROCESS.size());
+        }
     }
 }
 
 ServerProcess::~ServerProcess()
 {
-    if (pid > 0) {
+    // A launcher killed outright would leave its processes behind: it is asked to stop first.
+    if (pid > 0 && stopStarted(SIGTERM) == -1 && pid > 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
@@ -64,9 +70,19 @@ ServerProcess::~ServerProcess()
 
 int ServerProcess::stop(int signalNumber)
 {
+    return stopBy(serverPid > 0 ? serverPid : pid, signalNumber);
+}
+
+int ServerProcess::stopStarted(int signalNumber)
+{
+    return stopBy(pid, signalNumber);
+}
+
+int ServerProcess::stopBy(int target, int signalNumber)
+{
     if (pid <= 0)
         return -1;
-    kill(pid, signalNumber);
+    kill(target, signalNumber);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(STOP_LIMIT_MS);
     // The log is read until its end so that the server never blocks on a full pipe while stopping.
     while (readLog(millisecondsUntil(deadline)) && Clock::now() < deadline) {

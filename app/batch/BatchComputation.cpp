@@ -6,6 +6,7 @@
 #include "FieldsCsv.h"
 #include "DistributedCriticalLengths.h"
 #include "MpiRequestChannel.h"
+#include "MpiSession.h"
 #include "ParameterFileRefusal.h"
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
@@ -19,7 +20,6 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -214,10 +214,7 @@ std::string BatchComputation::formatMissingLengths(SolutionSet const& solutionSe
 
 int BatchComputation::threadsFor(int requested, int processesOnHost)
 {
-    if (requested > 0)
-        return requested;
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::max(1, cores / std::max(1, processesOnHost));
+    return MpiSession::threadsPerProcess(requested, processesOnHost);
 }
 
 int BatchComputation::fail(int status, std::string const& message)

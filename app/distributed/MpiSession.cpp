@@ -2,8 +2,10 @@
 
 #include <mpi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 MpiSession::MpiSession(int& argc, char**& argv)
 {
@@ -35,6 +37,14 @@ void MpiSession::finalize()
     if (!started || !isActive())
         return;
     MPI_Finalize();
+}
+
+int MpiSession::threadsPerProcess(int requested, int processesOnHost)
+{
+    if (requested > 0)
+        return requested;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(1, cores / std::max(1, processesOnHost));
 }
 
 bool MpiSession::startedByLauncher()

@@ -19,6 +19,9 @@ public:
     int size() const { return processes; }
     // The processes of the job on this process's host (1 on its own): they share the host's cores.
     int sizeOnHost() const { return processesOnHost; }
+    // Threads of one process: the requested number, or for a request of 0 the host's cores shared out
+    // among the processes of the job on the host (at least one each).
+    static int threadsPerProcess(int requested, int processesOnHost);
     // Ends MPI (collective over every process of the job); later calls do nothing.
     void finalize();
 

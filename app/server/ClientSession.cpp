@@ -89,7 +89,7 @@ std::string ClientSession::computeAndReply(ComputationRequest const& request)
     result.setf(std::ios::fixed);
     result.precision(3);
     if (sent == ClientConnection::DONE)
-        result << "computed in " << seconds << " s on " << computation.getThreads() << " threads";
+        result << "computed in " << seconds << " s on " << computation.describeWorkers();
     else
         result << "dropped while replying: " << ClientConnection::describe(sent);
     return result.str();

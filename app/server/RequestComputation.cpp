@@ -1,28 +1,81 @@
 #include "RequestComputation.h"
 
 #include "ComputationRequest.h"
-#include "ParallelCriticalLengths.h"
+#include "DistributedCriticalLengths.h"
+#include "MpiRequestChannel.h"
+#include "MpiSession.h"
+#include "SolutionSet.h"
 
 #include <atomic>
+#include <memory>
 
 namespace {
 const double CANCEL_CHECK_SECONDS = 0.25;
+
+int processesInJob()
+{
+    if (!MpiSession::isActive())
+        return 1;
+    int size = 1;
+    MPI_Comm_size(MPI_COMM_WORLD, &size);
+    return size;
 }
+
+// The collective computation of solutionSet on every rank; stop and progress count on rank 0 only.
+double computeTogether(SolutionSet const& solutionSet, double const* options, int threads,
+                       std::atomic<bool> const* stop, DistributedCriticalLengths::Progress const& progress,
+                       std::vector<double>& lengths)
+{
+    DistributedCriticalLengths computation(solutionSet, options, threads, CriticalLengthMethod::CERTIFIED, stop);
+    return computation.run(lengths, progress, CANCEL_CHECK_SECONDS);
+}
+} // namespace
 
 RequestComputation::RequestComputation(int threads) : threads(threads) {}
 
 bool RequestComputation::run(ComputationRequest const& request, SolutionSet const& solutionSet,
                              Cancelled const& cancelled, std::vector<double>& lengths, double& seconds) const
 {
+    // The other ranks rebuild the solution set from the request's own bytes.
+    unsigned char bytes[ComputationRequest::SIZE];
+    request.encode(bytes);
+    MpiRequestChannel::sendRequest(std::string(reinterpret_cast<char const*>(bytes), sizeof(bytes)));
     std::atomic<bool> stop{false};
-    ParallelCriticalLengths computation(solutionSet, request.getOptions(), threads, CriticalLengthMethod::CERTIFIED,
-                                        &stop);
-    seconds = computation.run(
-        lengths,
+    seconds = computeTogether(
+        solutionSet, request.getOptions(), threads, &stop,
         [&](int, int, double) {
             if (cancelled())
                 stop.store(true, std::memory_order_relaxed);
         },
-        CANCEL_CHECK_SECONDS);
-    return !stop.load(std::memory_order_relaxed);
+        lengths);
+    return seconds >= 0.0 && !stop.load(std::memory_order_relaxed);
+}
+
+int RequestComputation::followRankZero() const
+{
+    std::string bytes;
+    int status = 0;
+    std::vector<double> lengths;
+    while (MpiRequestChannel::waitForRequest(bytes, status)) {
+        ComputationRequest request;
+        if (bytes.size() == static_cast<size_t>(ComputationRequest::SIZE))
+            request = ComputationRequest::decode(reinterpret_cast<unsigned char const*>(bytes.data()));
+        std::unique_ptr<SolutionSet> solutionSet = request.buildSolutionSet();
+        // A rank that cannot build the set (out of memory) still takes part, with another set: the ranks
+        // then disagree and the computation ends on every rank instead of waiting for this one.
+        if (!solutionSet)
+            solutionSet.reset(new SolutionSet());
+        computeTogether(*solutionSet, request.getOptions(), threads, nullptr, DistributedCriticalLengths::Progress(),
+                        lengths);
+    }
+    return status;
+}
+
+std::string RequestComputation::describeWorkers() const
+{
+    const int processes = processesInJob();
+    const std::string perProcess = std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+    if (processes == 1)
+        return perProcess;
+    return std::to_string(processes) + " processes, " + perProcess + " on rank 0";
 }

@@ -1,30 +1,40 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class ComputationRequest;
 class SolutionSet;
 
 // The computation of one accepted request: the critical length of every point of its solution set,
-// with the certified method on all of this machine's worker threads. Everything else of the server
-// (reading, checking, queueing, replying) is independent of how this computes.
+// with the certified method on all the worker threads of every process of the server's MPI job (of this
+// process alone when it was started without a launcher). Rank 0 hands the request's bytes to the other
+// ranks and computes together with them; the other ranks follow rank 0 (followRankZero()). Everything
+// else of the server (reading, checking, queueing, replying) is independent of how this computes.
+// MPI is called by one thread at a time: run() only in a computing turn, the rest by the main thread.
 class RequestComputation
 {
 public:
-    // Asked about every quarter second while the computation runs: true ends it early.
+    // Asked about every quarter second while the computation runs: true ends it early (on every rank).
     using Cancelled = std::function<bool()>;
 
-    // threads: worker threads of one computation (at least 1).
+    // threads: worker threads of one computation in this process (at least 1).
     explicit RequestComputation(int threads);
 
-    // Fills lengths with one critical length per point of solutionSet (built from request), in
+    // Rank 0: fills lengths with one critical length per point of solutionSet (built from request), in
     // point-index order, -1 where there is none, and seconds with the computation's wall-clock time.
-    // False when cancelled said so: lengths are then incomplete.
+    // False when cancelled said so (or the ranks did not rebuild the same solution set): lengths are
+    // then incomplete.
     bool run(ComputationRequest const& request, SolutionSet const& solutionSet, Cancelled const& cancelled,
              std::vector<double>& lengths, double& seconds) const;
+    // Every other rank: computes each request rank 0 sends, together with it, until rank 0 ends the job;
+    // returns the job's exit status as rank 0 sent it.
+    int followRankZero() const;
 
     int getThreads() const { return threads; }
+    // "N threads" in a process on its own, "P processes, N threads each" in a job (rank 0's count).
+    std::string describeWorkers() const;
 
 private:
     int threads;

@@ -16,13 +16,15 @@ const char* const ServerCommandLine::HELP =
     "Computes the critical lengths of whole solution sets for Quelmar's \"Compute stability remotely\".\n"
     "  --port N            TCP port to listen on (default 1234, the window's default; 0: any free port)\n"
     "  --bind ADDRESS      IPv4 address to listen on (default 127.0.0.1: this machine only)\n"
-    "  --threads N         worker threads of a computation (default: one per core)\n"
+    "  --threads N         worker threads of a computation in each process (default: one per core, shared\n"
+    "                      among the processes of an MPI job on the same host)\n"
     "  --max-points N      largest mesh, in nodes, a request may ask for (default 4000000)\n"
     "  --timeout SECONDS   time a client has to send its request or may take no reply bytes (default 10)\n"
     "Clients are served concurrently up to the computation: each connection is read and checked on its own,\n"
     "and accepted requests are computed one at a time, on all threads, in the order they were accepted.\n"
     "A refused request gets acknowledgment 0; a client silent beyond the time-out is dropped; a client\n"
-    "that disconnects cancels its computation. One line per request on standard error; SIGINT or SIGTERM stop.";
+    "that disconnects cancels its computation. One line per request on standard error; SIGINT or SIGTERM stop.\n"
+    "Across machines: mpirun -n N quelmar-server ... ; rank 0 serves the clients, every process computes.";
 
 ServerCommandLine::ServerCommandLine() : port(ComputeThread::DEFAULT_PORT), maxPoints(SolutionSet::MAX_NUM_POINTS) {}
 

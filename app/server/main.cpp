@@ -1,41 +1,64 @@
-// quelmar-server: computes the critical lengths of whole solution sets for remote clients.
+// quelmar-server: computes the critical lengths of whole solution sets for remote clients. Under an MPI
+// launcher (mpirun -n N quelmar-server ...) rank 0 serves the clients and every process computes.
 #include "ComputationServer.h"
+#include "MpiRequestChannel.h"
+#include "MpiSession.h"
 #include "ServerCommandLine.h"
 #include "ShutdownSignal.h"
 
-#include <iostream>
-#include <thread>
+#include <unistd.h>
 
-int main(int argc, char** argv)
+#include <iostream>
+
+namespace {
+// Rank 0's part: listens and serves until a stop signal; returns the exit status. The log line names the
+// process: under a launcher, signalling it (rather than the launcher) ends the job with that status.
+int serveClients(ServerCommandLine const& commandLine, RequestComputation const& computation)
 {
-    ServerCommandLine commandLine;
-    if (!commandLine.parse(std::vector<std::string>(argv + 1, argv + argc))) {
-        std::cerr << "quelmar-server: " << commandLine.getError() << "; " << ServerCommandLine::USAGE << std::endl;
-        return 2;
-    }
-    if (commandLine.isHelpRequested()) {
-        std::cout << ServerCommandLine::HELP << std::endl;
-        return 0;
-    }
-    if (!ShutdownSignal::install()) {
-        std::cerr << "quelmar-server: cannot install the signal handlers" << std::endl;
-        return 1;
-    }
-    int threads = commandLine.getThreads();
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
     const ClientSession::Limits limits{commandLine.getMaxPoints(), commandLine.getTimeoutSeconds() * 1000,
                                        commandLine.getTimeoutSeconds() * 1000};
-    ComputationServer server(commandLine.getBindAddress(), commandLine.getPort(), limits, threads, std::cerr);
+    ComputationServer server(commandLine.getBindAddress(), commandLine.getPort(), limits, computation.getThreads(),
+                             std::cerr);
     std::string error;
     if (!server.listen(error)) {
         std::cerr << "quelmar-server: " << error << std::endl;
         return 1;
     }
     server.writeLog("listening on " + commandLine.getBindAddress() + ":" + std::to_string(server.getPort()) + ", "
-                    + std::to_string(threads) + " threads, meshes up to " + std::to_string(limits.maxPoints)
-                    + " points");
+                    + computation.describeWorkers() + ", meshes up to " + std::to_string(limits.maxPoints)
+                    + " points, process ID " + std::to_string(getpid()));
     server.serve(ShutdownSignal::descriptor());
     server.writeLog("stopped");
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MpiSession session(argc, argv);
+    const bool speaks = session.rank() == 0;
+    // Every process has the same command line, so they all take the same way out of a usage error or help.
+    ServerCommandLine commandLine;
+    if (!commandLine.parse(std::vector<std::string>(argv + 1, argv + argc))) {
+        if (speaks)
+            std::cerr << "quelmar-server: " << commandLine.getError() << "; " << ServerCommandLine::USAGE << std::endl;
+        return 2;
+    }
+    if (commandLine.isHelpRequested()) {
+        if (speaks)
+            std::cout << ServerCommandLine::HELP << std::endl;
+        return 0;
+    }
+    // Every rank: a launcher passes a stop signal on to every process, and the other ranks must live on
+    // until rank 0 has ended the computation and sends them the shutdown.
+    if (!ShutdownSignal::install()) {
+        std::cerr << "quelmar-server: cannot install the signal handlers" << std::endl;
+        return 1;
+    }
+    const RequestComputation computation(MpiSession::threadsPerProcess(commandLine.getThreads(), session.sizeOnHost()));
+    if (!speaks)
+        return computation.followRankZero();
+    const int status = serveClients(commandLine, computation);
+    MpiRequestChannel::sendShutdown(status);
+    return status;
 }

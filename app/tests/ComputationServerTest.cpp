@@ -1,6 +1,8 @@
 // The program quelmar-server, run as a process on a loopback port: the window's client against it,
 // hostile requests, several clients, a client that vanishes, and the stop signals. Results are
-// compared with a computation of the same solution set in this process.
+// compared with a computation of the same solution set in this process. Built a second time with
+// QUELMAR_SERVER_LAUNCHER (the words of an MPI launcher, separated by spaces), the same tests run
+// against a server whose processes compute together.
 #include "ComputeThread.h"
 #include "CriticalLength.h"
 #include "LoopbackServer.h"
@@ -23,6 +25,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,19 @@ const double OPTIONS[4] = {ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::D
 const int REPLY_LIMIT_MS = 120000;
 const unsigned long RUN_LIMIT_MS = 120000;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+std::vector<std::string> launcherWords()
+{
+    std::vector<std::string> words;
+#ifdef QUELMAR_SERVER_LAUNCHER
+    std::istringstream text(QUELMAR_SERVER_LAUNCHER);
+    for (std::string word; text >> word;)
+        words.push_back(word);
+#endif
+    return words;
+}
+// The server is started after these words: none (a process on its own) or an MPI launcher's.
+const std::vector<std::string> LAUNCHER = launcherWords();
 
 // The fields of a request, laid out on the wire independently of the code under test.
 struct RequestFields
@@ -219,7 +235,7 @@ int startLongComputation(int port)
 
 TEST(ComputationServerTest, RemoteComputationStoresWhatALocalOneComputes)
 {
-    ServerProcess server;
+    ServerProcess server({}, LAUNCHER);
     ASSERT_TRUE(server.isListening());
     for (SolutionSet::ParametrizType type : {SolutionSet::HYPERBOLOID_PARAMETRIZ, SolutionSet::MU1MU2_PARAMETRIZ}) {
         SCOPED_TRACE(type);
@@ -234,14 +250,16 @@ TEST(ComputationServerTest, RemoteComputationStoresWhatALocalOneComputes)
         expectLocalLengths(remote);
         const std::string mesh = "mesh 12 x 12 type " + std::to_string(type) + ", 169 points, ";
         EXPECT_TRUE(server.waitForLog(mesh, REPLY_LIMIT_MS));
-        EXPECT_TRUE(server.waitForLog("computed in", REPLY_LIMIT_MS));
+        // "computed in T s on ..."; under a launcher on every process (its last word is their number).
+        const std::string workers = LAUNCHER.empty() ? std::string() : LAUNCHER.back() + " processes, ";
+        EXPECT_TRUE(server.waitForLog(" s on " + workers, REPLY_LIMIT_MS));
     }
     EXPECT_EQ(server.stop(SIGTERM), 0);
 }
 
 TEST(ComputationServerTest, HostileRequestsAreRefusedOrDroppedAndTheServerKeepsServing)
 {
-    ServerProcess server({"--max-points", "5000", "--timeout", "1"});
+    ServerProcess server({"--max-points", "5000", "--timeout", "1"}, LAUNCHER);
     ASSERT_TRUE(server.isListening());
     SolutionSet solutionSet;
     setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 10);
@@ -299,7 +317,7 @@ TEST(ComputationServerTest, HostileRequestsAreRefusedOrDroppedAndTheServerKeepsS
 
 TEST(ComputationServerTest, AClientThatVanishesCancelsItsComputation)
 {
-    ServerProcess server;
+    ServerProcess server({}, LAUNCHER);
     ASSERT_TRUE(server.isListening());
     close(startLongComputation(server.getPort()));
     EXPECT_TRUE(server.waitForLog("cancelled: client gone", REPLY_LIMIT_MS));
@@ -311,7 +329,7 @@ TEST(ComputationServerTest, AClientThatVanishesCancelsItsComputation)
 // once are all computed (one after the other).
 TEST(ComputationServerTest, SeveralClientsAreServedWhileOneIsSilent)
 {
-    ServerProcess server({"--timeout", "600"});
+    ServerProcess server({"--timeout", "600"}, LAUNCHER);
     ASSERT_TRUE(server.isListening());
     const int silent = connectTo(server.getPort());
     ASSERT_GE(silent, 0);
@@ -344,7 +362,7 @@ TEST(ComputationServerTest, SeveralClientsAreServedWhileOneIsSilent)
 TEST(ComputationServerTest, ClientsBeyondTheLimitAreClosedAtOnce)
 {
     const int LIMIT = 32;
-    ServerProcess server({"--timeout", "600"});
+    ServerProcess server({"--timeout", "600"}, LAUNCHER);
     ASSERT_TRUE(server.isListening());
     std::vector<int> silent;
     for (int k = 0; k < LIMIT; ++k) {
@@ -367,7 +385,7 @@ TEST(ComputationServerTest, StopSignalsEndTheServerDuringAComputation)
 {
     for (int signalNumber : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signalNumber);
-        ServerProcess server;
+        ServerProcess server({}, LAUNCHER);
         ASSERT_TRUE(server.isListening());
         const int client = startLongComputation(server.getPort());
         EXPECT_EQ(server.stop(signalNumber), 0);
@@ -377,4 +395,22 @@ TEST(ComputationServerTest, StopSignalsEndTheServerDuringAComputation)
         EXPECT_TRUE(server.waitForLog("cancelled: client gone or server stopping", REPLY_LIMIT_MS));
         EXPECT_TRUE(server.waitForLog("stopped", REPLY_LIMIT_MS));
     }
+}
+
+// A stop signal to the started process itself (under a launcher, as a terminal's Ctrl-C reaches it: the
+// launcher passes it on to every process) ends the server cleanly during a computation: no process dies
+// before rank 0 has stopped serving and ended the others.
+TEST(ComputationServerTest, StopSignalToTheStartedProcessEndsEveryProcessCleanly)
+{
+    ServerProcess server({}, LAUNCHER);
+    ASSERT_TRUE(server.isListening());
+    const int client = startLongComputation(server.getPort());
+    // Open MPI's launcher reports a job that it was signalled to end as failed, whatever its processes did.
+    EXPECT_EQ(server.stopStarted(SIGINT), LAUNCHER.empty() ? 0 : 1);
+    EXPECT_TRUE(receiveToEnd(client).empty());
+    close(client);
+    EXPECT_TRUE(server.waitForLog("cancelled: client gone or server stopping", REPLY_LIMIT_MS));
+    EXPECT_TRUE(server.waitForLog("stopped", REPLY_LIMIT_MS));
+    for (std::string const& line : server.getLog())
+        EXPECT_EQ(line.find("signal"), std::string::npos) << line;
 }
