@@ -11,9 +11,9 @@ class BlockSchedule
 {
 public:
     // A process is offered about 1/SHARE of its threads' share of the remaining points...
-    static const int SHARE = 4;
+    static constexpr int SHARE = 4;
     // ...but at most this many points per thread, so that a block of costly points stays short.
-    static const int MAX_POINTS_PER_THREAD = 64;
+    static constexpr int MAX_POINTS_PER_THREAD = 64;
 
     // totalThreads: the threads of every process together (at least 1).
     BlockSchedule(int numPoints, int totalThreads);

@@ -21,7 +21,7 @@ class MpiRequestChannel
 public:
     // Pause between two checks of a waiting rank, in microseconds: a rank that waits for hours between
     // requests then costs no core, and a request reaches it within a millisecond.
-    static const int POLL_MICROSECONDS = 1000;
+    static constexpr int POLL_MICROSECONDS = 1000;
 
     // Rank 0: hands a request's bytes to every other rank.
     static void sendRequest(std::string const& bytes);

@@ -18,7 +18,7 @@
 class ComputationServer
 {
 public:
-    static const int MAX_CLIENTS = 32;
+    static constexpr int MAX_CLIENTS = 32;
 
     ComputationServer(std::string bindAddress, int port, ClientSession::Limits const& limits, int threads,
                       std::ostream& log);

@@ -11,7 +11,7 @@ public:
     static const char* const USAGE;
     // The --help text: the usage, every option and how clients are served.
     static const char* const HELP;
-    static const int MAX_THREADS = 1024;
+    static constexpr int MAX_THREADS = 1024;
 
     // The defaults: the window's default port, the loopback address, one thread per core, the model's
     // largest mesh.

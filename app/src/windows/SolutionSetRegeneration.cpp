@@ -18,15 +18,17 @@ void SolutionSetRegeneration::start(std::unique_ptr<SolutionSet> set)
     if (isPending() || !set)
         return;
     next = std::move(set);
-    failed = false;
+    outcome.store(RUNNING, std::memory_order_relaxed);
     // The worker touches only the new solution set, which nothing else reads until it has ended.
     SolutionSet* computed = next.get();
     worker.reset(QThread::create([this, computed] {
+        int ended = COMPUTED;
         try {
             computed->computeData();
         } catch (std::bad_alloc const&) {
-            failed = true;
+            ended = OUT_OF_MEMORY;
         }
+        outcome.store(ended, std::memory_order_release);
     }));
     // Queued to this object's thread, after the worker's last step. A notice of a run whose result
     // was already taken is dropped, even when another run has started since.
@@ -50,7 +52,7 @@ std::unique_ptr<SolutionSet> SolutionSetRegeneration::takeResult()
 {
     joinWorker();
     std::unique_ptr<SolutionSet> result = std::move(next);
-    if (failed)
+    if (outcome.load(std::memory_order_acquire) != COMPUTED)
         result.reset();
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 
 class QThread;
@@ -37,6 +38,8 @@ private:
     std::unique_ptr<SolutionSet> next;
     std::unique_ptr<QThread> worker;
     unsigned runs = 0;
-    // Written by the worker, read after it has been joined.
-    bool failed = false;
+    enum Outcome { RUNNING, COMPUTED, OUT_OF_MEMORY };
+    // Stored by the worker as its last step and read after it has been joined: Qt's join is invisible
+    // to ThreadSanitizer, this release and acquire are what orders the worker's writes before the reads.
+    std::atomic<int> outcome{RUNNING};
 };
