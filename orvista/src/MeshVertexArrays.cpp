@@ -48,8 +48,14 @@ void MeshVertexArrays::build(Mesh const& mesh)
         }
     }
     strips.clear();
-    strips.reserve(2 * count);
+    strips.reserve(2 * count + 2 * rows);
     for (int i = 0; i + 1 < rows; ++i) {
+        // Rows after the first start with two repeated indices: the zero-area triangles they make
+        // join the strips into one draw and keep every strip's winding (each strip has an even length).
+        if (i > 0) {
+            strips.push_back(strips.back());
+            strips.push_back(static_cast<GLuint>((i + 1) * columns));
+        }
         for (int j = 0; j < columns; ++j) {
             strips.push_back(static_cast<GLuint>((i + 1) * columns + j));
             strips.push_back(static_cast<GLuint>(i * columns + j));
@@ -70,9 +76,7 @@ void MeshVertexArrays::draw(SoState* state, int materialOffset, bool withNormals
         glEnableClientState(GL_NORMAL_ARRAY);
         glNormalPointer(GL_FLOAT, 0, normals.data());
     }
-    GLsizei const stripLength = 2 * columns;
-    for (int i = 0; i + 1 < rows; ++i)
-        glDrawElements(GL_TRIANGLE_STRIP, stripLength, GL_UNSIGNED_INT, strips.data() + i * stripLength);
+    glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(strips.size()), GL_UNSIGNED_INT, strips.data());
     glPopClientAttrib();
     // The arrays left the current colour undefined: the state must send the next colour anew.
     SoGLLazyElement::getInstance(state)->reset(state, SoLazyElement::DIFFUSE_MASK);
