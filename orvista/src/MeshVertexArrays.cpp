@@ -33,32 +33,22 @@ void MeshVertexArrays::build(Mesh const& mesh)
 {
     rows = mesh.getHeight();
     columns = mesh.getWidth();
-    std::size_t const count = static_cast<std::size_t>(rows) * columns;
+    std::size_t const count = 2 * static_cast<std::size_t>(rows - 1) * columns;
     points.clear();
     normals.clear();
     materialIndices.clear();
     points.reserve(3 * count);
     normals.reserve(3 * count);
     materialIndices.reserve(count);
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < columns; ++j) {
-            appendVector(points, mesh.getPoints()[i][j]);
-            appendVector(normals, mesh.getNormals()[i][j]);
-            materialIndices.push_back(mesh.getMaterialIndex(i, j));
-        }
-    }
-    strips.clear();
-    strips.reserve(2 * count + 2 * rows);
+    auto append = [&](int i, int j) {
+        appendVector(points, mesh.getPoints()[i][j]);
+        appendVector(normals, mesh.getNormals()[i][j]);
+        materialIndices.push_back(mesh.getMaterialIndex(i, j));
+    };
     for (int i = 0; i + 1 < rows; ++i) {
-        // Rows after the first start with two repeated indices: the zero-area triangles they make
-        // join the strips into one draw and keep every strip's winding (each strip has an even length).
-        if (i > 0) {
-            strips.push_back(strips.back());
-            strips.push_back(static_cast<GLuint>((i + 1) * columns));
-        }
         for (int j = 0; j < columns; ++j) {
-            strips.push_back(static_cast<GLuint>((i + 1) * columns + j));
-            strips.push_back(static_cast<GLuint>(i * columns + j));
+            append(i + 1, j);
+            append(i, j);
         }
     }
     colours.resize(4 * count);
@@ -76,7 +66,9 @@ void MeshVertexArrays::draw(SoState* state, int materialOffset, bool withNormals
         glEnableClientState(GL_NORMAL_ARRAY);
         glNormalPointer(GL_FLOAT, 0, normals.data());
     }
-    glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(strips.size()), GL_UNSIGNED_INT, strips.data());
+    GLsizei const stripLength = 2 * columns;
+    for (int i = 0; i + 1 < rows; ++i)
+        glDrawArrays(GL_TRIANGLE_STRIP, i * stripLength, stripLength);
     glPopClientAttrib();
     // The arrays left the current colour undefined: the state must send the next colour anew.
     SoGLLazyElement::getInstance(state)->reset(state, SoLazyElement::DIFFUSE_MASK);
