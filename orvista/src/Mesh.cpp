@@ -13,6 +13,7 @@
 
 #include <cfloat>
 #include <limits>
+#include <new>
 
 using mathora::Vector3;
 
@@ -147,16 +148,27 @@ void Mesh::render(SoGLRenderAction* action, int materialOffset)
     bool const withNormal = !bundle.isColorOnly();
     bool const texture = SoGLTextureEnabledElement::get(state);
     bool const overallMaterial = !hasPerVertexMaterials(state);
-    if (vertexArraysEnabled && !overallMaterial && !texture) {
+    if (vertexArraysEnabled && !overallMaterial && !texture && renderVertexArrays(state, materialOffset, withNormal))
+        return;
+    renderVertexByVertex(bundle, materialOffset, texture, overallMaterial, withNormal);
+}
+
+bool Mesh::renderVertexArrays(SoState* state, int materialOffset, bool withNormal)
+{
+    try {
         if (!vertexArrays)
             vertexArrays = std::make_unique<MeshVertexArrays>();
         if (arraysStale)
             vertexArrays->build(*this);
         arraysStale = false;
         vertexArrays->draw(state, materialOffset, withNormal);
-        return;
+        return true;
+    } catch (std::bad_alloc const&) {
+        // Too large to copy: drawn vertex by vertex from the mesh itself.
+        vertexArrays.reset();
+        arraysStale = true;
+        return false;
     }
-    renderVertexByVertex(bundle, materialOffset, texture, overallMaterial, withNormal);
 }
 
 void Mesh::setVertexArraysEnabled(bool enabled)

@@ -93,6 +93,8 @@ protected:
 private:
     // Minimum corner at limit, maximum corner at -limit on every axis.
     void setBBLimits(float limit);
+    // False when the arrays could not be allocated (nothing is drawn then).
+    bool renderVertexArrays(SoState* state, int materialOffset, bool withNormal);
     void renderVertexByVertex(SoMaterialBundle& bundle, int materialOffset, bool texture, bool overallMaterial,
                               bool withNormal);
     // The grid changes only through allocateMemory, clear, resetBB (which every rebuild starts with)
