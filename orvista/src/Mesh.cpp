@@ -2,6 +2,8 @@
 
 #include <orvista/SoMeshShape.h>
 
+#include "MeshVertexArrays.h"
+
 #include <Inventor/SoPrimitiveVertex.h>
 #include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/bundles/SoMaterialBundle.h>
@@ -11,12 +13,9 @@
 
 #include <cfloat>
 #include <limits>
+#include <new>
 
 using mathora::Vector3;
-
-namespace {
-
-} // namespace
 
 Mesh::Mesh(bool closedColumns, bool closedRows) : closedColumns(closedColumns), closedRows(closedRows)
 {
@@ -86,6 +85,7 @@ void Mesh::setWidth(int newWidth)
 
 void Mesh::allocateMemory()
 {
+    markArraysStale();
     if (height < 1)
         return;
     points.assign(height, std::vector<Vector3<double>>(width));
@@ -94,6 +94,7 @@ void Mesh::allocateMemory()
 
 void Mesh::clear()
 {
+    markArraysStale();
     points.clear();
     normals.clear();
     height = 0;
@@ -103,6 +104,7 @@ void Mesh::clear()
 
 void Mesh::resetBB()
 {
+    markArraysStale();
     setBBLimits(std::numeric_limits<float>::infinity());
 }
 
@@ -146,9 +148,39 @@ void Mesh::render(SoGLRenderAction* action, int materialOffset)
     bool const withNormal = !bundle.isColorOnly();
     bool const texture = SoGLTextureEnabledElement::get(state);
     bool const overallMaterial = !hasPerVertexMaterials(state);
+    if (vertexArraysEnabled && !overallMaterial && !texture && renderVertexArrays(state, materialOffset, withNormal))
+        return;
+    renderVertexByVertex(bundle, materialOffset, texture, overallMaterial, withNormal);
+}
+
+bool Mesh::renderVertexArrays(SoState* state, int materialOffset, bool withNormal)
+{
+    try {
+        if (!vertexArrays)
+            vertexArrays = std::make_unique<MeshVertexArrays>();
+        if (arraysStale)
+            vertexArrays->build(*this);
+        arraysStale = false;
+        vertexArrays->draw(state, materialOffset, withNormal);
+        return true;
+    } catch (std::bad_alloc const&) {
+        // Too large to copy: drawn vertex by vertex from the mesh itself.
+        vertexArrays.reset();
+        arraysStale = true;
+        return false;
+    }
+}
+
+void Mesh::setVertexArraysEnabled(bool enabled)
+{
+    vertexArraysEnabled = enabled;
+}
+
+void Mesh::renderVertexByVertex(SoMaterialBundle& bundle, int materialOffset, bool texture, bool overallMaterial,
+                                bool withNormal)
+{
     if (overallMaterial)
         bundle.send(materialOffset, FALSE);
-
     double const sStep = 1.0 / (width - 1);
     double const tStep = height > 1 ? 1.0 / (height - 1) : 0.0;
     for (int i = 0; i + 1 < height; ++i) {
@@ -161,6 +193,11 @@ void Mesh::render(SoGLRenderAction* action, int materialOffset)
         }
         glEnd();
     }
+}
+
+void Mesh::markArraysStale()
+{
+    arraysStale = true;
 }
 
 void Mesh::generate(SoMeshShape* shape, SoAction* action)
@@ -194,6 +231,7 @@ int Mesh::getPrimitiveCount()
 
 void Mesh::computeNormals()
 {
+    markArraysStale();
     for (int i = 0; i + 1 < height; ++i) {
         for (int j = 0; j + 1 < width; ++j) {
             Vector3<double> const a = points[i + 1][j] - points[i][j];

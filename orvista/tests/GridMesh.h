@@ -13,6 +13,12 @@ public:
     GridMesh(int rows, int columns, PointFunction const& point, bool closedColumns = false, bool closedRows = false)
         : Mesh(closedColumns, closedRows)
     {
+        fill(rows, columns, point);
+    }
+
+    // Rebuilds the grid through the same protocol.
+    void fill(int rows, int columns, PointFunction const& point)
+    {
         clear();
         height = rows;
         setWidth(columns);

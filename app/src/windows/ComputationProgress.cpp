@@ -11,6 +11,8 @@
 namespace {
 // Wide enough for "10000000 of 10000000 points" without the bar resizing as the numbers grow.
 int const BAR_WIDTH = 220;
+// The elapsed time of a busy bar is shown in whole seconds.
+int const BUSY_CLOCK_MS = 1000;
 }
 
 ComputationProgress::ComputationProgress(QWidget* parent)
@@ -27,11 +29,13 @@ ComputationProgress::ComputationProgress(QWidget* parent)
     layout->addWidget(titleLabel);
     layout->addWidget(bar);
     layout->addWidget(timeLabel);
+    connect(&busyClock, &QTimer::timeout, this, &ComputationProgress::showElapsed);
     hide();
 }
 
 void ComputationProgress::start(QString const& title)
 {
+    busyClock.stop();
     titleLabel->setText(title);
     clock.start();
     showPoints(0, 0);
@@ -48,9 +52,28 @@ void ComputationProgress::showStep(int step, int steps)
     showProgress(step, steps, QStringLiteral("step %v of %m"), false);
 }
 
+void ComputationProgress::startBusy(QString const& title)
+{
+    titleLabel->setText(title);
+    clock.start();
+    // A range of 0 to 0 is the bar's busy state; it has no text of its own.
+    bar->setRange(0, 0);
+    bar->setValue(0);
+    bar->setFormat(QString());
+    showElapsed();
+    busyClock.start(BUSY_CLOCK_MS);
+    show();
+}
+
 void ComputationProgress::finish()
 {
+    busyClock.stop();
     hide();
+}
+
+void ComputationProgress::showElapsed()
+{
+    timeLabel->setText(ComputationStatusText::progressTimeText(clock.elapsed() / 1000.0, 0, 0));
 }
 
 void ComputationProgress::showProgress(int done, int total, QString const& format, bool estimate)

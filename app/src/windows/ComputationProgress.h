@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -8,7 +9,8 @@ class QProgressBar;
 
 // A labelled progress bar for the status bar while a long task runs: the work done so far (points of
 // a computation, or the step of a multi-step exchange), the elapsed time and, where the work can be
-// counted, an estimate of the time left. Hidden while nothing runs.
+// counted, an estimate of the time left; work that cannot be counted shows a busy bar. Hidden while
+// nothing runs.
 class ComputationProgress : public QWidget
 {
     Q_OBJECT
@@ -22,14 +24,19 @@ public:
     void showPoints(int done, int total);
     // Step step of steps, without an estimate of the time left.
     void showStep(int step, int steps);
+    // Shows the widget with a busy bar and the elapsed time, kept current by the widget itself until
+    // finish(): for a task that reports no progress.
+    void startBusy(QString const& title);
     // Hides the widget: the task has ended.
     void finish();
 
 private:
     void showProgress(int done, int total, QString const& format, bool estimate);
+    void showElapsed();
 
     QLabel* titleLabel;
     QProgressBar* bar;
     QLabel* timeLabel;
     QElapsedTimer clock;
+    QTimer busyClock;
 };

@@ -44,6 +44,7 @@ QString const OPEN_CAPTION = QStringLiteral("Choose file to read from");
 QString const EXPORT_CAPTION = QStringLiteral("Choose file to export the data fields to");
 QString const START_DIRECTORY = QStringLiteral("./");
 QString const REGENERATING_TEXT = QStringLiteral("Regenerating the solution set...");
+QString const REGENERATING_TITLE = QStringLiteral("Regenerating the solution set");
 QString const OUT_OF_MEMORY_TEXT = QStringLiteral("Not enough memory for the mesh: the solution set was kept");
 int const STATUS_POLL_MS = 700;
 int const MAX_THREADS_PER_CORE = 4;
@@ -707,6 +708,7 @@ void QuelmarWindow::startRegeneration(std::unique_ptr<SolutionSet> next)
 {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     ui->statusbar->showMessage(REGENERATING_TEXT);
+    computationProgress->startBusy(REGENERATING_TITLE);
     setRegenerationRunning(true);
     regeneration.start(std::move(next));
 }
@@ -716,6 +718,7 @@ void QuelmarWindow::finishRegeneration()
     if (!regeneration.isPending())
         return;
     std::unique_ptr<SolutionSet> next = regeneration.takeResult();
+    computationProgress->finish();
     setRegenerationRunning(false);
     QApplication::restoreOverrideCursor();
     if (!next) {

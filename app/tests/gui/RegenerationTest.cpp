@@ -14,7 +14,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -93,16 +97,37 @@ protected:
         }
     }
 
+    // The status bar's progress widget: shown, its title and whether its bar is busy (no range).
+    struct Progress
+    {
+        bool shown;
+        QString title;
+        bool busy;
+    };
+    Progress progress()
+    {
+        QProgressBar* bar = window.widget<QProgressBar>("progressBar");
+        return {window.widget<QWidget>("computationProgress")->isVisible(),
+                window.widget<QLabel>("progressTitleLabel")->text(), bar->minimum() == 0 && bar->maximum() == 0};
+    }
+
+    // With QUELMAR_TEST_IMAGE_DIR set, keeps the status bar as Qt draws it for a look.
+    void keepStatusBar(QString const& name)
+    {
+        if (char const* directory = std::getenv("QUELMAR_TEST_IMAGE_DIR"))
+            window.statusBar()->grab().save(QDir(directory).filePath(name + ".png"));
+    }
+
     ModalBoxCatcher catcher;
     WindowProbe window;
 };
 
 } // namespace
 
-// While the computation runs the window answers events, shows a busy cursor and a status message,
-// keeps the controls that read the solution set locked and the viewers on the old mesh; at the end
-// the cursor is restored and the solution set and the viewer's surface are those of a regeneration
-// done in place, node for node.
+// While the computation runs the window answers events, shows a busy cursor, a status message and a
+// busy bar in the status bar, keeps the controls that read the solution set locked and the viewers on the old mesh; at
+// the end the cursor is restored and the solution set and the viewer's surface are those of a regeneration done in
+// place, node for node.
 TEST_F(RegenerationTest, RunsOffTheGuiThreadAndEndsAsTheRegenerationInPlace)
 {
     SolutionSetDialog* viewer = window.openSolutionSetViewer();
@@ -122,6 +147,11 @@ TEST_F(RegenerationTest, RunsOffTheGuiThreadAndEndsAsTheRegenerationInPlace)
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     EXPECT_EQ(window.statusBar()->currentMessage(), "Regenerating the solution set...");
+    Progress const during = progress();
+    EXPECT_TRUE(during.shown);
+    EXPECT_EQ(during.title, "Regenerating the solution set");
+    EXPECT_TRUE(during.busy);
+    keepStatusBar("status-bar-regenerating");
     for (char const* control : {"computeButton", "computeRemoteButton", "readButton", "readViewButton",
                                 "saveViewButton", "saveButton", "paramComboBox"})
         EXPECT_FALSE(window.widget<QWidget>(control)->isEnabled()) << control;
@@ -134,6 +164,7 @@ TEST_F(RegenerationTest, RunsOffTheGuiThreadAndEndsAsTheRegenerationInPlace)
     EXPECT_EQ(pointsShownWhenAnswered, oldPoints) << "the viewer kept the old surface meanwhile";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_NE(window.statusBar()->currentMessage(), "Regenerating the solution set...");
+    EXPECT_FALSE(progress().shown);
     for (char const* control : {"computeButton", "computeRemoteButton", "readButton", "readViewButton",
                                 "saveViewButton", "saveButton", "paramComboBox"})
         EXPECT_TRUE(window.widget<QWidget>(control)->isEnabled()) << control;

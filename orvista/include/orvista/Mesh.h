@@ -7,8 +7,10 @@
 #include <Inventor/SbBox3f.h>
 #include <Inventor/SbVec3f.h>
 
+#include <memory>
 #include <vector>
 
+class MeshVertexArrays;
 class SoAction;
 class SoGLRenderAction;
 class SoMaterialBundle;
@@ -41,8 +43,12 @@ public:
     virtual SbBox3f getBBox() const;
     // Midpoint of the bounding box.
     virtual SbVec3f getCentre();
-    // Draws the grid in OpenGL; materialOffset is added to every material index.
+    // Draws the grid in OpenGL; materialOffset is added to every material index. With one material
+    // per vertex and no texture the grid goes through vertex arrays, otherwise vertex by vertex;
+    // both draw the same pixels.
     virtual void render(SoGLRenderAction* action, int materialOffset);
+    // On by default; off draws every grid vertex by vertex.
+    void setVertexArraysEnabled(bool enabled);
     // Emits the triangles of render() as Coin primitives of the shape (for picking and callbacks).
     virtual void generate(SoMeshShape* shape, SoAction* action);
     // The number of triangles; 0 for an invalid mesh.
@@ -87,6 +93,17 @@ protected:
 private:
     // Minimum corner at limit, maximum corner at -limit on every axis.
     void setBBLimits(float limit);
+    // False when the arrays could not be allocated (nothing is drawn then).
+    bool renderVertexArrays(SoState* state, int materialOffset, bool withNormal);
+    void renderVertexByVertex(SoMaterialBundle& bundle, int materialOffset, bool texture, bool overallMaterial,
+                              bool withNormal);
+    // The grid changes only through allocateMemory, clear, resetBB (which every rebuild starts with)
+    // and computeNormals: each of them marks the vertex arrays for a rebuild before the next draw.
+    void markArraysStale();
     void weldRowSeam();
     void weldColumnSeam();
+
+    std::unique_ptr<MeshVertexArrays> vertexArrays;
+    bool arraysStale = true;
+    bool vertexArraysEnabled = true;
 };
