@@ -38,6 +38,7 @@ void surfaceRender(benchmark::State& state)
     SoSolutionSetScene* scene = new SoSolutionSetScene(&set);
     root->addChild(scene);
     scene->getSolutionSet()->getSolutionSetMesh()->setVertexArraysEnabled(state.range(0) != 0);
+    scene->setDraft(state.range(1) != 0);
     SbViewportRegion const viewport(IMAGE_SIZE, IMAGE_SIZE);
     camera->viewAll(root, viewport);
     SoOffscreenRenderer renderer(viewport);
@@ -54,7 +55,11 @@ void surfaceRender(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(surfaceRender)->ArgName("arrays")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(surfaceRender)
+    ->ArgNames({"arrays", "draft"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -11,6 +11,7 @@
 #include <Inventor/elements/SoMaterialBindingElement.h>
 #include <Inventor/system/gl.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <limits>
 #include <new>
@@ -148,25 +149,33 @@ void Mesh::render(SoGLRenderAction* action, int materialOffset)
     bool const withNormal = !bundle.isColorOnly();
     bool const texture = SoGLTextureEnabledElement::get(state);
     bool const overallMaterial = !hasPerVertexMaterials(state);
-    if (vertexArraysEnabled && !overallMaterial && !texture && renderVertexArrays(state, materialOffset, withNormal))
+    int const stride = getDrawStride();
+    std::vector<int> const rows = strideIndices(height, stride);
+    std::vector<int> const columns = strideIndices(width, stride);
+    if (vertexArraysEnabled && !overallMaterial && !texture
+        && renderVertexArrays(state, materialOffset, withNormal, rows, columns))
         return;
-    renderVertexByVertex(bundle, materialOffset, texture, overallMaterial, withNormal);
+    renderVertexByVertex(bundle, materialOffset, texture, overallMaterial, withNormal, rows, columns);
 }
 
-bool Mesh::renderVertexArrays(SoState* state, int materialOffset, bool withNormal)
+bool Mesh::renderVertexArrays(SoState* state, int materialOffset, bool withNormal, std::vector<int> const& rows,
+                              std::vector<int> const& columns)
 {
+    bool const full = rows.size() == static_cast<std::size_t>(height)
+                      && columns.size() == static_cast<std::size_t>(width);
+    CachedArrays& cache = full ? fullArrays : draftArrays;
     try {
-        if (!vertexArrays)
-            vertexArrays = std::make_unique<MeshVertexArrays>();
-        if (arraysStale)
-            vertexArrays->build(*this);
-        arraysStale = false;
-        vertexArrays->draw(state, materialOffset, withNormal);
+        if (!cache.arrays)
+            cache.arrays = std::make_unique<MeshVertexArrays>();
+        if (cache.stale)
+            cache.arrays->build(*this, rows, columns);
+        cache.stale = false;
+        cache.arrays->draw(state, materialOffset, withNormal);
         return true;
     } catch (std::bad_alloc const&) {
         // Too large to copy: drawn vertex by vertex from the mesh itself.
-        vertexArrays.reset();
-        arraysStale = true;
+        cache.arrays.reset();
+        cache.stale = true;
         return false;
     }
 }
@@ -176,20 +185,61 @@ void Mesh::setVertexArraysEnabled(bool enabled)
     vertexArraysEnabled = enabled;
 }
 
+void Mesh::setDraft(bool enabled)
+{
+    draft = enabled;
+}
+
+bool Mesh::isDraft() const
+{
+    return draft;
+}
+
+void Mesh::setDraftVertexLimit(int limit)
+{
+    draftVertexLimit = std::max(4, limit);
+    draftArrays.stale = true;
+}
+
+int Mesh::getDrawStride() const
+{
+    if (!draft || !isValid())
+        return 1;
+    auto drawnVertices = [this](int stride) {
+        return strideIndices(height, stride).size() * strideIndices(width, stride).size();
+    };
+    int stride = 1;
+    while (drawnVertices(stride) > static_cast<std::size_t>(draftVertexLimit))
+        ++stride;
+    return stride;
+}
+
+std::vector<int> Mesh::strideIndices(int count, int stride)
+{
+    std::vector<int> indices;
+    for (int k = 0; k < count; k += stride)
+        indices.push_back(k);
+    if (count > 0 && indices.back() != count - 1)
+        indices.push_back(count - 1);
+    return indices;
+}
+
 void Mesh::renderVertexByVertex(SoMaterialBundle& bundle, int materialOffset, bool texture, bool overallMaterial,
-                                bool withNormal)
+                                bool withNormal, std::vector<int> const& rows, std::vector<int> const& columns)
 {
     if (overallMaterial)
         bundle.send(materialOffset, FALSE);
     double const sStep = 1.0 / (width - 1);
     double const tStep = height > 1 ? 1.0 / (height - 1) : 0.0;
-    for (int i = 0; i + 1 < height; ++i) {
+    auto addVertex = [&](int i, int j) {
+        addGLVertex(texture, j * sStep, i * tStep, overallMaterial, bundle, getMaterialIndex(i, j) + materialOffset,
+                    withNormal, points[i][j], normals[i][j]);
+    };
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
         glBegin(GL_TRIANGLE_STRIP);
-        for (int j = 0; j < width; ++j) {
-            addGLVertex(texture, j * sStep, (i + 1) * tStep, overallMaterial, bundle,
-                        getMaterialIndex(i + 1, j) + materialOffset, withNormal, points[i + 1][j], normals[i + 1][j]);
-            addGLVertex(texture, j * sStep, i * tStep, overallMaterial, bundle, getMaterialIndex(i, j) + materialOffset,
-                        withNormal, points[i][j], normals[i][j]);
+        for (int j : columns) {
+            addVertex(rows[r + 1], j);
+            addVertex(rows[r], j);
         }
         glEnd();
     }
@@ -197,7 +247,8 @@ void Mesh::renderVertexByVertex(SoMaterialBundle& bundle, int materialOffset, bo
 
 void Mesh::markArraysStale()
 {
-    arraysStale = true;
+    fullArrays.stale = true;
+    draftArrays.stale = true;
 }
 
 void Mesh::generate(SoMeshShape* shape, SoAction* action)
@@ -226,7 +277,10 @@ int Mesh::getPrimitiveCount()
     // An empty mesh (height 0) draws nothing; the formula alone would count -2 triangles.
     if (!isValid())
         return 0;
-    return (width - 1) * (2 * height - 2);
+    int const stride = getDrawStride();
+    int const rows = static_cast<int>(strideIndices(height, stride).size());
+    int const columns = static_cast<int>(strideIndices(width, stride).size());
+    return (columns - 1) * (2 * rows - 2);
 }
 
 void Mesh::computeNormals()

@@ -29,10 +29,11 @@ std::uint32_t packedColour(SoLazyElement const* materials, int index)
 
 } // namespace
 
-void MeshVertexArrays::build(Mesh const& mesh)
+void MeshVertexArrays::build(Mesh const& mesh, std::vector<int> const& rowIndices,
+                             std::vector<int> const& columnIndices)
 {
-    rows = mesh.getHeight();
-    columns = mesh.getWidth();
+    rows = static_cast<int>(rowIndices.size());
+    columns = static_cast<int>(columnIndices.size());
     std::size_t const count = 2 * static_cast<std::size_t>(rows - 1) * columns;
     points.clear();
     normals.clear();
@@ -45,10 +46,10 @@ void MeshVertexArrays::build(Mesh const& mesh)
         appendVector(normals, mesh.getNormals()[i][j]);
         materialIndices.push_back(mesh.getMaterialIndex(i, j));
     };
-    for (int i = 0; i + 1 < rows; ++i) {
-        for (int j = 0; j < columns; ++j) {
-            append(i + 1, j);
-            append(i, j);
+    for (int r = 0; r + 1 < rows; ++r) {
+        for (int j : columnIndices) {
+            append(rowIndices[r + 1], j);
+            append(rowIndices[r], j);
         }
     }
     colours.resize(4 * count);

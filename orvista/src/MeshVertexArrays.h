@@ -19,8 +19,9 @@ class SoState;
 class MeshVertexArrays
 {
 public:
-    // Copies the mesh's points, normals and material indices in strip order (needs a valid mesh).
-    void build(Mesh const& mesh);
+    // Copies the mesh's points, normals and material indices of the given rows and columns (at least
+    // one each, ascending) in strip order (needs a valid mesh).
+    void build(Mesh const& mesh, std::vector<int> const& rowIndices, std::vector<int> const& columnIndices);
     // Draws the strips with one colour per vertex (the diffuse colour and transparency of its
     // material index plus materialOffset) and, if withNormals, the normals. Leaves the client state and the
     // material cache of the state as drawing without arrays would.

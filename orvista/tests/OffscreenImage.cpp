@@ -40,3 +40,28 @@ testing::AssertionResult pixelNear(QImage const& image, int x, int y, QColor con
                                        << ", " << expected.green() << ", " << expected.blue() << ") within "
                                        << tolerance;
 }
+
+int litPixels(QImage const& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) != qRgb(0, 0, 0);
+    return count;
+}
+
+testing::AssertionResult sameImage(QImage const& a, QImage const& b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return testing::AssertionFailure() << "images missing or of different sizes";
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            QColor const p = a.pixelColor(x, y);
+            QColor const q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > 1 || std::abs(p.green() - q.green()) > 1
+                || std::abs(p.blue() - q.blue()) > 1)
+                return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+        }
+    }
+    return testing::AssertionSuccess();
+}

@@ -18,3 +18,8 @@ QImage renderOffscreen(SoNode* scene, int width, int height, QString const& name
 // Success when every channel of the pixel at (x, y) (y from the top) is within the tolerance of the
 // expected colour, in 0..255 units.
 testing::AssertionResult pixelNear(QImage const& image, int x, int y, QColor const& expected, int tolerance);
+
+// The pixels that are not black (the background).
+int litPixels(QImage const& image);
+// Success when the images have the same size and every channel of every pixel differs by 1 at most.
+testing::AssertionResult sameImage(QImage const& a, QImage const& b);

@@ -343,6 +343,16 @@ void SoSolutionSetScene::setTransparency(int percent)
     material->transparency.setValue(static_cast<float>(percent / 100.0));
 }
 
+void SoSolutionSetScene::setDraft(bool draft)
+{
+    SolutionSetMesh* mesh = solutionSet ? solutionSet->getSolutionSetMesh() : nullptr;
+    if (!mesh || mesh->isDraft() == draft)
+        return;
+    mesh->setDraft(draft);
+    // Touched, so that the viewer redraws and no render cache keeps the other drawing.
+    solutionSet->touch();
+}
+
 SoSolutionSet* SoSolutionSetScene::getSolutionSet() const
 {
     return solutionSet;

@@ -64,6 +64,9 @@ public:
     int updateChangedMaterial();
     // Surface transparency in percent; values outside 0 ... 100 are ignored.
     virtual void setTransparency(int percent);
+    // A draft of the surface (see Mesh::setDraft) or the full surface; redraws when that changes.
+    // A surface within the mesh's draft vertex limit looks the same either way.
+    void setDraft(bool draft);
 
     // The surface shape (null in an empty scene).
     SoSolutionSet* getSolutionSet() const;

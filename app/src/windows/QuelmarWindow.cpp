@@ -566,6 +566,8 @@ void QuelmarWindow::computationStopped()
     // which orders the deletion after the worker's last use of the object.
     computeThread.reset();
     computationProgress->finish();
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        dialog->endComputation();
 
     setComputationRunning(false, false);
     updateDialogs(false);

@@ -134,6 +134,8 @@ SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     // Key B changes the background under the axes; they keep contrasting with it.
     viewer->addPostEventProcessCB(&followBackground, this);
+    viewer->addStartCallback(&startInteraction, this);
+    viewer->addFinishCallback(&finishInteraction, this);
 }
 
 SolutionSetDialog::~SolutionSetDialog()
@@ -153,6 +155,23 @@ void SolutionSetDialog::show()
 void SolutionSetDialog::followBackground(void* dialog, SoQtGeneralViewer* viewer, SoEvent const*)
 {
     static_cast<SolutionSetDialog*>(dialog)->scene->setAxesColour(contrastingGrey(viewer->getBackgroundColor()));
+}
+
+void SolutionSetDialog::startInteraction(void* dialog, SoQtViewer*)
+{
+    static_cast<SolutionSetDialog*>(dialog)->interacting = true;
+    static_cast<SolutionSetDialog*>(dialog)->updateDraft();
+}
+
+void SolutionSetDialog::finishInteraction(void* dialog, SoQtViewer*)
+{
+    static_cast<SolutionSetDialog*>(dialog)->interacting = false;
+    static_cast<SolutionSetDialog*>(dialog)->updateDraft();
+}
+
+void SolutionSetDialog::updateDraft()
+{
+    scene->setDraft(interacting || followingComputation);
 }
 
 SoQtGeneralViewer* SolutionSetDialog::getViewer() const
@@ -315,9 +334,17 @@ void SolutionSetDialog::followComputation()
     double const now = refreshClock.nsecsElapsed() / 1e9;
     if (scene->getMaterialDataField() != SolutionSet::CRITICAL_LENGTH || !computationRefresh.isDue(now))
         return;
+    followingComputation = true;
+    updateDraft();
     // The redraw of this refresh comes later; the last one done stands for its cost.
     if (scene->updateChangedMaterial() > 0)
         computationRefresh.refreshed(now, refreshClock.nsecsElapsed() / 1e9 - now + viewer->getLastRedrawSeconds());
+}
+
+void SolutionSetDialog::endComputation()
+{
+    followingComputation = false;
+    updateDraft();
 }
 
 void SolutionSetDialog::updateCoordDataUi()

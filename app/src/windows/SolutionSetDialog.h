@@ -24,6 +24,7 @@ class QSignalMapper;
 class QSlider;
 class SoEvent;
 class SoQtGeneralViewer;
+class SoQtViewer;
 class SoSolutionSetScene;
 class Ui_SolutionSetDialog;
 
@@ -55,7 +56,12 @@ public:
     // Called while a stability computation runs: when the surface is coloured by critical length,
     // recolours the nodes whose value arrived since the last call, paced so that recolouring and
     // redrawing a large surface take a small share of the GUI thread's time.
+    // The surface is drawn as a draft (see Mesh::setDraft) from the first refresh on, until
+    // endComputation.
     void followComputation();
+    // Called when a stability computation has ended, before the final full recolour: the surface is
+    // drawn in full again (unless the view is still being moved).
+    void endComputation();
     // Shows the mesh's axis fields, scales and extents in the coordinates tab (without reacting).
     void updateCoordDataUi();
     // The colour of points without a value (NaN, and values <= 0 under the log scale); recolours.
@@ -99,6 +105,13 @@ public slots:
 private:
     // The viewer's event callback: the axes' colour after the background's.
     static void followBackground(void* dialog, SoQtGeneralViewer* viewer, SoEvent const* event);
+    // The viewer's interaction callbacks: a very large surface is drawn as a draft while the user
+    // moves the view, so that each frame, and the input behind it, waits for a fraction of a full
+    // redraw; the still frame after the move is drawn in full.
+    static void startInteraction(void* dialog, SoQtViewer* viewer);
+    static void finishInteraction(void* dialog, SoQtViewer* viewer);
+    // Draft while the view moves or a computation's refreshes come in.
+    void updateDraft();
     void setupUi();
     void setupCoordsTab();
     void setupColourTab(QString const& sliderStyleSheet);
@@ -129,6 +142,8 @@ private:
     // Released after the viewer that shows it.
     NodeRef<SoSolutionSetScene> scene;
     RefreshPace computationRefresh;
+    bool interacting = false;
+    bool followingComputation = false;
     QElapsedTimer refreshClock;
 };
 

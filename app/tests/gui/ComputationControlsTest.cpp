@@ -4,6 +4,11 @@
 #include "ModalBoxCatcher.h"
 #include "WindowProbe.h"
 
+#include "SoSolutionSet.h"
+#include "SoSolutionSetScene.h"
+#include "SolutionSetDialog.h"
+#include "SolutionSetMesh.h"
+
 #include "LoopbackServer.h"
 #include "ServerProcess.h"
 #include "ComputationFiles.h"
@@ -200,6 +205,22 @@ TEST_F(ComputationControlsTest, PollsShowProgressAndStopEndsTheRun)
     int const computed = countComputed();
     EXPECT_GT(computed, 0);
     EXPECT_LT(computed, window.model().getNumPoints());
+}
+
+// A viewer coloured by critical length draws its (very large) surface as a draft while the run's
+// refreshes come in, and in full once the run has ended.
+TEST_F(ComputationControlsTest, AViewerDrawsADraftDuringARunAndInFullAfterIt)
+{
+    SolutionSetDialog* viewer = window.openSolutionSetViewer();
+    ASSERT_NE(viewer, nullptr);
+    SoSolutionSetScene* scene = viewer->getSolutionSetScene();
+    scene->updateMaterial(SolutionSet::CRITICAL_LENGTH);
+    Mesh* surface = scene->getSolutionSet()->getSolutionSetMesh();
+    surface->setDraftVertexLimit(100);
+    startLongRun();
+    EXPECT_TRUE(waitUntil([surface] { return surface->isDraft(); }, RUN_LIMIT_MS));
+    stopRun();
+    EXPECT_FALSE(surface->isDraft());
 }
 
 // The bar counts the points stored of the points to compute and moves from poll to poll; the times

@@ -49,9 +49,22 @@ public:
     virtual void render(SoGLRenderAction* action, int materialOffset);
     // On by default; off draws every grid vertex by vertex.
     void setVertexArraysEnabled(bool enabled);
+    // A draft drawing keeps every k-th row and column plus the last ones (so the outline stays), with
+    // the smallest k that leaves at most the draft vertex limit; a mesh within the limit draws in full.
+    // It makes a redraw of a very large mesh cheap while the view moves. Off by default; only
+    // render() and getPrimitiveCount() follow it: picking and callbacks always see the whole grid.
+    void setDraft(bool enabled);
+    bool isDraft() const;
+    // At least 4 (one quad); DEFAULT_DRAFT_VERTEX_LIMIT when new.
+    void setDraftVertexLimit(int limit);
+    static constexpr int DEFAULT_DRAFT_VERTEX_LIMIT = 60000;
+    // The k of the rows and columns drawn now: 1 when drawn in full.
+    int getDrawStride() const;
+    // The indices 0, k, 2k, ... of count rows (or columns), ending with count - 1.
+    static std::vector<int> strideIndices(int count, int stride);
     // Emits the triangles of render() as Coin primitives of the shape (for picking and callbacks).
     virtual void generate(SoMeshShape* shape, SoAction* action);
-    // The number of triangles; 0 for an invalid mesh.
+    // The number of triangles render() draws; 0 for an invalid mesh.
     virtual int getPrimitiveCount();
     // Averaged face normals, welding the seam of a closed direction (rows first).
     virtual void computeNormals();
@@ -93,17 +106,28 @@ protected:
 private:
     // Minimum corner at limit, maximum corner at -limit on every axis.
     void setBBLimits(float limit);
+    // Vertex arrays of the rows and columns of one stride, rebuilt when the grid or the stride changed.
+    struct CachedArrays
+    {
+        std::unique_ptr<MeshVertexArrays> arrays;
+        bool stale = true;
+    };
+
     // False when the arrays could not be allocated (nothing is drawn then).
-    bool renderVertexArrays(SoState* state, int materialOffset, bool withNormal);
+    bool renderVertexArrays(SoState* state, int materialOffset, bool withNormal, std::vector<int> const& rows,
+                            std::vector<int> const& columns);
     void renderVertexByVertex(SoMaterialBundle& bundle, int materialOffset, bool texture, bool overallMaterial,
-                              bool withNormal);
+                              bool withNormal, std::vector<int> const& rows, std::vector<int> const& columns);
     // The grid changes only through allocateMemory, clear, resetBB (which every rebuild starts with)
     // and computeNormals: each of them marks the vertex arrays for a rebuild before the next draw.
     void markArraysStale();
     void weldRowSeam();
     void weldColumnSeam();
 
-    std::unique_ptr<MeshVertexArrays> vertexArrays;
-    bool arraysStale = true;
+    // The full drawing's arrays and the draft's, kept both so that switching costs no rebuild.
+    CachedArrays fullArrays;
+    CachedArrays draftArrays;
     bool vertexArraysEnabled = true;
+    bool draft = false;
+    int draftVertexLimit = DEFAULT_DRAFT_VERTEX_LIMIT;
 };
