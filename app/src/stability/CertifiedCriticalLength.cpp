@@ -27,16 +27,23 @@ const double POLYNOMIAL_NORM = 1.0 / 16.0;
 // Relative width of the bracket at which a root counts as located.
 const double ROOT_TOLERANCE = 1e-14;
 
+// Row of the 6 x 6 matrix m, from k on, with the largest entry in column k (the first of equals).
+int pivotRow(double const* m, int k)
+{
+    int pivot = k;
+    for (int r = k + 1; r < 6; ++r)
+        if (std::fabs(m[6 * r + k]) > std::fabs(m[6 * pivot + k]))
+            pivot = r;
+    return pivot;
+}
+
 // Determinant of the 6 x 6 matrix m (any layout: det m = det m^T) by LU with partial pivoting; m is
 // overwritten.
 double determinant6(double* m)
 {
     double det = 1.0;
     for (int k = 0; k < 6; ++k) {
-        int pivot = k;
-        for (int r = k + 1; r < 6; ++r)
-            if (std::fabs(m[6 * r + k]) > std::fabs(m[6 * pivot + k]))
-                pivot = r;
+        const int pivot = pivotRow(m, k);
         if (m[6 * pivot + k] == 0.0)
             return 0.0;
         if (pivot != k) {
@@ -120,10 +127,7 @@ bool solveTransposed(double const* x, double* rhs)
         for (int c = 0; c < 6; ++c)
             m[6 * r + c] = x[6 * c + r];
     for (int k = 0; k < 6; ++k) {
-        int pivot = k;
-        for (int r = k + 1; r < 6; ++r)
-            if (std::fabs(m[6 * r + k]) > std::fabs(m[6 * pivot + k]))
-                pivot = r;
+        const int pivot = pivotRow(m, k);
         if (m[6 * pivot + k] == 0.0)
             return false;
         std::swap_ranges(m + 6 * k, m + 6 * k + 6, m + 6 * pivot);

@@ -58,6 +58,18 @@ protected:
     void click(char const* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
     QString statusText() { return window.statusBar()->currentMessage(); }
 
+    // "Compute stability remotely" against a server on this machine's port: the run ends without a box.
+    void computeRemotelyWithoutABox(int port)
+    {
+        field("server")->setText("127.0.0.1");
+        field("port")->setText(QString::number(port));
+        ModalBoxCatcher catcher;
+        click("computeRemoteButton");
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_TRUE(catcher.boxes().empty());
+        EXPECT_EQ(statusText(), "Computations finished");
+    }
+
     // The mesh size through the form, as a user sets it.
     void useMesh(int hDiv, int vDiv)
     {
@@ -470,14 +482,7 @@ TEST_F(ComputationControlsTest, RemoteResultsAreStoredWithoutABox)
     for (size_t index = 0; index < results.size(); ++index)
         results[index] = index % 5 == 0 ? -1.0 : 1.0 + index;
     LoopbackServer server(LoopbackServer::FULL_REPLY, results, 12.5);
-    field("server")->setText("127.0.0.1");
-    field("port")->setText(QString::number(server.getPort()));
-
-    ModalBoxCatcher catcher;
-    click("computeRemoteButton");
-    ASSERT_TRUE(waitForEnd());
-    EXPECT_TRUE(catcher.boxes().empty());
-    EXPECT_EQ(statusText(), "Computations finished");
+    ASSERT_NO_FATAL_FAILURE(computeRemotelyWithoutABox(server.getPort()));
     // The server's time and the transfer's share of the full time.
     EXPECT_TRUE(field("compTime")->text().startsWith("12.5 + ")) << field("compTime")->text().toStdString();
     for (size_t index = 0; index < results.size(); ++index) {
@@ -496,14 +501,7 @@ TEST_F(ComputationControlsTest, TheServerProgramComputesWhatALocalComputationDoe
     useMesh(12, 12);
     ServerProcess server;
     ASSERT_TRUE(server.isListening());
-    field("server")->setText("127.0.0.1");
-    field("port")->setText(QString::number(server.getPort()));
-
-    ModalBoxCatcher catcher;
-    click("computeRemoteButton");
-    ASSERT_TRUE(waitForEnd());
-    EXPECT_TRUE(catcher.boxes().empty());
-    EXPECT_EQ(statusText(), "Computations finished");
+    ASSERT_NO_FATAL_FAILURE(computeRemotelyWithoutABox(server.getPort()));
 
     SolutionSet local;
     double rod[19];
