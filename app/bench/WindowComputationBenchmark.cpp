@@ -3,9 +3,10 @@
 // computation (the same pool in index order into a plain array), on the default 100 x 100 mesh of the
 // mu1-mu2 parametrization with default options and the same number of threads. The two should take
 // the same time: ordering the points and storing them as they come cost next to nothing.
-// Also the stop latency of the window's computation on a rod stiff in torsion (k3 = 1.2e6, the
-// integrating method: seconds per point), every worker inside a point when the stop comes: the time from
-// finish() to the end of wait().
+// Also the stop latency of the window's computation on a rod stiff in torsion (k3 = 1.2e6: seconds per
+// point with either method), every worker inside a point when the stop comes: the time from finish() to
+// the end of wait(). The stop comes at several moments of a point, so that it meets every phase of the
+// certified method (propagation, then the search for the first root).
 #include "ComputeThread.h"
 #include "ParallelCriticalLengths.h"
 #include "SolutionSet.h"
@@ -74,16 +75,17 @@ void useStiffRod(SolutionSet& solutionSet)
     solutionSet.computeData();
 }
 
+// Arguments: threads, method (0 certified, 1 integrating), milliseconds from the start to the stop.
 void stopLatencyOnStiffRod(benchmark::State& state)
 {
     SolutionSet solutionSet;
     useStiffRod(solutionSet);
     for (auto _ : state) {
         ComputeThread thread(&solutionSet, 0, true, OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
-        thread.setMethod(CriticalLengthMethod::INTEGRATE);
+        thread.setMethod(state.range(1) == 0 ? CriticalLengthMethod::CERTIFIED : CriticalLengthMethod::INTEGRATE);
         thread.setThreads(static_cast<int>(state.range(0)));
         thread.start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(2)));
         const auto stopAsked = std::chrono::steady_clock::now();
         thread.finish();
         thread.wait();
@@ -96,10 +98,19 @@ void threadCounts(benchmark::internal::Benchmark* benchmark)
     benchmark->ArgName("threads")->Arg(1)->Arg(static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+void stopCases(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"threads", "method", "after_ms"});
+    for (int threads : {1, static_cast<int>(std::thread::hardware_concurrency())})
+        for (int method : {0, 1})
+            for (int after : {300, 1100, 2300})
+                benchmark->Args({threads, method, after});
+}
+
 } // namespace
 
 BENCHMARK(windowComputation)->Apply(threadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(batchComputation)->Apply(threadCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(stopLatencyOnStiffRod)->Apply(threadCounts)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(stopLatencyOnStiffRod)->Apply(stopCases)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

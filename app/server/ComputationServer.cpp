@@ -1,6 +1,7 @@
 #include "ComputationServer.h"
 
 #include "ClientConnection.h"
+#include "ShutdownSignal.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -69,7 +70,7 @@ void ComputationServer::serve(int shutdownDescriptor)
 {
     for (;;) {
         pollfd entries[2] = {{listener, POLLIN, 0}, {shutdownDescriptor, POLLIN, 0}};
-        const int ready = poll(entries, 2, REAP_INTERVAL_MS);
+        const int ready = ShutdownSignal::poll(entries, 2, REAP_INTERVAL_MS);
         if (ready < 0 && errno != EINTR)
             break;
         if (entries[1].revents != 0)

@@ -1,6 +1,7 @@
 #include "ShutdownSignal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,9 @@
 
 namespace {
 int pipeEnds[2] = {-1, -1};
+// The installing thread's signal mask before the stop signals were blocked; valid once blocked is set.
+sigset_t deliverableMask;
+bool blocked = false;
 
 // Only async-signal-safe work: one write, errno kept for the interrupted code.
 void onStopSignal(int)
@@ -32,11 +36,26 @@ bool ShutdownSignal::install()
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0
-           && sigaction(SIGPIPE, &ignore, nullptr) == 0;
+    if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0
+        || sigaction(SIGPIPE, &ignore, nullptr) != 0)
+        return false;
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    blocked = pthread_sigmask(SIG_BLOCK, &stopSignals, &deliverableMask) == 0;
+    return blocked;
 }
 
 int ShutdownSignal::descriptor()
 {
     return pipeEnds[0];
+}
+
+int ShutdownSignal::poll(pollfd* entries, nfds_t count, int timeoutMs)
+{
+    if (!blocked)
+        return ::poll(entries, count, timeoutMs);
+    const timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    return ppoll(entries, count, timeoutMs < 0 ? nullptr : &timeout, &deliverableMask);
 }

@@ -35,6 +35,13 @@ int serveClients(ServerCommandLine const& commandLine, RequestComputation const&
 
 int main(int argc, char** argv)
 {
+    // Every rank: a launcher passes a stop signal on to every process, and the other ranks must live on
+    // until rank 0 has ended the computation and sends them the shutdown. Installed before MPI starts its
+    // threads, so that they inherit the blocked stop signals too.
+    if (!ShutdownSignal::install()) {
+        std::cerr << "quelmar-server: cannot install the signal handlers" << std::endl;
+        return 1;
+    }
     MpiSession session(argc, argv);
     const bool speaks = session.rank() == 0;
     // Every process has the same command line, so they all take the same way out of a usage error or help.
@@ -48,12 +55,6 @@ int main(int argc, char** argv)
         if (speaks)
             std::cout << ServerCommandLine::HELP << std::endl;
         return 0;
-    }
-    // Every rank: a launcher passes a stop signal on to every process, and the other ranks must live on
-    // until rank 0 has ended the computation and sends them the shutdown.
-    if (!ShutdownSignal::install()) {
-        std::cerr << "quelmar-server: cannot install the signal handlers" << std::endl;
-        return 1;
     }
     const RequestComputation computation(MpiSession::threadsPerProcess(commandLine.getThreads(), session.sizeOnHost()));
     if (!speaks)

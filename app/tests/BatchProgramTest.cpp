@@ -137,12 +137,18 @@ TEST(BatchProgramTest, InterruptedRunsLeaveNothingBehind)
                   lengths.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        // The temporaries exist from before the computation starts.
-        for (int wait = 0; wait < 1000 && !hasTemporary(folder); ++wait)
+        // The temporaries exist from before the computation starts. Building the mesh comes first and
+        // takes seconds in a sanitizer build on a busy machine: the wait ends on the temporary or on
+        // the program's end, and its bound only guards against a hang.
+        int status = 0;
+        pid_t ended = 0;
+        for (int wait = 0; wait < 30000 && ended == 0 && !hasTemporary(folder); ++wait) {
             usleep(10000);
+            ended = waitpid(child, &status, WNOHANG);
+        }
+        ASSERT_EQ(ended, 0) << "the program ended before it was interrupted, status " << status;
         EXPECT_TRUE(hasTemporary(folder));
         kill(child, signal);
-        int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
         EXPECT_EQ(folder.names(), std::vector<std::string>{"input.txt"});

@@ -217,15 +217,21 @@ void runToEnd(ComputeThread& thread)
     ASSERT_TRUE(end.wait(RUN_LIMIT_MS));
 }
 
-// Connects with a request of the default rod on a 700 x 700 mesh (a computation of many seconds on
-// every core; the server looks at its client every quarter second) and reads its acknowledgment.
+// Connects with a request of the default hyperboloid rod made stiff in torsion (k3 = 1.2e6) on a
+// 20 x 20 mesh, and reads its acknowledgment. Each node of that rod takes the certified method minutes,
+// while the mesh is built at once on every process: the computation, not the building of the mesh,
+// is what a cancel or stop meets, whatever the build (a sanitizer's is many times slower).
 int startLongComputation(int port)
 {
     SolutionSet solutionSet;
-    RequestFields fields = fieldsOf(solutionSet);
-    fields.mesh[0] = fields.mesh[1] = 700;
+    setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 20);
+    mathora::Matrix3<double> k = solutionSet.getK();
+    k[2][2] = 1.2e6;
+    mathora::Vector3<double> uHat = solutionSet.getUHat();
+    mathora::Vector3<double> vHat = solutionSet.getVHat();
+    EXPECT_FALSE(SolutionSet::isError(solutionSet.updateParameters(k, uHat, vHat).first));
     const int descriptor = connectTo(port);
-    EXPECT_TRUE(sendAll(descriptor, fields.bytes()));
+    EXPECT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
     const std::vector<unsigned char> acknowledgment = receiveUpTo(descriptor, 4);
     EXPECT_EQ(acknowledgment, (std::vector<unsigned char>{1, 0, 0, 0}));
     return descriptor;

@@ -543,7 +543,8 @@ void CertifiedCriticalLength::propagateTaylor(double const* from, double t, doub
     const double h = t / substeps;
     double current[N * COLUMNS], term[N * COLUMNS], next[N * COLUMNS];
     std::copy(from, from + N * COLUMNS, current);
-    for (int step = 0; step < substeps; ++step) {
+    // A stiff system takes many substeps over a long bracket: a stop ends them (out is then unfinished).
+    for (int step = 0; step < substeps && !stopRequested(); ++step) {
         std::copy(current, current + N * COLUMNS, term);
         std::copy(current, current + N * COLUMNS, out);
         // Terms shrink at least by 1/4 each: 30 terms go far below rounding.
@@ -560,6 +561,11 @@ void CertifiedCriticalLength::propagateTaylor(double const* from, double t, doub
         }
         std::copy(out, out + N * COLUMNS, current);
     }
+}
+
+bool CertifiedCriticalLength::stopRequested() const
+{
+    return stop && stop->load(std::memory_order_relaxed);
 }
 
 void CertifiedCriticalLength::advance(Frame const& from, double t, int level, Frame& out) const
@@ -614,7 +620,7 @@ double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi
 {
     const double fractions[] = {0.375, 0.625, 0.25, 0.75};
     Frame middle;
-    for (int iteration = 0; iteration < 400; ++iteration) {
+    for (int iteration = 0; iteration < 400 && !stopRequested(); ++iteration) {
         const double width = hi.s - lo.s;
         // Narrow a single root's bracket first, so that a short Taylor polynomial covers it.
         const bool single = countHi == 1 && lo.detX != 0.0 && signOf(lo.detX) != signOf(hi.detX);
@@ -709,7 +715,7 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
     int level = START_LEVEL;
     double lastExponential[N * N];
     for (long steps = 0;; ++steps) {
-        if (stop && stop->load(std::memory_order_relaxed)) {
+        if (stopRequested()) {
             end = CriticalLengthEnd::STOPPED;
             return -1.0;
         }
@@ -753,6 +759,11 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
         const int n = count(next);
         if (n > 0 || (n < 0 && atEnd)) {
             const double root = firstRootInSegment(frames, n);
+            // A search cut short by a stop ends on frames it did not finish: its answer means nothing.
+            if (stopRequested()) {
+                end = CriticalLengthEnd::STOPPED;
+                return -1.0;
+            }
             if (root >= 0.0)
                 return root;
         }

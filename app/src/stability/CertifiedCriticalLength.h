@@ -23,8 +23,8 @@ public:
     // (a huge ||A||) would need millions. A node over the bound gets -1 and ends as OVER_WORK_BOUND.
     static const long MAX_STEPS = 100000;
 
-    // params: the 21-value parameter block of one helix. stop: checked at every step; when it reads true
-    // the computation ends at once with -1 and STOPPED. May be null.
+    // params: the 21-value parameter block of one helix. stop: checked at every step and every substep of
+    // the root search; when it reads true the computation ends at once with -1 and STOPPED. May be null.
     CertifiedCriticalLength(double const* params, double zeroMargin, double maxLength, double maxDet,
                             std::atomic<bool> const* stop);
 
@@ -74,6 +74,7 @@ private:
     // or for level -1 by the Taylor series in substeps.
     void advance(Frame const& from, double t, int level, Frame& out) const;
     void propagateTaylor(double const* from, double t, double* out) const;
+    bool stopRequested() const;
 
     // Keeps the first, every second and the last frame of a full segment; returns their number.
     int thinSegment(int frames);
