@@ -88,7 +88,10 @@ TEST(AxesRenderingTest, AnAxisSeenEndOnShowsNoLabels)
     EXPECT_EQ(differingPixels(endOnTitled, endOnUntitled), 0);
     EXPECT_GT(differingPixels(obliqueTitled, obliqueUntitled), 20);
     // The other two axes are drawn with their labels all the same.
-    QImage const nothing = renderOffscreen(new SoSeparator, IMAGE_SIZE, "axes-nothing");
+    SoSeparator* empty = new SoSeparator;
+    empty->ref();
+    QImage const nothing = renderOffscreen(empty, IMAGE_SIZE, "axes-nothing");
+    empty->unref();
     EXPECT_GT(differingPixels(endOnUntitled, nothing), 200);
 }
 
