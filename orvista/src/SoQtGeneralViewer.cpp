@@ -320,6 +320,12 @@ void SoQtGeneralViewer::actualRedraw()
     auto const start = std::chrono::steady_clock::now();
     SoQtExaminerViewer::actualRedraw();
     lastRedrawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++redrawCount;
+}
+
+long SoQtGeneralViewer::getRedrawCount() const
+{
+    return redrawCount;
 }
 
 void SoQtGeneralViewer::sizeChanged(SbVec2s const& size)

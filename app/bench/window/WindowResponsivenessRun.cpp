@@ -6,7 +6,9 @@
 #include "NodeClasses.h"
 #include "QuelmarWindow.h"
 #include "SoSolutionSetScene.h"
+#include "SoSolutionSet.h"
 #include "SolutionSetDialog.h"
+#include "SolutionSetMesh.h"
 
 #include <orvista/OffscreenGLContext.h>
 #include <orvista/SoQtGeneralViewer.h>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,10 @@ namespace {
 int const MESH_DIVISIONS = 1000;
 int const PROBE_PERIOD_MS = 10;
 int const REPEATS = 5;
+int const USER_INPUT_PERIOD_MS = 50;
+int const AFTER_END_MS = 1500;
+// Far beyond the window's quiet period before a full frame.
+int const FULL_FRAME_LIMIT_MS = 10000;
 
 class MeasuredWindow : public QuelmarWindow
 {
@@ -89,16 +96,52 @@ void measureRefreshParts(SolutionSetDialog& dialog)
                 clock.nsecsElapsed() / 1e6 / REPEATS, dialog.getViewer()->getLastRedrawSeconds() * 1e3);
 }
 
-void measureComputation(MeasuredWindow& window, int seconds)
+// Key presses on the main window every period while the window waits for its computation's end
+// and a while after: a user still at work, for whom the window puts off drawing very large
+// surfaces in full.
+void stopActingUser(MeasuredWindow& window, int afterEndMs)
+{
+    auto act = [&] {
+        QTest::keyClick(&window, Qt::Key_Shift);
+        QTest::qWait(USER_INPUT_PERIOD_MS);
+    };
+    while (window.computeThread != nullptr)
+        act();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < afterEndMs)
+        act();
+}
+
+// The input latency during a computation of the given seconds, then over its end (Stop, the final
+// recolouring and redraw) with a user still at work, and the cost of the full frame that follows
+// once the user has left the window idle.
+void measureComputation(MeasuredWindow& window, SolutionSetDialog& dialog, int seconds)
 {
     LatencyProbe probe(PROBE_PERIOD_MS);
     window.click("computeButton");
     probe.start();
     QTest::qWait(seconds * 1000);
     probe.stop();
-    window.click("stopButton");
-    waitUntil([&] { return window.computeThread == nullptr; });
     print("input latency during the computation", probe.summary());
+
+    probe.start();
+    QTimer::singleShot(0, &window, [&] { window.click("stopButton"); });
+    stopActingUser(window, AFTER_END_MS);
+    probe.stop();
+    print("input latency over the end, user at work", probe.summary());
+
+    SoQtGeneralViewer* viewer = dialog.getViewer();
+    SolutionSetMesh const* mesh = dialog.getSolutionSetScene()->getSolutionSet()->getSolutionSetMesh();
+    QElapsedTimer idle;
+    idle.start();
+    waitUntil([&] { return !mesh->isDraft() || idle.elapsed() > FULL_FRAME_LIMIT_MS; });
+    if (mesh->isDraft()) {
+        std::printf("%-44s\n", "full frame once idle: none, still a draft");
+        return;
+    }
+    QTest::qWait(AFTER_END_MS);
+    std::printf("%-44s %8.1f ms\n", "full frame once idle (redraw)", viewer->getLastRedrawSeconds() * 1e3);
 }
 
 } // namespace
@@ -120,7 +163,7 @@ int main(int argc, char** argv)
 
     measureRegeneration(window, MESH_DIVISIONS, "regeneration 100 -> 1000");
     measureRefreshParts(*dialog);
-    measureComputation(window, seconds);
+    measureComputation(window, *dialog, seconds);
     measureRegeneration(window, MESH_DIVISIONS - 1, "regeneration 1000 -> 999");
     return 0;
 }

@@ -197,6 +197,7 @@ void QuelmarWindow::updateDialogs(bool solSetRegenerated)
             continue;
         if (solSetRegenerated) {
             scene->update();
+            dialog->drawDraftUntilIdle();
         } else {
             scene->updateMaterial(static_cast<SolutionSet::DataField>(scene->getMaterialDataField()));
             scene->updateAdditionals();
@@ -528,9 +529,9 @@ void QuelmarWindow::startCompiutation()
 
 void QuelmarWindow::updateComputationStatus()
 {
-    for (SolutionSetDialog* dialog : solutionSetDialogs)
-        dialog->followComputation();
     if (computeThread != nullptr) {
+        for (SolutionSetDialog* dialog : solutionSetDialogs)
+            dialog->followComputation();
         ui->compTimeLineEdit->setText(
             ComputationStatusText::elapsedTimeText(computeThread->getComputationTime(), computeThread->getFullTime()));
         QString const stateText = ComputationStatusText::stateText(computeThread->getState(),
@@ -556,6 +557,8 @@ void QuelmarWindow::computationStopped()
     if (computeThread == nullptr)
         return;
     ui->compTimeLineEdit->setText(FieldText::formatGeneral(computeThread->getFullTime()));
+    // A poll still due would follow a computation that has ended, and leave its viewers drafts.
+    statusTimer.stop();
     statusInterval = 0;
     QString const failure = ComputationStatusText::resultText(computeThread->getResult());
     if (!failure.isEmpty())
