@@ -522,6 +522,10 @@ void QuelmarWindow::startCompiutation()
     // finished() is emitted on the worker's thread; the connection queues it to this one.
     connect(computeThread.get(), &QThread::finished, this, &QuelmarWindow::computationStopped);
     computeThread->start(QThread::InheritPriority);
+    // Viewers that follow the run are drafts from its start: a full frame still waiting for the
+    // window to be idle would otherwise come, at its full cost, while the run takes every core.
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        dialog->followComputation();
     computationProgress->start(PROGRESS_TITLE);
     statusInterval = STATUS_POLL_MS;
     statusTimer.start(STATUS_POLL_MS);

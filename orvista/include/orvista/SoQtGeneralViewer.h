@@ -99,8 +99,9 @@ public:
 
 protected:
     void sizeChanged(SbVec2s const& size) override;
-    // Times each redraw.
-    void actualRedraw() override;
+    // Times each redraw, the buffer swap included: with a software OpenGL most of a frame's cost
+    // may lie there, where the rendering is finished.
+    void redraw() override;
 
 private:
     typedef std::map<EventCB*, void*> EventCallbackMap;
