@@ -139,17 +139,22 @@ void measureRefreshParts(SolutionSetDialog& dialog)
                 clock.nsecsElapsed() / 1e6 / REPEATS, dialog.getViewer()->getLastRedrawSeconds() * 1e3);
 }
 
-// The input latency during a computation of the given seconds, then over its end (Stop, the final
-// recolouring and redraw) with a user still at work, and the cost of the full frame that follows
-// once the user has left the window idle.
+// The input latency during a computation for the given seconds (or until it ends by itself, which
+// is then said: its end, with no user at work, falls into that window), then over its end (Stop,
+// the final recolouring and redraw) with a user still at work, and the cost of the full frame that
+// follows once the user has left the window idle.
 void measureComputation(MeasuredWindow& window, SolutionSetDialog& dialog, int seconds)
 {
     LatencyProbe probe(PROBE_PERIOD_MS);
     window.click("computeButton");
     probe.start();
-    QTest::qWait(seconds * 1000);
+    QElapsedTimer clock;
+    clock.start();
+    waitUntil([&] { return window.computeThread == nullptr || clock.elapsed() >= seconds * 1000; });
     probe.stop();
-    print("input latency during the computation", probe.summary());
+    print(window.computeThread == nullptr ? "input latency during the computation (ended)"
+                                          : "input latency during the computation",
+          probe.summary());
 
     probe.start();
     QTimer::singleShot(0, &window, [&] { window.click("stopButton"); });
@@ -168,7 +173,7 @@ int main(int argc, char** argv)
     SoQt::init(argc, argv, "WindowResponsivenessRun");
     OffscreenGLContext::install();
     registerNodeClasses();
-    int const seconds = argc > 1 ? std::atoi(argv[1]) : 15;
+    int const seconds = argc > 1 ? std::atoi(argv[1]) : 8;
 
     MeasuredWindow window;
     window.show();
