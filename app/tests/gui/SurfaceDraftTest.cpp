@@ -7,6 +7,7 @@
 #include "SolutionSetDialog.h"
 #include "SolutionSetMesh.h"
 
+#include "WindowImage.h"
 #include "WindowProbe.h"
 
 #include <orvista/SoQtGeneralViewer.h>
@@ -14,12 +15,14 @@
 #include <Inventor/actions/SoGLRenderAction.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -84,6 +87,15 @@ protected:
         dialog->endComputation();
         dialog->getSolutionSetScene()->updateMaterial(SolutionSet::CRITICAL_LENGTH);
     }
+    // With QUELMAR_TEST_IMAGE_DIR set, keeps the viewer window as it is drawn now for a look.
+    void keepWindowImage(QString const& name)
+    {
+        if (char const* directory = std::getenv("QUELMAR_TEST_IMAGE_DIR")) {
+            QCoreApplication::processEvents();
+            dialog->getViewer()->render();
+            windowImage(dialog, dialog->getViewer()).save(QDir(directory).filePath(name + ".png"));
+        }
+    }
     bool drawnInFull()
     {
         return waitUntil([this] { return !draws.empty() && !draws.back(); }, FRAME_LIMIT_MS);
@@ -127,7 +139,9 @@ TEST_F(SurfaceDraftTest, RefreshesDuringAComputationDrawADraftAndItsEndIsDrawnIn
     endComputation();
     EXPECT_TRUE(mesh()->isDraft());
     EXPECT_LT(triangles(), fullTriangles / 10);
+    keepWindowImage("window-end-of-run-draft");
     ASSERT_TRUE(drawnInFull());
+    keepWindowImage("window-end-of-run-full");
     EXPECT_TRUE(draws.front()) << "the first frame after the end is a draft";
     EXPECT_EQ(triangles(), fullTriangles);
     EXPECT_TRUE(samePixels(before, surface("surface-after-computation")));
