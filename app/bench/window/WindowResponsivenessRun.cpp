@@ -135,7 +135,7 @@ void measureRefreshParts(SolutionSetDialog& dialog)
     clock.restart();
     for (int k = 0; k < REPEATS; ++k)
         dialog.getViewer()->render();
-    std::printf("%-44s %8.1f ms (of which the scene's redraw %.1f ms)\n", "render of the viewer",
+    std::printf("%-44s %8.1f ms (the viewer's last redraw %.1f ms)\n", "render of the viewer",
                 clock.nsecsElapsed() / 1e6 / REPEATS, dialog.getViewer()->getLastRedrawSeconds() * 1e3);
 }
 
