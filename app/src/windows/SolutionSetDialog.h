@@ -58,7 +58,7 @@ public:
     // recolours the nodes whose value arrived since the last call, paced so that recolouring and
     // redrawing a large surface take a small share of the GUI thread's time. The pace counts the
     // redraw that shows each refresh, so no refresh is made before the last one was drawn.
-    // The surface is drawn as a draft (see Mesh::setDraft) from the first refresh on, until
+    // The surface is drawn as a draft (see Mesh::setDraft) from the first call on, until
     // endComputation.
     void followComputation();
     // Called when a stability computation has ended, before the final full recolour: a surface
