@@ -42,3 +42,54 @@ TEST(RefreshPaceTest, EachRefreshSetsThePaceAnew)
     EXPECT_FALSE(pace.isDue(9.8));
     EXPECT_TRUE(pace.isDue(9.9 + 1e-9));
 }
+
+TEST(RefreshPaceTest, ARefreshDrawnLaterCountsItsDrawingAndNoneIsDueBeforeThat)
+{
+    struct Case
+    {
+        char const* what;
+        double workCost;
+        double drawingCost;
+        double notDueBefore; // seconds after the refresh at t = 100, at share 5 %
+    };
+    Case const cases[] = {
+        {"a cheap draft drawn after a cheap recolouring", 0.002, 0.015, 0.323},
+        {"a costly full frame", 0.002, 0.5, 9.538},
+        {"a free drawing leaves the work's own pace", 0.01, 0.0, 0.19},
+        {"negative costs count as free", -1.0, -1.0, 0.0},
+    };
+    for (Case const& c : cases) {
+        RefreshPace pace(0.05);
+        pace.refreshedBeforeDrawing(100.0, c.workCost);
+        EXPECT_TRUE(pace.isWaitingForDrawing()) << c.what;
+        EXPECT_FALSE(pace.isDue(1e9)) << c.what << ": nothing is due before the drawing";
+        pace.drawn(c.drawingCost);
+        EXPECT_FALSE(pace.isWaitingForDrawing()) << c.what;
+        EXPECT_TRUE(pace.isDue(100.0 + c.notDueBefore + 1e-9)) << c.what;
+        if (c.notDueBefore > 0.0) {
+            EXPECT_FALSE(pace.isDue(100.0 + c.notDueBefore * 0.999)) << c.what;
+        }
+    }
+}
+
+TEST(RefreshPaceTest, ADrawingWithoutARefreshWaitingForItChangesNothing)
+{
+    RefreshPace pace(0.05);
+    pace.refreshed(0.0, 0.01);
+    pace.drawn(100.0);
+    EXPECT_TRUE(pace.isDue(0.19 + 1e-9));
+}
+
+TEST(RefreshPaceTest, ARestartMakesTheNextRefreshDueAtOnce)
+{
+    RefreshPace waiting(0.05);
+    waiting.refreshedBeforeDrawing(10.0, 1.0);
+    waiting.restart();
+    EXPECT_TRUE(waiting.isDue(0.0));
+    EXPECT_FALSE(waiting.isWaitingForDrawing());
+
+    RefreshPace paced(0.05);
+    paced.refreshed(10.0, 1.0);
+    paced.restart();
+    EXPECT_TRUE(paced.isDue(10.0));
+}

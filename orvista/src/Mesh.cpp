@@ -203,7 +203,12 @@ void Mesh::setDraftVertexLimit(int limit)
 
 int Mesh::getDrawStride() const
 {
-    if (!draft || !isValid())
+    return draft ? getDraftStride() : 1;
+}
+
+int Mesh::getDraftStride() const
+{
+    if (!isValid())
         return 1;
     auto drawnVertices = [this](int stride) {
         return strideIndices(height, stride).size() * strideIndices(width, stride).size();

@@ -315,11 +315,17 @@ double SoQtGeneralViewer::getLastRedrawSeconds() const
     return lastRedrawSeconds;
 }
 
-void SoQtGeneralViewer::actualRedraw()
+void SoQtGeneralViewer::redraw()
 {
     auto const start = std::chrono::steady_clock::now();
-    SoQtExaminerViewer::actualRedraw();
+    SoQtExaminerViewer::redraw();
     lastRedrawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++redrawCount;
+}
+
+long SoQtGeneralViewer::getRedrawCount() const
+{
+    return redrawCount;
 }
 
 void SoQtGeneralViewer::sizeChanged(SbVec2s const& size)

@@ -112,6 +112,7 @@ TEST(MeshDraftTest, TheDraftKeepsTheStrideThatFitsTheLimitAndCountsItsTriangles)
         GridMesh mesh(ROWS, COLUMNS, ripples);
         mesh.setDraftVertexLimit(c.vertexLimit);
         EXPECT_EQ(mesh.getDrawStride(), 1);
+        EXPECT_EQ(mesh.getDraftStride(), c.stride);
         EXPECT_EQ(mesh.getPrimitiveCount(), 49 * 78);
         mesh.setDraft(true);
         EXPECT_EQ(mesh.getDrawStride(), c.stride);

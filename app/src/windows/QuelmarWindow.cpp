@@ -197,6 +197,7 @@ void QuelmarWindow::updateDialogs(bool solSetRegenerated)
             continue;
         if (solSetRegenerated) {
             scene->update();
+            dialog->drawDraftUntilIdle();
         } else {
             scene->updateMaterial(static_cast<SolutionSet::DataField>(scene->getMaterialDataField()));
             scene->updateAdditionals();
@@ -521,6 +522,10 @@ void QuelmarWindow::startCompiutation()
     // finished() is emitted on the worker's thread; the connection queues it to this one.
     connect(computeThread.get(), &QThread::finished, this, &QuelmarWindow::computationStopped);
     computeThread->start(QThread::InheritPriority);
+    // Viewers that follow the run are drafts from its start: a full frame still waiting for the
+    // window to be idle would otherwise come, at its full cost, while the run takes every core.
+    for (SolutionSetDialog* dialog : solutionSetDialogs)
+        dialog->followComputation();
     computationProgress->start(PROGRESS_TITLE);
     statusInterval = STATUS_POLL_MS;
     statusTimer.start(STATUS_POLL_MS);
@@ -528,9 +533,9 @@ void QuelmarWindow::startCompiutation()
 
 void QuelmarWindow::updateComputationStatus()
 {
-    for (SolutionSetDialog* dialog : solutionSetDialogs)
-        dialog->followComputation();
     if (computeThread != nullptr) {
+        for (SolutionSetDialog* dialog : solutionSetDialogs)
+            dialog->followComputation();
         ui->compTimeLineEdit->setText(
             ComputationStatusText::elapsedTimeText(computeThread->getComputationTime(), computeThread->getFullTime()));
         QString const stateText = ComputationStatusText::stateText(computeThread->getState(),
@@ -556,6 +561,8 @@ void QuelmarWindow::computationStopped()
     if (computeThread == nullptr)
         return;
     ui->compTimeLineEdit->setText(FieldText::formatGeneral(computeThread->getFullTime()));
+    // A poll still due would follow a computation that has ended, and leave its viewers drafts.
+    statusTimer.stop();
     statusInterval = 0;
     QString const failure = ComputationStatusText::resultText(computeThread->getResult());
     if (!failure.isEmpty())

@@ -117,7 +117,7 @@ QString readTextResource(char const* path)
 
 SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
     : SoQtGeneralViewerDialog(parent), ui(new Ui_SolutionSetDialog), solutionSet(solutionSet), signalMapper(nullptr),
-      computationRefresh(COMPUTATION_REFRESH_SHARE)
+      computationRefresh(COMPUTATION_REFRESH_SHARE), fullFrameWait(FULL_FRAME_QUIET_MS)
 {
     refreshClock.start();
     ui->setupUi(this);
@@ -136,6 +136,7 @@ SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
     viewer->addPostEventProcessCB(&followBackground, this);
     viewer->addStartCallback(&startInteraction, this);
     viewer->addFinishCallback(&finishInteraction, this);
+    connect(&fullFrameWait, &IdleWait::idle, this, &SolutionSetDialog::updateDraft);
 }
 
 SolutionSetDialog::~SolutionSetDialog()
@@ -166,12 +167,14 @@ void SolutionSetDialog::startInteraction(void* dialog, SoQtViewer*)
 void SolutionSetDialog::finishInteraction(void* dialog, SoQtViewer*)
 {
     static_cast<SolutionSetDialog*>(dialog)->interacting = false;
+    // The still frame after a move is drawn in full, as the user expects to see what they moved.
+    static_cast<SolutionSetDialog*>(dialog)->fullFrameWait.cancel();
     static_cast<SolutionSetDialog*>(dialog)->updateDraft();
 }
 
 void SolutionSetDialog::updateDraft()
 {
-    scene->setDraft(interacting || followingComputation);
+    scene->setDraft(interacting || followingComputation || fullFrameWait.isWaiting());
 }
 
 SoQtGeneralViewer* SolutionSetDialog::getViewer() const
@@ -331,19 +334,51 @@ void SolutionSetDialog::updateCoords()
 
 void SolutionSetDialog::followComputation()
 {
-    double const now = refreshClock.nsecsElapsed() / 1e9;
-    if (scene->getMaterialDataField() != SolutionSet::CRITICAL_LENGTH || !computationRefresh.isDue(now))
+    if (scene->getMaterialDataField() != SolutionSet::CRITICAL_LENGTH)
+        return;
+    countRefreshDrawing();
+    double const now = clockSeconds();
+    if (!computationRefresh.isDue(now))
         return;
     followingComputation = true;
     updateDraft();
-    // The redraw of this refresh comes later; the last one done stands for its cost.
-    if (scene->updateChangedMaterial() > 0)
-        computationRefresh.refreshed(now, refreshClock.nsecsElapsed() / 1e9 - now + viewer->getLastRedrawSeconds());
+    if (scene->updateChangedMaterial() > 0) {
+        // The redraw that shows this refresh comes later, from the event loop: its cost is counted
+        // once it is done, so that the pace follows the draft actually drawn.
+        redrawsBeforeRefresh = viewer->getRedrawCount();
+        computationRefresh.refreshedBeforeDrawing(now, clockSeconds() - now);
+    }
+}
+
+void SolutionSetDialog::countRefreshDrawing()
+{
+    if (computationRefresh.isWaitingForDrawing() && viewer->getRedrawCount() != redrawsBeforeRefresh)
+        computationRefresh.drawn(viewer->getLastRedrawSeconds());
+}
+
+double SolutionSetDialog::clockSeconds() const
+{
+    return refreshClock.nsecsElapsed() / 1e9;
 }
 
 void SolutionSetDialog::endComputation()
 {
+    bool const followed = followingComputation;
     followingComputation = false;
+    computationRefresh.restart();
+    if (followed)
+        drawDraftUntilIdle();
+    else
+        updateDraft();
+}
+
+void SolutionSetDialog::drawDraftUntilIdle()
+{
+    SolutionSetMesh const* mesh = scene->getSolutionSet() ? scene->getSolutionSet()->getSolutionSetMesh() : nullptr;
+    if (mesh && mesh->getDraftStride() > 1)
+        fullFrameWait.start();
+    else
+        fullFrameWait.cancel();
     updateDraft();
 }
 

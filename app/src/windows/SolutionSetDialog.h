@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IdleWait.h"
 #include "RefreshPace.h"
 #include "SolutionSet.h"
 #include "SolutionSetPicks.h"
@@ -55,13 +56,21 @@ public:
     int currentColourField();
     // Called while a stability computation runs: when the surface is coloured by critical length,
     // recolours the nodes whose value arrived since the last call, paced so that recolouring and
-    // redrawing a large surface take a small share of the GUI thread's time.
-    // The surface is drawn as a draft (see Mesh::setDraft) from the first refresh on, until
+    // redrawing a large surface take a small share of the GUI thread's time. The pace counts the
+    // redraw that shows each refresh, so no refresh is made before the last one was drawn.
+    // The surface is drawn as a draft (see Mesh::setDraft) from the first call on, until
     // endComputation.
     void followComputation();
-    // Called when a stability computation has ended, before the final full recolour: the surface is
-    // drawn in full again (unless the view is still being moved).
+    // Called when a stability computation has ended, before the final full recolour: a surface
+    // that followed it goes on as a draft until the window is idle (drawDraftUntilIdle).
     void endComputation();
+    // For a change of a very large surface that the user did not ask for at that moment (the end of
+    // a computation, a regeneration): the surface is drawn as a draft until the user has left the
+    // application idle for FULL_FRAME_QUIET_MS, then in full without any action, so that the costly
+    // full redraw does not hold up input given meanwhile. The end of a move of the view also draws
+    // it in full. A surface that a draft draws whole is drawn in full at once.
+    void drawDraftUntilIdle();
+    static constexpr int FULL_FRAME_QUIET_MS = 500;
     // Shows the mesh's axis fields, scales and extents in the coordinates tab (without reacting).
     void updateCoordDataUi();
     // The colour of points without a value (NaN, and values <= 0 under the log scale); recolours.
@@ -110,8 +119,12 @@ private:
     // redraw; the still frame after the move is drawn in full.
     static void startInteraction(void* dialog, SoQtViewer* viewer);
     static void finishInteraction(void* dialog, SoQtViewer* viewer);
-    // Draft while the view moves or a computation's refreshes come in.
+    // Draft while the view moves, a computation's refreshes come in or the full frame waits for
+    // the window to be idle.
     void updateDraft();
+    // Tells the refresh pace what drawing the refresh waiting for it cost, once it was drawn.
+    void countRefreshDrawing();
+    double clockSeconds() const;
     void setupUi();
     void setupCoordsTab();
     void setupColourTab(QString const& sliderStyleSheet);
@@ -145,6 +158,9 @@ private:
     bool interacting = false;
     bool followingComputation = false;
     QElapsedTimer refreshClock;
+    // The viewer's redraw count when the last refresh was made.
+    long redrawsBeforeRefresh = 0;
+    IdleWait fullFrameWait;
 };
 
 Q_DECLARE_METATYPE(SolutionSet::MoveDirection)

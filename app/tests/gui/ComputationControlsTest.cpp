@@ -220,7 +220,8 @@ TEST_F(ComputationControlsTest, PollsShowProgressAndStopEndsTheRun)
 }
 
 // A viewer coloured by critical length draws its (very large) surface as a draft while the run's
-// refreshes come in, and in full once the run has ended.
+// refreshes come in, in full once the window is idle after the run; a poll that comes after the
+// end leaves it so.
 TEST_F(ComputationControlsTest, AViewerDrawsADraftDuringARunAndInFullAfterIt)
 {
     SolutionSetDialog* viewer = window.openSolutionSetViewer();
@@ -232,6 +233,8 @@ TEST_F(ComputationControlsTest, AViewerDrawsADraftDuringARunAndInFullAfterIt)
     startLongRun();
     EXPECT_TRUE(waitUntil([surface] { return surface->isDraft(); }, RUN_LIMIT_MS));
     stopRun();
+    EXPECT_TRUE(waitUntil([surface] { return !surface->isDraft(); }, RUN_LIMIT_MS));
+    window.updateComputationStatus();
     EXPECT_FALSE(surface->isDraft());
 }
 

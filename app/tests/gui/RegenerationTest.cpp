@@ -1,6 +1,7 @@
 // Regenerations of the solution set run off the GUI thread under a busy cursor and end exactly as a
-// regeneration done in place; viewers coloured by critical length follow a computation by
-// recolouring what changed and end with the colours of a full colouring.
+// regeneration done in place, a very large surface drawn as a draft until the window is idle;
+// viewers coloured by critical length follow a computation by recolouring what changed, one
+// refresh per redraw, and end with the colours of a full colouring.
 #include "WindowProbe.h"
 
 #include "ModalBoxCatcher.h"
@@ -257,4 +258,54 @@ TEST_F(RegenerationTest, ViewerFollowingAComputationShowsTheColoursOfAFullColour
     }
     for (int k = 0; k < count; ++k)
         ASSERT_EQ(otherMaterial->diffuseColor[k], otherBefore[k]) << "a viewer coloured otherwise is left alone";
+}
+
+// The first frame after a regeneration of a very large surface is a draft; the full surface follows
+// without any action once the window is idle.
+TEST_F(RegenerationTest, AVeryLargeSurfaceIsFirstDrawnAsADraftAndInFullOnceIdle)
+{
+    SolutionSetDialog* viewer = window.openSolutionSetViewer();
+    meshOf(viewer)->setDraftVertexLimit(100);
+    setMesh(40, 50);
+    clickUpdate();
+    ASSERT_TRUE(window.regenerated());
+    EXPECT_EQ(meshOf(viewer)->getHeight() * meshOf(viewer)->getWidth(), 41 * 51);
+    EXPECT_TRUE(meshOf(viewer)->isDraft());
+    EXPECT_TRUE(waitUntil([&] { return !meshOf(viewer)->isDraft(); }, 30000));
+
+    meshOf(viewer)->setDraftVertexLimit(Mesh::DEFAULT_DRAFT_VERTEX_LIMIT);
+    setMesh(30, 30);
+    clickUpdate();
+    ASSERT_TRUE(window.regenerated());
+    EXPECT_FALSE(meshOf(viewer)->isDraft()) << "a surface that a draft draws whole is drawn in full at once";
+}
+
+// A refresh waits for the redraw of the one before it, whose cost sets its pace: values that arrive
+// before that redraw are shown by the next refresh after it.
+TEST_F(RegenerationTest, ARefreshWaitsForTheRedrawOfTheOneBefore)
+{
+    SolutionSetDialog* viewer = window.openSolutionSetViewer();
+    for (QRadioButton* button : viewer->findChildren<QRadioButton*>())
+        if (button->text() == "critical length")
+            button->click();
+    SolutionSet& set = window.model();
+    SoMaterial* material = surfaceMaterial(viewer, set.getNumPoints());
+    ASSERT_NE(material, nullptr);
+    int const first = 10;
+    int const second = 20;
+    SbColor const unset = material->diffuseColor[first];
+    ASSERT_EQ(material->diffuseColor[second], unset);
+
+    set.setCriticalLength(first, 1.0);
+    viewer->followComputation();
+    EXPECT_NE(material->diffuseColor[first], unset);
+    set.setCriticalLength(second, 1.0);
+    viewer->followComputation();
+    EXPECT_EQ(material->diffuseColor[second], unset) << "refreshed again before the first refresh was drawn";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            viewer->followComputation();
+            return material->diffuseColor[second] != unset;
+        },
+        30000));
 }

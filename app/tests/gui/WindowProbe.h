@@ -37,6 +37,7 @@ public:
     using QuelmarWindow::showParamError;
     using QuelmarWindow::solutionSetDialogs;
     using QuelmarWindow::statusInterval;
+    using QuelmarWindow::updateComputationStatus;
 
     SolutionSet& model() { return solutionSet; }
 

@@ -60,6 +60,8 @@ public:
     static constexpr int DEFAULT_DRAFT_VERTEX_LIMIT = 60000;
     // The k of the rows and columns drawn now: 1 when drawn in full.
     int getDrawStride() const;
+    // The k a draft drawing keeps, draft or not: 1 when a draft would draw the whole mesh.
+    int getDraftStride() const;
     // The indices 0, k, 2k, ... of count rows (or columns), ending with count - 1.
     static std::vector<int> strideIndices(int count, int stride);
     // Emits the triangles of render() as Coin primitives of the shape (for picking and callbacks).

@@ -93,11 +93,15 @@ public:
     // Seconds the last redraw of the viewer took (0 before the first): the cost of showing a
     // change, by which callers can pace their refreshes of large scenes.
     double getLastRedrawSeconds() const;
+    // The number of redraws done so far: a caller that changed the scene knows by it when the
+    // change has been drawn, and getLastRedrawSeconds() is then what drawing it cost.
+    long getRedrawCount() const;
 
 protected:
     void sizeChanged(SbVec2s const& size) override;
-    // Times each redraw.
-    void actualRedraw() override;
+    // Times each redraw, the buffer swap included: with a software OpenGL most of a frame's cost
+    // may lie there, where the rendering is finished.
+    void redraw() override;
 
 private:
     typedef std::map<EventCB*, void*> EventCallbackMap;
@@ -122,6 +126,7 @@ private:
     bool whiteBackground;
     int numCameraRotSteps;
     double lastRedrawSeconds = 0.0;
+    long redrawCount = 0;
     ResizeCallbackMap resizeCallbacks;
     EventCallbackMap preEventCallbacks;
     EventCallbackMap postEventCallbacks;
