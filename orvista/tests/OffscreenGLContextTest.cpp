@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -81,8 +82,9 @@ TEST_F(OffscreenGLContextTest, NoneBeyondTheDriversLargestBuffer)
 }
 
 // A driver that refuses every context: Coin's renderer reports the failure, nothing crashes, and
-// rendering works again once the contexts can be made.
-TEST_F(OffscreenGLContextTest, RefusedContextIsAFailedRendering)
+// rendering works again once the contexts can be made. Coin keeps per-process records of the failed
+// attempts that spoil later renderings of some nodes, so this runs in a fresh process of its own.
+bool refusedThenRenderedAgain()
 {
     // Coin asks for its size limit once per process; ask it while contexts can be made.
     SoOffscreenRenderer::getMaximumResolution();
@@ -93,13 +95,21 @@ TEST_F(OffscreenGLContextTest, RefusedContextIsAFailedRendering)
     root->ref();
     root->addChild(new SoOrthographicCamera);
     root->addChild(new SoCube);
+    bool refused = false;
     {
         SoOffscreenRenderer renderer(SbViewportRegion(32, 32));
-        EXPECT_FALSE(renderer.render(root));
+        refused = !renderer.render(root);
     }
     OffscreenGLContext::install();
-    EXPECT_FALSE(renderOffscreen(root, 32, "offscreen-context-again").isNull());
+    const bool renderedAgain = !renderOffscreen(root, 32, "offscreen-context-again").isNull();
     root->unref();
+    return refused && renderedAgain;
+}
+
+TEST_F(OffscreenGLContextTest, RefusedContextIsAFailedRendering)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(refusedThenRenderedAgain() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 // Coin's renderer through these contexts: a red square, unlit, filling the middle of the view.
