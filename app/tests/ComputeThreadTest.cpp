@@ -4,14 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -318,6 +326,60 @@ TEST_F(ComputeThreadTest, StopTakesEffectInsideOnePoint)
         EXPECT_EQ(thread.getState(), ComputeThread::TERMINATED);
         EXPECT_EQ(solutionSet.getCriticalLength(start), UNTOUCHED);
     }
+}
+
+namespace {
+
+// The nice values of this process's threads, read from /proc (field 19 of each task's stat line).
+std::vector<int> threadNiceness()
+{
+    std::vector<int> values;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return values;
+    while (dirent* entry = readdir(tasks)) {
+        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+        std::string line;
+        if (entry->d_name[0] == '.' || !std::getline(stat, line))
+            continue;
+        // Fields after the command name, which ends with the last ')': state is field 3.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        for (int number = 3; number < 19 && fields >> field; ++number) {
+        }
+        int niceness = 0;
+        if (fields >> niceness)
+            values.push_back(niceness);
+    }
+    closedir(tasks);
+    return values;
+}
+
+} // namespace
+
+// The threads of a local run give way to the window's: the run's own thread and its workers compute at a
+// lower priority than the thread that started the run.
+TEST_F(ComputeThreadTest, LocalRunThreadsYieldToTheWindow)
+{
+    useStiffRod(10);
+    const int windowNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    ComputeThread thread(&solutionSet, solutionSet.getDataIndex(5, 5), true, ACCURACY, ZERO_MARGIN, DEFAULT_LENGTH,
+                         MAX_DET);
+    thread.setMethod(CriticalLengthMethod::INTEGRATE);
+    thread.setThreads(3);
+    thread.start();
+    // Seconds per point: the workers are all still computing when they have been counted.
+    const int lowered = windowNiceness + ComputeThread::WORKER_NICENESS;
+    long yielding = 0;
+    for (int look = 0; look < 3000 && yielding < 4; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::vector<int> values = threadNiceness();
+        yielding = std::count(values.begin(), values.end(), lowered);
+    }
+    thread.finish();
+    thread.wait();
+    EXPECT_EQ(yielding, 4) << "the run's thread and its 3 workers at niceness " << lowered;
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), windowNiceness);
 }
 
 // Points stable up to a huge maximal length, without a maximal determinant, exceed the certified method's work bound:

@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -181,9 +183,21 @@ void ComputeThread::releaseRunEnd()
     runEnded.store(true, std::memory_order_release);
 }
 
+void ComputeThread::yieldToTheWindow()
+{
+    // Linux gives each thread its own nice value, and threads inherit their creator's: set here, it
+    // holds for every worker this thread starts. Failing leaves the run at normal priority.
+    const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int niceness = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, niceness + WORKER_NICENESS);
+}
+
 void ComputeThread::runLocally()
 {
     state.store(COMPUTING_LOCALLY, std::memory_order_relaxed);
+    yieldToTheWindow();
     // Without a solution set there is nothing to read the rod from: the run just finishes.
     if (solutionSet) {
         const std::vector<int> order = orderPoints(*solutionSet, startIndex, overwrite);
