@@ -4,10 +4,12 @@
 #include "MpiSession.h"
 #include "PointQueue.h"
 #include "SolutionSet.h"
+#include "WorkerPool.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -50,17 +52,19 @@ bool jobHasSeveralProcesses()
 
 DistributedCriticalLengths::DistributedCriticalLengths(SolutionSet const& solutionSet, double const* options,
                                                        int threads, CriticalLengthMethod method,
-                                                       std::atomic<bool> const* stop)
+                                                       std::atomic<bool> const* stop, WorkerPool* pool)
     : solutionSet(solutionSet), options{options[0], options[1], options[2], options[3]},
-      threads(std::max(1, std::min(threads, solutionSet.getNumPoints()))), method(method), stop(stop),
-      totalThreads(this->threads)
+      threads(std::max(1, std::min({threads, solutionSet.getNumPoints(), pool ? pool->size() : threads}))),
+      method(method), stop(stop), pool(pool), totalThreads(this->threads)
 {
 }
+
+DistributedCriticalLengths::~DistributedCriticalLengths() = default;
 
 double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress const& progress, double progressInterval)
 {
     if (!jobHasSeveralProcesses()) {
-        ParallelCriticalLengths alone(solutionSet, options, threads, method, stop);
+        ParallelCriticalLengths alone(solutionSet, options, threads, method, stop, pool);
         const double seconds = alone.run(lengths, progress, progressInterval);
         overWorkBound = alone.getOverWorkBound();
         return seconds;
@@ -275,21 +279,28 @@ void DistributedCriticalLengths::startThreads(std::function<bool(int&)> const& n
     double rodParams[CLP_SIZE];
     fillRodParameters(solutionSet, rodParams);
     runningThreads = threads;
-    computing.clear();
-    for (int k = 0; k < threads; ++k)
-        computing.emplace_back([this, nextPoint, rodParams, &lengths]() mutable {
-            int index = 0;
-            while (nextPoint(index))
-                computePoint(index, rodParams, lengths);
-            runningThreads.fetch_sub(1);
-        });
+    workers().start(threads, [this, nextPoint, rodParams, &lengths](int) {
+        double params[CLP_SIZE];
+        std::copy(rodParams, rodParams + CLP_SIZE, params);
+        int index = 0;
+        while (nextPoint(index))
+            computePoint(index, params, lengths);
+        runningThreads.fetch_sub(1);
+    });
 }
 
 void DistributedCriticalLengths::joinThreads()
 {
-    for (std::thread& thread : computing)
-        thread.join();
-    computing.clear();
+    workers().wait();
+}
+
+WorkerPool& DistributedCriticalLengths::workers()
+{
+    if (pool != nullptr)
+        return *pool;
+    if (!ownPool)
+        ownPool.reset(new WorkerPool(threads));
+    return *ownPool;
 }
 
 void DistributedCriticalLengths::computePoint(int index, double* params, std::vector<double>& lengths)

@@ -6,10 +6,11 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
+#include <memory>
 #include <vector>
 
 class SolutionSet;
+class WorkerPool;
 
 // Critical lengths of every point of a solution set, computed by every process of an MPI job, each on
 // all its threads. Collective: every process constructs it with an equal solution set and the same
@@ -25,11 +26,13 @@ public:
     // every process (those of the other processes as they last reported them).
     using Progress = ParallelCriticalLengths::Progress;
 
-    // As ParallelCriticalLengths; threads is this process's number of threads. stop (may be null) is read
-    // on rank 0: once it reads true every process ends within its current points.
+    // As ParallelCriticalLengths; threads is this process's number of threads (at most the pool's size
+    // when a pool runs them). stop (may be null) is read on rank 0: once it reads true every process ends
+    // within its current points.
     DistributedCriticalLengths(SolutionSet const& solutionSet, double const* options, int threads,
                                CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED,
-                               std::atomic<bool> const* stop = nullptr);
+                               std::atomic<bool> const* stop = nullptr, WorkerPool* pool = nullptr);
+    ~DistributedCriticalLengths();
 
     // On rank 0: fills lengths with one critical length per point in point-index order (-1 where there is
     // none) and returns the elapsed wall-clock seconds. On the other ranks lengths holds the points this
@@ -53,6 +56,8 @@ private:
     // Starts this process's threads; each computes the points nextPoint gives until it returns false.
     void startThreads(std::function<bool(int&)> const& nextPoint, std::vector<double>& lengths);
     void joinThreads();
+    // The pool given, or one of this object's own.
+    WorkerPool& workers();
     void computePoint(int index, double* params, std::vector<double>& lengths);
 
     SolutionSet const& solutionSet;
@@ -60,6 +65,8 @@ private:
     int threads;
     CriticalLengthMethod method;
     std::atomic<bool> const* stop;
+    WorkerPool* pool;
+    std::unique_ptr<WorkerPool> ownPool;
     int totalThreads;
     int overWorkBound = 0;
     std::vector<int> threadsOfRank;
@@ -69,5 +76,4 @@ private:
     std::atomic<int> pointsDone{0};
     std::atomic<int> pointsOverBound{0};
     std::atomic<int> runningThreads{0};
-    std::vector<std::thread> computing;
 };

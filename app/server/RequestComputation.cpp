@@ -5,6 +5,7 @@
 #include "MpiRequestChannel.h"
 #include "MpiSession.h"
 #include "SolutionSet.h"
+#include "WorkerPool.h"
 
 #include <atomic>
 #include <memory>
@@ -20,18 +21,11 @@ int processesInJob()
     MPI_Comm_size(MPI_COMM_WORLD, &size);
     return size;
 }
-
-// The collective computation of solutionSet on every rank; stop and progress count on rank 0 only.
-double computeTogether(SolutionSet const& solutionSet, double const* options, int threads,
-                       std::atomic<bool> const* stop, DistributedCriticalLengths::Progress const& progress,
-                       std::vector<double>& lengths)
-{
-    DistributedCriticalLengths computation(solutionSet, options, threads, CriticalLengthMethod::CERTIFIED, stop);
-    return computation.run(lengths, progress, CANCEL_CHECK_SECONDS);
-}
 } // namespace
 
-RequestComputation::RequestComputation(int threads) : threads(threads) {}
+RequestComputation::RequestComputation(int threads) : threads(threads), pool(new WorkerPool(threads)) {}
+
+RequestComputation::~RequestComputation() = default;
 
 bool RequestComputation::run(ComputationRequest const& request, SolutionSet const& solutionSet,
                              Cancelled const& cancelled, std::vector<double>& lengths, double& seconds) const
@@ -42,7 +36,7 @@ bool RequestComputation::run(ComputationRequest const& request, SolutionSet cons
     MpiRequestChannel::sendRequest(std::string(reinterpret_cast<char const*>(bytes), sizeof(bytes)));
     std::atomic<bool> stop{false};
     seconds = computeTogether(
-        solutionSet, request.getOptions(), threads, &stop,
+        solutionSet, request.getOptions(), &stop,
         [&](int, int, double) {
             if (cancelled())
                 stop.store(true, std::memory_order_relaxed);
@@ -65,10 +59,19 @@ int RequestComputation::followRankZero() const
         // then disagree and the computation ends on every rank instead of waiting for this one.
         if (!solutionSet)
             solutionSet.reset(new SolutionSet());
-        computeTogether(*solutionSet, request.getOptions(), threads, nullptr, DistributedCriticalLengths::Progress(),
-                        lengths);
+        computeTogether(*solutionSet, request.getOptions(), nullptr, DistributedCriticalLengths::Progress(), lengths);
     }
     return status;
+}
+
+double RequestComputation::computeTogether(SolutionSet const& solutionSet, double const* options,
+                                           std::atomic<bool> const* stop,
+                                           std::function<void(int, int, double)> const& progress,
+                                           std::vector<double>& lengths) const
+{
+    DistributedCriticalLengths computation(solutionSet, options, threads, CriticalLengthMethod::CERTIFIED, stop,
+                                           pool.get());
+    return computation.run(lengths, progress, CANCEL_CHECK_SECONDS);
 }
 
 std::string RequestComputation::describeWorkers() const
