@@ -39,6 +39,15 @@ struct Block
     int end;
 };
 
+// Waits for the requests to complete, looking every IDLE_PAUSE: MPI's own wait keeps a core busy.
+void waitWithPauses(MPI_Request* requests, int count)
+{
+    int done = 0;
+    for (MPI_Testall(count, requests, &done, MPI_STATUSES_IGNORE); done == 0;
+         MPI_Testall(count, requests, &done, MPI_STATUSES_IGNORE))
+        std::this_thread::sleep_for(IDLE_PAUSE);
+}
+
 bool jobHasSeveralProcesses()
 {
     if (!MpiSession::isActive())
@@ -70,34 +79,46 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
         return seconds;
     }
     const int64_t start = getTime();
-    // A communicator per run: no message of this run can be taken for one of another.
-    MPI_Comm comm;
-    MPI_Comm_dup(MPI_COMM_WORLD, &comm);
-    int rank = 0;
-    int size = 1;
-    MPI_Comm_rank(comm, &rank);
-    MPI_Comm_size(comm, &size);
-    threadsOfRank.assign(static_cast<size_t>(size), 0);
-    MPI_Allgather(&threads, 1, MPI_INT, threadsOfRank.data(), 1, MPI_INT, comm);
-    totalThreads = 0;
-    for (int count : threadsOfRank)
-        totalThreads += count;
-
     halted = false;
     pointsDone = 0;
     pointsOverBound = 0;
     overWorkBound = 0;
     lengths.assign(static_cast<size_t>(solutionSet.getNumPoints()), -1.0);
+    int rank = 0;
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    BlockSchedule schedule(solutionSet.getNumPoints(), threads);
+    // Rank 0's threads take points at once: the other ranks may still be rebuilding their solution set
+    // from the request, and join as soon as they agree on the computation.
+    if (rank == 0) {
+        halted = stop != nullptr && stop->load();
+        startThreads(
+            [&](int& index) {
+                int end = 0;
+                return !halted && schedule.claim(1, index, end);
+            },
+            lengths);
+    }
+    // A communicator per run: no message of this run can be taken for one of another.
+    MPI_Comm comm;
+    MPI_Request duplicated;
+    MPI_Comm_idup(MPI_COMM_WORLD, &comm, &duplicated);
+    waitWithPauses(&duplicated, 1);
     const bool agreed = agreeOnComputation(comm);
-    if (agreed && rank == 0)
-        coordinate(comm, lengths, progress, progressInterval, start);
-    else if (agreed)
+    schedule.setTotalThreads(totalThreads);
+    if (agreed && rank == 0) {
+        coordinate(comm, schedule, lengths, progress, progressInterval, start);
+    } else if (agreed) {
         work(comm, lengths);
+    } else if (rank == 0) {
+        halted = true;
+        joinThreads();
+        lengths.assign(lengths.size(), -1.0);
+    }
     MPI_Comm_free(&comm);
     return agreed ? (getTime() - start) / 1e6 : -1.0;
 }
 
-bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm) const
+bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm)
 {
     // Everything a point's result depends on, as rank 0 has it.
     double mine[9 + COMPUTATION_PARAMETERS];
@@ -110,18 +131,27 @@ bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm) const
     solutionSet.getComputationParameters(mine + 9);
     double rankZeros[sizeof(mine) / sizeof(double)];
     std::memcpy(rankZeros, mine, sizeof(mine));
-    MPI_Bcast(rankZeros, static_cast<int>(sizeof(mine) / sizeof(double)), MPI_DOUBLE, 0, comm);
+    int size = 1;
+    MPI_Comm_size(comm, &size);
+    threadsOfRank.assign(static_cast<size_t>(size), 0);
+    MPI_Request requests[2];
+    MPI_Iallgather(&threads, 1, MPI_INT, threadsOfRank.data(), 1, MPI_INT, comm, &requests[0]);
+    MPI_Ibcast(rankZeros, static_cast<int>(sizeof(mine) / sizeof(double)), MPI_DOUBLE, 0, comm, &requests[1]);
+    waitWithPauses(requests, 2);
+    totalThreads = 0;
+    for (int count : threadsOfRank)
+        totalThreads += count;
     int differs = std::memcmp(rankZeros, mine, sizeof(mine)) != 0 ? 1 : 0;
     int anyDiffers = 0;
-    MPI_Allreduce(&differs, &anyDiffers, 1, MPI_INT, MPI_LOR, comm);
+    MPI_Iallreduce(&differs, &anyDiffers, 1, MPI_INT, MPI_LOR, comm, &requests[0]);
+    waitWithPauses(requests, 1);
     return anyDiffers == 0;
 }
 
-void DistributedCriticalLengths::coordinate(MPI_Comm comm, std::vector<double>& lengths, Progress const& progress,
-                                            double progressInterval, int64_t start)
+void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedule, std::vector<double>& lengths,
+                                            Progress const& progress, double progressInterval, int64_t start)
 {
     const int size = static_cast<int>(threadsOfRank.size());
-    BlockSchedule schedule(solutionSet.getNumPoints(), totalThreads);
     std::vector<std::vector<Block>> given(static_cast<size_t>(size));
     std::vector<int> doneOnRank(static_cast<size_t>(size), 0);
     std::vector<bool> reported(static_cast<size_t>(size), false);
@@ -157,14 +187,8 @@ void DistributedCriticalLengths::coordinate(MPI_Comm comm, std::vector<double>& 
         --ranksComputing;
     };
 
-    if (stop != nullptr && stop->load())
+    if (halted || (stop != nullptr && stop->load()))
         haltEveryRank();
-    startThreads(
-        [&](int& index) {
-            int end = 0;
-            return !halted && schedule.claim(1, index, end);
-        },
-        lengths);
     int64_t nextProgress = start + static_cast<int64_t>(progressInterval * 1e6);
     while (ranksComputing > 0 || runningThreads.load() > 0) {
         int arrived = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class BlockSchedule;
 class SolutionSet;
 class WorkerPool;
 
@@ -47,12 +48,14 @@ public:
     int getOverWorkBound() const { return overWorkBound; }
 
 private:
-    // Rank 0: hands out blocks, computes, gathers; the other ranks: ask for blocks, compute, report.
-    void coordinate(MPI_Comm comm, std::vector<double>& lengths, Progress const& progress, double progressInterval,
-                    int64_t start);
+    // Rank 0: hands out blocks of schedule (its own threads already take points from it), gathers; the
+    // other ranks: ask for blocks, compute, report.
+    void coordinate(MPI_Comm comm, BlockSchedule& schedule, std::vector<double>& lengths, Progress const& progress,
+                    double progressInterval, int64_t start);
     void work(MPI_Comm comm, std::vector<double>& lengths);
-    // True on every rank when every rank has the same solution set, options and method as rank 0.
-    bool agreeOnComputation(MPI_Comm comm) const;
+    // Learns every rank's threads; true on every rank when every rank has the same solution set, options
+    // and method as rank 0.
+    bool agreeOnComputation(MPI_Comm comm);
     // Starts this process's threads; each computes the points nextPoint gives until it returns false.
     void startThreads(std::function<bool(int&)> const& nextPoint, std::vector<double>& lengths);
     void joinThreads();

@@ -124,7 +124,8 @@ TEST(WorkerPoolTest, WholeMeshesOnOnePoolEqualOneThreadAndTheOracle)
             std::atomic<bool> stop{false};
             ParallelCriticalLengths stopped(solutionSet, ReferenceRods::OPTIONS, threads,
                                             CriticalLengthMethod::CERTIFIED, &stop, &pool);
-            stopped.run(lengths, [&stop](int, int, double) { stop.store(true); }, 0.0);
+            stopped.run(
+                lengths, [&stop](int, int, double) { stop.store(true); }, 0.0);
             ASSERT_EQ(lengths.size(), expected.size());
             for (size_t index = 0; index < lengths.size(); ++index)
                 ASSERT_TRUE(lengths[index] == -1.0 || lengths[index] == expected[index]) << "node " << index;
