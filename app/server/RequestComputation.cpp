@@ -27,13 +27,17 @@ RequestComputation::RequestComputation(int threads) : threads(threads), pool(new
 
 RequestComputation::~RequestComputation() = default;
 
-bool RequestComputation::run(ComputationRequest const& request, SolutionSet const& solutionSet,
-                             Cancelled const& cancelled, std::vector<double>& lengths, double& seconds) const
+void RequestComputation::announce(ComputationRequest const& request) const
 {
     // The other ranks rebuild the solution set from the request's own bytes.
     unsigned char bytes[ComputationRequest::SIZE];
     request.encode(bytes);
     MpiRequestChannel::sendRequest(std::string(reinterpret_cast<char const*>(bytes), sizeof(bytes)));
+}
+
+bool RequestComputation::run(ComputationRequest const& request, SolutionSet const& solutionSet,
+                             Cancelled const& cancelled, std::vector<double>& lengths, double& seconds) const
+{
     std::atomic<bool> stop{false};
     seconds = computeTogether(
         solutionSet, request.getOptions(), &stop,
@@ -43,6 +47,18 @@ bool RequestComputation::run(ComputationRequest const& request, SolutionSet cons
         },
         lengths);
     return seconds >= 0.0 && !stop.load(std::memory_order_relaxed);
+}
+
+void RequestComputation::abandon() const
+{
+    if (processesInJob() == 1)
+        return;
+    // A run stopped before it starts: rank 0 takes no point and ends the others' run at once (with a set
+    // of its own that differs from theirs, they do not even start).
+    const std::atomic<bool> stop{true};
+    std::vector<double> lengths;
+    computeTogether(SolutionSet(), ComputationRequest().getOptions(), &stop, DistributedCriticalLengths::Progress(),
+                    lengths);
 }
 
 int RequestComputation::followRankZero() const
