@@ -16,8 +16,9 @@ class WorkerPool;
 // Critical lengths of every point of a solution set, computed by every process of an MPI job, each on
 // all its threads. Collective: every process constructs it with an equal solution set and the same
 // options and calls run(). Rank 0 hands out blocks of points on request (shrinking towards the end, see
-// BlockSchedule) to the other processes and computes points itself on its own threads; the results are
-// gathered on rank 0 in point-index order. Every point is computed exactly as on one thread, so the
+// BlockSchedule) to the other processes and computes points itself on its own threads from the start
+// of the run, while the others may still be on their way to it; the results are gathered on rank 0 in
+// point-index order. Every point is computed exactly as on one thread, so the
 // results are bit-identical to ParallelCriticalLengths on one process. In a job of one process (or with
 // no MPI running) it is ParallelCriticalLengths.
 class DistributedCriticalLengths
