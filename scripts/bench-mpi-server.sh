@@ -3,8 +3,8 @@
 # both parametrizations sent as requests to a server of 1 process on 1 thread (the reference), 1 process
 # on every core, and every core split among 2 and 4 processes under mpirun. Every server runs from the
 # start, and the requests go round them RUNS times, so that a change of the machine's load between two
-# requests touches every configuration alike. Reports the server's computation time from its log line
-# (the best of the RUNS requests; MPI's start-up, paid once per server, is left out), the speedup over one
+# requests touches every configuration alike. Reports the server's computation time that its reply
+# carries (the best of the RUNS requests; MPI's start-up, paid once per server, is left out), the speedup over one
 # thread and the efficiency (speedup / cores). The machine's own ceiling comes first: one single-thread
 # computation per core, all at once, against one alone (quelmar-compute on the hyperboloid mesh); the
 # share of a core each gets bounds the efficiency the server can reach. Other work on the machine lowers
@@ -68,16 +68,18 @@ stop() {
   unset "servers[$1]"
 }
 
-# request CONFIGURATION TYPE: one request of the parametrization type to the configuration's server;
-# returns once its log line is there.
+# request CONFIGURATION TYPE: one request of the parametrization type to the configuration's server; the
+# computation time its reply carries (the figure of its log line, in full precision) goes to the times.
 request() {
-  local log="$work/log-${1/ /-}" before
-  before=$(grep -c 'computed in' "$log" || true)
-  QUELMAR_SERVER_PORT=${ports[$1]} "$client" --benchmark_filter="type:$2/" >"$work/client" 2>&1 \
-    || { cat "$work/client" >&2; return 1; }
-  # A request's log line follows its reply.
-  until (($(grep -c 'computed in' "$log" || true) > before)); do sleep 0.05; done
-  sed -n 's/.*computed in \([0-9.]*\) s.*/\1/p' "$log" | tail -1 >>"$work/times-${1/ /-}-$2"
+  QUELMAR_SERVER_PORT=${ports[$1]} "$client" --benchmark_filter="type:$2/" --benchmark_format=json \
+    >"$work/client" 2>"$work/client-errors" || { cat "$work/client-errors" >&2; return 1; }
+  if grep -q '"error_occurred": true' "$work/client"; then
+    echo "the server of $1 did not compute a request" >&2
+    return 1
+  fi
+  # The client reports milliseconds.
+  sed -n 's/.*"real_time": \([-+.e0-9]*\).*/\1/p' "$work/client" | awk '{ printf "%.6f\n", $1 / 1000 }' \
+    >>"$work/times-${1/ /-}-$2"
 }
 
 configurations=("1 1" "1 $cores")
