@@ -32,6 +32,9 @@ const auto STOP_PAUSE = std::chrono::microseconds(1000);
 
 // Size of the parameter vector of SolutionSet::getComputationParameters: ranges, K, uHat, vHat.
 const int COMPUTATION_PARAMETERS = 19;
+// Everything a point's result depends on: the mesh (points, divisions, parametrization), the method,
+// the four options and the computation parameters.
+const int DESCRIPTION_SIZE = 9 + COMPUTATION_PARAMETERS;
 
 struct Block
 {
@@ -98,12 +101,8 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
             },
             lengths);
     }
-    // A communicator per run: no message of this run can be taken for one of another.
     MPI_Comm comm;
-    MPI_Request duplicated;
-    MPI_Comm_idup(MPI_COMM_WORLD, &comm, &duplicated);
-    waitWithPauses(&duplicated, 1);
-    const bool agreed = agreeOnComputation(comm);
+    const bool agreed = joinRun(comm);
     schedule.setTotalThreads(totalThreads);
     if (agreed && rank == 0) {
         coordinate(comm, schedule, lengths, progress, progressInterval, start);
@@ -118,34 +117,39 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
     return agreed ? (getTime() - start) / 1e6 : -1.0;
 }
 
-bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm)
+bool DistributedCriticalLengths::joinRun(MPI_Comm& comm)
 {
-    // Everything a point's result depends on, as rank 0 has it.
-    double mine[9 + COMPUTATION_PARAMETERS];
-    mine[0] = solutionSet.getNumPoints();
-    mine[1] = solutionSet.getHDiv();
-    mine[2] = solutionSet.getVDiv();
-    mine[3] = solutionSet.getParametrizType();
-    mine[4] = static_cast<int>(method);
-    std::copy(options, options + 4, mine + 5);
-    solutionSet.getComputationParameters(mine + 9);
-    double rankZeros[sizeof(mine) / sizeof(double)];
-    std::memcpy(rankZeros, mine, sizeof(mine));
+    // This process's threads, then everything a point's result depends on.
+    const int count = 1 + DESCRIPTION_SIZE;
+    double mine[count];
+    mine[0] = threads;
+    mine[1] = solutionSet.getNumPoints();
+    mine[2] = solutionSet.getHDiv();
+    mine[3] = solutionSet.getVDiv();
+    mine[4] = solutionSet.getParametrizType();
+    mine[5] = static_cast<int>(method);
+    std::copy(options, options + 4, mine + 6);
+    solutionSet.getComputationParameters(mine + 10);
     int size = 1;
-    MPI_Comm_size(comm, &size);
-    threadsOfRank.assign(static_cast<size_t>(size), 0);
+    MPI_Comm_size(MPI_COMM_WORLD, &size);
+    std::vector<double> everyRank(static_cast<size_t>(size) * count);
+    // A communicator per run, so that no message of this run can be taken for one of another; made at
+    // the same time as the gathering, so that the run's start waits for the other ranks only once.
     MPI_Request requests[2];
-    MPI_Iallgather(&threads, 1, MPI_INT, threadsOfRank.data(), 1, MPI_INT, comm, &requests[0]);
-    MPI_Ibcast(rankZeros, static_cast<int>(sizeof(mine) / sizeof(double)), MPI_DOUBLE, 0, comm, &requests[1]);
+    MPI_Comm_idup(MPI_COMM_WORLD, &comm, &requests[0]);
+    MPI_Iallgather(mine, count, MPI_DOUBLE, everyRank.data(), count, MPI_DOUBLE, MPI_COMM_WORLD, &requests[1]);
     waitWithPauses(requests, 2);
+    // Every rank compares every rank's computation with rank 0's, so all come to the same answer.
+    bool agreed = true;
+    threadsOfRank.assign(static_cast<size_t>(size), 0);
     totalThreads = 0;
-    for (int count : threadsOfRank)
-        totalThreads += count;
-    int differs = std::memcmp(rankZeros, mine, sizeof(mine)) != 0 ? 1 : 0;
-    int anyDiffers = 0;
-    MPI_Iallreduce(&differs, &anyDiffers, 1, MPI_INT, MPI_LOR, comm, &requests[0]);
-    waitWithPauses(requests, 1);
-    return anyDiffers == 0;
+    for (int rank = 0; rank < size; ++rank) {
+        double const* theirs = everyRank.data() + static_cast<size_t>(rank) * count;
+        threadsOfRank[rank] = static_cast<int>(theirs[0]);
+        totalThreads += threadsOfRank[rank];
+        agreed = agreed && std::memcmp(theirs + 1, everyRank.data() + 1, DESCRIPTION_SIZE * sizeof(double)) == 0;
+    }
+    return agreed;
 }
 
 void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedule, std::vector<double>& lengths,
