@@ -13,7 +13,7 @@
 
 namespace {
 
-// Messages of one run, on a communicator of its own.
+// Messages of a run, on the session's communicator of computations (MpiSession::computations()).
 enum Tag {
     TAG_REQUEST = 1, // other rank -> 0: int, the points it has done; asks for a block
     TAG_BLOCK,       // 0 -> other rank: int[2], the block [begin, end); empty when no points remain
@@ -101,8 +101,10 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
             },
             lengths);
     }
-    MPI_Comm comm;
-    const bool agreed = joinRun(comm);
+    // Every run leaves no message behind (each request is answered, each stop and result taken before
+    // the end), so the runs one after the other share the session's communicator.
+    const MPI_Comm comm = MpiSession::computations();
+    const bool agreed = agreeOnComputation(comm);
     schedule.setTotalThreads(totalThreads);
     if (agreed && rank == 0) {
         coordinate(comm, schedule, lengths, progress, progressInterval, start);
@@ -113,11 +115,10 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
         joinThreads();
         lengths.assign(lengths.size(), -1.0);
     }
-    MPI_Comm_free(&comm);
     return agreed ? (getTime() - start) / 1e6 : -1.0;
 }
 
-bool DistributedCriticalLengths::joinRun(MPI_Comm& comm)
+bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm)
 {
     // This process's threads, then everything a point's result depends on.
     const int count = 1 + DESCRIPTION_SIZE;
@@ -131,14 +132,12 @@ bool DistributedCriticalLengths::joinRun(MPI_Comm& comm)
     std::copy(options, options + 4, mine + 6);
     solutionSet.getComputationParameters(mine + 10);
     int size = 1;
-    MPI_Comm_size(MPI_COMM_WORLD, &size);
+    MPI_Comm_size(comm, &size);
     std::vector<double> everyRank(static_cast<size_t>(size) * count);
-    // A communicator per run, so that no message of this run can be taken for one of another; made at
-    // the same time as the gathering, so that the run's start waits for the other ranks only once.
-    MPI_Request requests[2];
-    MPI_Comm_idup(MPI_COMM_WORLD, &comm, &requests[0]);
-    MPI_Iallgather(mine, count, MPI_DOUBLE, everyRank.data(), count, MPI_DOUBLE, MPI_COMM_WORLD, &requests[1]);
-    waitWithPauses(requests, 2);
+    // One collective for both, so that the run's start waits for the other ranks only once.
+    MPI_Request gathered;
+    MPI_Iallgather(mine, count, MPI_DOUBLE, everyRank.data(), count, MPI_DOUBLE, comm, &gathered);
+    waitWithPauses(&gathered, 1);
     // Every rank compares every rank's computation with rank 0's, so all come to the same answer.
     bool agreed = true;
     threadsOfRank.assign(static_cast<size_t>(size), 0);

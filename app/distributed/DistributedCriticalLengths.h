@@ -54,9 +54,9 @@ private:
     void coordinate(MPI_Comm comm, BlockSchedule& schedule, std::vector<double>& lengths, Progress const& progress,
                     double progressInterval, int64_t start);
     void work(MPI_Comm comm, std::vector<double>& lengths);
-    // Makes the run's communicator and learns every rank's threads; true on every rank when every rank
-    // has the same solution set, options and method as rank 0.
-    bool joinRun(MPI_Comm& comm);
+    // Learns every rank's threads; true on every rank when every rank has the same solution set, options
+    // and method as rank 0.
+    bool agreeOnComputation(MPI_Comm comm);
     // Starts this process's threads; each computes the points nextPoint gives until it returns false.
     void startThreads(std::function<bool(int&)> const& nextPoint, std::vector<double>& lengths);
     void joinThreads();
