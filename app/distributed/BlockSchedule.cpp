@@ -8,6 +8,11 @@ BlockSchedule::BlockSchedule(int numPoints, int totalThreads)
 {
 }
 
+void BlockSchedule::setTotalThreads(int count)
+{
+    totalThreads = std::max(1, count);
+}
+
 int BlockSchedule::blockSize(int threads) const
 {
     threads = std::max(1, threads);

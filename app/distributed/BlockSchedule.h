@@ -18,6 +18,10 @@ public:
     // totalThreads: the threads of every process together (at least 1).
     BlockSchedule(int numPoints, int totalThreads);
 
+    // Changes the count of every process's threads together, once it is known (before the first
+    // blockSize(), on the thread that calls it; claims may go on meanwhile).
+    void setTotalThreads(int count);
+
     // Size of the next block for a process with the given number of threads: at least that number
     // (one point per thread), at most MAX_POINTS_PER_THREAD per thread and never more than remain.
     int blockSize(int threads) const;
@@ -29,6 +33,6 @@ public:
 
 private:
     const int numPoints;
-    const int totalThreads;
+    int totalThreads;
     std::atomic<int> next{0};
 };

@@ -4,14 +4,16 @@
 #include "MpiSession.h"
 #include "PointQueue.h"
 #include "SolutionSet.h"
+#include "WorkerPool.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
-// Messages of one run, on a communicator of its own.
+// Messages of a run, on the session's communicator of computations (MpiSession::computations()).
 enum Tag {
     TAG_REQUEST = 1, // other rank -> 0: int, the points it has done; asks for a block
     TAG_BLOCK,       // 0 -> other rank: int[2], the block [begin, end); empty when no points remain
@@ -30,12 +32,24 @@ const auto STOP_PAUSE = std::chrono::microseconds(1000);
 
 // Size of the parameter vector of SolutionSet::getComputationParameters: ranges, K, uHat, vHat.
 const int COMPUTATION_PARAMETERS = 19;
+// Everything a point's result depends on: the mesh (points, divisions, parametrization), the method,
+// the four options and the computation parameters.
+const int DESCRIPTION_SIZE = 9 + COMPUTATION_PARAMETERS;
 
 struct Block
 {
     int begin;
     int end;
 };
+
+// Waits for the requests to complete, looking every IDLE_PAUSE: MPI's own wait keeps a core busy.
+void waitWithPauses(MPI_Request* requests, int count)
+{
+    int done = 0;
+    for (MPI_Testall(count, requests, &done, MPI_STATUSES_IGNORE); done == 0;
+         MPI_Testall(count, requests, &done, MPI_STATUSES_IGNORE))
+        std::this_thread::sleep_for(IDLE_PAUSE);
+}
 
 bool jobHasSeveralProcesses()
 {
@@ -50,74 +64,97 @@ bool jobHasSeveralProcesses()
 
 DistributedCriticalLengths::DistributedCriticalLengths(SolutionSet const& solutionSet, double const* options,
                                                        int threads, CriticalLengthMethod method,
-                                                       std::atomic<bool> const* stop)
+                                                       std::atomic<bool> const* stop, WorkerPool* pool)
     : solutionSet(solutionSet), options{options[0], options[1], options[2], options[3]},
-      threads(std::max(1, std::min(threads, solutionSet.getNumPoints()))), method(method), stop(stop),
-      totalThreads(this->threads)
+      threads(std::max(1, std::min({threads, solutionSet.getNumPoints(), pool ? pool->size() : threads}))),
+      method(method), stop(stop), pool(pool), totalThreads(this->threads)
 {
 }
+
+DistributedCriticalLengths::~DistributedCriticalLengths() = default;
 
 double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress const& progress, double progressInterval)
 {
     if (!jobHasSeveralProcesses()) {
-        ParallelCriticalLengths alone(solutionSet, options, threads, method, stop);
+        ParallelCriticalLengths alone(solutionSet, options, threads, method, stop, pool);
         const double seconds = alone.run(lengths, progress, progressInterval);
         overWorkBound = alone.getOverWorkBound();
         return seconds;
     }
     const int64_t start = getTime();
-    // A communicator per run: no message of this run can be taken for one of another.
-    MPI_Comm comm;
-    MPI_Comm_dup(MPI_COMM_WORLD, &comm);
-    int rank = 0;
-    int size = 1;
-    MPI_Comm_rank(comm, &rank);
-    MPI_Comm_size(comm, &size);
-    threadsOfRank.assign(static_cast<size_t>(size), 0);
-    MPI_Allgather(&threads, 1, MPI_INT, threadsOfRank.data(), 1, MPI_INT, comm);
-    totalThreads = 0;
-    for (int count : threadsOfRank)
-        totalThreads += count;
-
     halted = false;
     pointsDone = 0;
     pointsOverBound = 0;
     overWorkBound = 0;
     lengths.assign(static_cast<size_t>(solutionSet.getNumPoints()), -1.0);
+    int rank = 0;
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    BlockSchedule schedule(solutionSet.getNumPoints(), threads);
+    // Rank 0's threads take points at once: the other ranks may still be rebuilding their solution set
+    // from the request, and join as soon as they agree on the computation.
+    if (rank == 0) {
+        halted = stop != nullptr && stop->load();
+        startThreads(
+            [&](int& index) {
+                int end = 0;
+                return !halted && schedule.claim(1, index, end);
+            },
+            lengths);
+    }
+    // Every run leaves no message behind (each request is answered, each stop and result taken before
+    // the end), so the runs one after the other share the session's communicator.
+    const MPI_Comm comm = MpiSession::computations();
     const bool agreed = agreeOnComputation(comm);
-    if (agreed && rank == 0)
-        coordinate(comm, lengths, progress, progressInterval, start);
-    else if (agreed)
+    schedule.setTotalThreads(totalThreads);
+    if (agreed && rank == 0) {
+        coordinate(comm, schedule, lengths, progress, progressInterval, start);
+    } else if (agreed) {
         work(comm, lengths);
-    MPI_Comm_free(&comm);
+    } else if (rank == 0) {
+        halted = true;
+        joinThreads();
+        lengths.assign(lengths.size(), -1.0);
+    }
     return agreed ? (getTime() - start) / 1e6 : -1.0;
 }
 
-bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm) const
+bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm)
 {
-    // Everything a point's result depends on, as rank 0 has it.
-    double mine[9 + COMPUTATION_PARAMETERS];
-    mine[0] = solutionSet.getNumPoints();
-    mine[1] = solutionSet.getHDiv();
-    mine[2] = solutionSet.getVDiv();
-    mine[3] = solutionSet.getParametrizType();
-    mine[4] = static_cast<int>(method);
-    std::copy(options, options + 4, mine + 5);
-    solutionSet.getComputationParameters(mine + 9);
-    double rankZeros[sizeof(mine) / sizeof(double)];
-    std::memcpy(rankZeros, mine, sizeof(mine));
-    MPI_Bcast(rankZeros, static_cast<int>(sizeof(mine) / sizeof(double)), MPI_DOUBLE, 0, comm);
-    int differs = std::memcmp(rankZeros, mine, sizeof(mine)) != 0 ? 1 : 0;
-    int anyDiffers = 0;
-    MPI_Allreduce(&differs, &anyDiffers, 1, MPI_INT, MPI_LOR, comm);
-    return anyDiffers == 0;
+    // This process's threads, then everything a point's result depends on.
+    const int count = 1 + DESCRIPTION_SIZE;
+    double mine[count];
+    mine[0] = threads;
+    mine[1] = solutionSet.getNumPoints();
+    mine[2] = solutionSet.getHDiv();
+    mine[3] = solutionSet.getVDiv();
+    mine[4] = solutionSet.getParametrizType();
+    mine[5] = static_cast<int>(method);
+    std::copy(options, options + 4, mine + 6);
+    solutionSet.getComputationParameters(mine + 10);
+    int size = 1;
+    MPI_Comm_size(comm, &size);
+    std::vector<double> everyRank(static_cast<size_t>(size) * count);
+    // One collective for both, so that the run's start waits for the other ranks only once.
+    MPI_Request gathered;
+    MPI_Iallgather(mine, count, MPI_DOUBLE, everyRank.data(), count, MPI_DOUBLE, comm, &gathered);
+    waitWithPauses(&gathered, 1);
+    // Every rank compares every rank's computation with rank 0's, so all come to the same answer.
+    bool agreed = true;
+    threadsOfRank.assign(static_cast<size_t>(size), 0);
+    totalThreads = 0;
+    for (int rank = 0; rank < size; ++rank) {
+        double const* theirs = everyRank.data() + static_cast<size_t>(rank) * count;
+        threadsOfRank[rank] = static_cast<int>(theirs[0]);
+        totalThreads += threadsOfRank[rank];
+        agreed = agreed && std::memcmp(theirs + 1, everyRank.data() + 1, DESCRIPTION_SIZE * sizeof(double)) == 0;
+    }
+    return agreed;
 }
 
-void DistributedCriticalLengths::coordinate(MPI_Comm comm, std::vector<double>& lengths, Progress const& progress,
-                                            double progressInterval, int64_t start)
+void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedule, std::vector<double>& lengths,
+                                            Progress const& progress, double progressInterval, int64_t start)
 {
     const int size = static_cast<int>(threadsOfRank.size());
-    BlockSchedule schedule(solutionSet.getNumPoints(), totalThreads);
     std::vector<std::vector<Block>> given(static_cast<size_t>(size));
     std::vector<int> doneOnRank(static_cast<size_t>(size), 0);
     std::vector<bool> reported(static_cast<size_t>(size), false);
@@ -153,14 +190,8 @@ void DistributedCriticalLengths::coordinate(MPI_Comm comm, std::vector<double>& 
         --ranksComputing;
     };
 
-    if (stop != nullptr && stop->load())
+    if (halted || (stop != nullptr && stop->load()))
         haltEveryRank();
-    startThreads(
-        [&](int& index) {
-            int end = 0;
-            return !halted && schedule.claim(1, index, end);
-        },
-        lengths);
     int64_t nextProgress = start + static_cast<int64_t>(progressInterval * 1e6);
     while (ranksComputing > 0 || runningThreads.load() > 0) {
         int arrived = 0;
@@ -275,21 +306,28 @@ void DistributedCriticalLengths::startThreads(std::function<bool(int&)> const& n
     double rodParams[CLP_SIZE];
     fillRodParameters(solutionSet, rodParams);
     runningThreads = threads;
-    computing.clear();
-    for (int k = 0; k < threads; ++k)
-        computing.emplace_back([this, nextPoint, rodParams, &lengths]() mutable {
-            int index = 0;
-            while (nextPoint(index))
-                computePoint(index, rodParams, lengths);
-            runningThreads.fetch_sub(1);
-        });
+    workers().start(threads, [this, nextPoint, rodParams, &lengths](int) {
+        double params[CLP_SIZE];
+        std::copy(rodParams, rodParams + CLP_SIZE, params);
+        int index = 0;
+        while (nextPoint(index))
+            computePoint(index, params, lengths);
+        runningThreads.fetch_sub(1);
+    });
 }
 
 void DistributedCriticalLengths::joinThreads()
 {
-    for (std::thread& thread : computing)
-        thread.join();
-    computing.clear();
+    workers().wait();
+}
+
+WorkerPool& DistributedCriticalLengths::workers()
+{
+    if (pool != nullptr)
+        return *pool;
+    if (!ownPool)
+        ownPool.reset(new WorkerPool(threads));
+    return *ownPool;
 }
 
 void DistributedCriticalLengths::computePoint(int index, double* params, std::vector<double>& lengths)

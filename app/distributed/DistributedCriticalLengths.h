@@ -6,16 +6,19 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
+#include <memory>
 #include <vector>
 
+class BlockSchedule;
 class SolutionSet;
+class WorkerPool;
 
 // Critical lengths of every point of a solution set, computed by every process of an MPI job, each on
 // all its threads. Collective: every process constructs it with an equal solution set and the same
 // options and calls run(). Rank 0 hands out blocks of points on request (shrinking towards the end, see
-// BlockSchedule) to the other processes and computes points itself on its own threads; the results are
-// gathered on rank 0 in point-index order. Every point is computed exactly as on one thread, so the
+// BlockSchedule) to the other processes and computes points itself on its own threads from the start
+// of the run, while the others may still be on their way to it; the results are gathered on rank 0 in
+// point-index order. Every point is computed exactly as on one thread, so the
 // results are bit-identical to ParallelCriticalLengths on one process. In a job of one process (or with
 // no MPI running) it is ParallelCriticalLengths.
 class DistributedCriticalLengths
@@ -25,11 +28,13 @@ public:
     // every process (those of the other processes as they last reported them).
     using Progress = ParallelCriticalLengths::Progress;
 
-    // As ParallelCriticalLengths; threads is this process's number of threads. stop (may be null) is read
-    // on rank 0: once it reads true every process ends within its current points.
+    // As ParallelCriticalLengths; threads is this process's number of threads (at most the pool's size
+    // when a pool runs them). stop (may be null) is read on rank 0: once it reads true every process ends
+    // within its current points.
     DistributedCriticalLengths(SolutionSet const& solutionSet, double const* options, int threads,
                                CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED,
-                               std::atomic<bool> const* stop = nullptr);
+                               std::atomic<bool> const* stop = nullptr, WorkerPool* pool = nullptr);
+    ~DistributedCriticalLengths();
 
     // On rank 0: fills lengths with one critical length per point in point-index order (-1 where there is
     // none) and returns the elapsed wall-clock seconds. On the other ranks lengths holds the points this
@@ -44,15 +49,19 @@ public:
     int getOverWorkBound() const { return overWorkBound; }
 
 private:
-    // Rank 0: hands out blocks, computes, gathers; the other ranks: ask for blocks, compute, report.
-    void coordinate(MPI_Comm comm, std::vector<double>& lengths, Progress const& progress, double progressInterval,
-                    int64_t start);
+    // Rank 0: hands out blocks of schedule (its own threads already take points from it), gathers; the
+    // other ranks: ask for blocks, compute, report.
+    void coordinate(MPI_Comm comm, BlockSchedule& schedule, std::vector<double>& lengths, Progress const& progress,
+                    double progressInterval, int64_t start);
     void work(MPI_Comm comm, std::vector<double>& lengths);
-    // True on every rank when every rank has the same solution set, options and method as rank 0.
-    bool agreeOnComputation(MPI_Comm comm) const;
+    // Learns every rank's threads; true on every rank when every rank has the same solution set, options
+    // and method as rank 0.
+    bool agreeOnComputation(MPI_Comm comm);
     // Starts this process's threads; each computes the points nextPoint gives until it returns false.
     void startThreads(std::function<bool(int&)> const& nextPoint, std::vector<double>& lengths);
     void joinThreads();
+    // The pool given, or one of this object's own.
+    WorkerPool& workers();
     void computePoint(int index, double* params, std::vector<double>& lengths);
 
     SolutionSet const& solutionSet;
@@ -60,6 +69,8 @@ private:
     int threads;
     CriticalLengthMethod method;
     std::atomic<bool> const* stop;
+    WorkerPool* pool;
+    std::unique_ptr<WorkerPool> ownPool;
     int totalThreads;
     int overWorkBound = 0;
     std::vector<int> threadsOfRank;
@@ -69,5 +80,4 @@ private:
     std::atomic<int> pointsDone{0};
     std::atomic<int> pointsOverBound{0};
     std::atomic<int> runningThreads{0};
-    std::vector<std::thread> computing;
 };

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <thread>
 
+namespace {
+MPI_Comm computationsComm = MPI_COMM_NULL;
+} // namespace
+
 MpiSession::MpiSession(int& argc, char**& argv)
 {
     if (!startedByLauncher())
@@ -25,6 +29,7 @@ MpiSession::MpiSession(int& argc, char**& argv)
     MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &host);
     MPI_Comm_size(host, &processesOnHost);
     MPI_Comm_free(&host);
+    MPI_Comm_dup(MPI_COMM_WORLD, &computationsComm);
 }
 
 MpiSession::~MpiSession()
@@ -36,6 +41,7 @@ void MpiSession::finalize()
 {
     if (!started || !isActive())
         return;
+    MPI_Comm_free(&computationsComm);
     MPI_Finalize();
 }
 
@@ -54,6 +60,11 @@ bool MpiSession::startedByLauncher()
         if (std::getenv(variable) != nullptr)
             return true;
     return false;
+}
+
+MPI_Comm MpiSession::computations()
+{
+    return isActive() ? computationsComm : MPI_COMM_NULL;
 }
 
 bool MpiSession::isActive()

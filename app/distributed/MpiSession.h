@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mpi.h>
+
 // The process's part in an MPI job, for the lifetime of the object (one per process, made first in main).
 // MPI is started only when a launcher (mpirun, mpiexec, srun) started the process; a process started on
 // its own is a job of one (rank 0 of 1) and makes no MPI call at all, so the programs and their tests
@@ -29,6 +31,10 @@ public:
     static bool startedByLauncher();
     // True while MPI is running in this process (initialized and not finalized).
     static bool isActive();
+    // The communicator of the computations spread over the job (DistributedCriticalLengths), made once
+    // with the session: a copy of the world's, so that their messages never meet anything else's.
+    // MPI_COMM_NULL while MPI is not running.
+    static MPI_Comm computations();
 
 private:
     bool started = false;

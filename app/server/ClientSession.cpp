@@ -103,13 +103,18 @@ std::string ClientSession::computeInTurn(ComputationRequest const& request, std:
     TurnEnd turnEnd(turns);
     if (clientGone())
         return "dropped while queued: client gone or server stopping";
+    // The other ranks rebuild the solution set while this process builds its own.
+    computation.announce(request);
     std::unique_ptr<SolutionSet> solutionSet = request.buildSolutionSet();
     if (!solutionSet) {
+        computation.abandon();
         sendAcknowledgment(0);
         return "refused: the mesh cannot be allocated";
     }
-    if (!sendAcknowledgment(1))
+    if (!sendAcknowledgment(1)) {
+        computation.abandon();
         return "dropped: the acknowledgment cannot be sent";
+    }
     if (!computation.run(
             request, *solutionSet, [this] { return clientGone(); }, lengths, seconds))
         return "cancelled: client gone or server stopping";

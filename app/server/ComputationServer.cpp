@@ -30,8 +30,8 @@ std::string describePeer(sockaddr_in const& address)
 } // namespace
 
 ComputationServer::ComputationServer(std::string bindAddress, int port, ClientSession::Limits const& limits,
-                                     int threads, std::ostream& log)
-    : bindAddress(std::move(bindAddress)), port(port), limits(limits), computation(threads), log(log)
+                                     RequestComputation const& computation, std::ostream& log)
+    : bindAddress(std::move(bindAddress)), port(port), limits(limits), computation(computation), log(log)
 {
 }
 

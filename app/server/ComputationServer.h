@@ -20,8 +20,9 @@ class ComputationServer
 public:
     static constexpr int MAX_CLIENTS = 32;
 
-    ComputationServer(std::string bindAddress, int port, ClientSession::Limits const& limits, int threads,
-                      std::ostream& log);
+    // computation: computes the accepted requests; outlives the server.
+    ComputationServer(std::string bindAddress, int port, ClientSession::Limits const& limits,
+                      RequestComputation const& computation, std::ostream& log);
     // Waits for every client's session to end.
     ~ComputationServer();
     ComputationServer(ComputationServer const&) = delete;
@@ -53,7 +54,7 @@ private:
     std::string bindAddress;
     int port;
     ClientSession::Limits limits;
-    RequestComputation computation;
+    RequestComputation const& computation;
     ComputationTurns turns;
     std::ostream& log;
     std::mutex logMutex;

@@ -5,6 +5,7 @@
 #include "MpiRequestChannel.h"
 #include "MpiSession.h"
 #include "SolutionSet.h"
+#include "WorkerPool.h"
 
 #include <atomic>
 #include <memory>
@@ -20,35 +21,44 @@ int processesInJob()
     MPI_Comm_size(MPI_COMM_WORLD, &size);
     return size;
 }
-
-// The collective computation of solutionSet on every rank; stop and progress count on rank 0 only.
-double computeTogether(SolutionSet const& solutionSet, double const* options, int threads,
-                       std::atomic<bool> const* stop, DistributedCriticalLengths::Progress const& progress,
-                       std::vector<double>& lengths)
-{
-    DistributedCriticalLengths computation(solutionSet, options, threads, CriticalLengthMethod::CERTIFIED, stop);
-    return computation.run(lengths, progress, CANCEL_CHECK_SECONDS);
-}
 } // namespace
 
-RequestComputation::RequestComputation(int threads) : threads(threads) {}
+RequestComputation::RequestComputation(int threads) : threads(threads), pool(new WorkerPool(threads)) {}
 
-bool RequestComputation::run(ComputationRequest const& request, SolutionSet const& solutionSet,
-                             Cancelled const& cancelled, std::vector<double>& lengths, double& seconds) const
+RequestComputation::~RequestComputation() = default;
+
+void RequestComputation::announce(ComputationRequest const& request) const
 {
     // The other ranks rebuild the solution set from the request's own bytes.
     unsigned char bytes[ComputationRequest::SIZE];
     request.encode(bytes);
     MpiRequestChannel::sendRequest(std::string(reinterpret_cast<char const*>(bytes), sizeof(bytes)));
+}
+
+bool RequestComputation::run(ComputationRequest const& request, SolutionSet const& solutionSet,
+                             Cancelled const& cancelled, std::vector<double>& lengths, double& seconds) const
+{
     std::atomic<bool> stop{false};
     seconds = computeTogether(
-        solutionSet, request.getOptions(), threads, &stop,
+        solutionSet, request.getOptions(), &stop,
         [&](int, int, double) {
             if (cancelled())
                 stop.store(true, std::memory_order_relaxed);
         },
         lengths);
     return seconds >= 0.0 && !stop.load(std::memory_order_relaxed);
+}
+
+void RequestComputation::abandon() const
+{
+    if (processesInJob() == 1)
+        return;
+    // A run stopped before it starts: rank 0 takes no point and ends the others' run at once (with a set
+    // of its own that differs from theirs, they do not even start).
+    const std::atomic<bool> stop{true};
+    std::vector<double> lengths;
+    computeTogether(SolutionSet(), ComputationRequest().getOptions(), &stop, DistributedCriticalLengths::Progress(),
+                    lengths);
 }
 
 int RequestComputation::followRankZero() const
@@ -65,10 +75,19 @@ int RequestComputation::followRankZero() const
         // then disagree and the computation ends on every rank instead of waiting for this one.
         if (!solutionSet)
             solutionSet.reset(new SolutionSet());
-        computeTogether(*solutionSet, request.getOptions(), threads, nullptr, DistributedCriticalLengths::Progress(),
-                        lengths);
+        computeTogether(*solutionSet, request.getOptions(), nullptr, DistributedCriticalLengths::Progress(), lengths);
     }
     return status;
+}
+
+double RequestComputation::computeTogether(SolutionSet const& solutionSet, double const* options,
+                                           std::atomic<bool> const* stop,
+                                           std::function<void(int, int, double)> const& progress,
+                                           std::vector<double>& lengths) const
+{
+    DistributedCriticalLengths computation(solutionSet, options, threads, CriticalLengthMethod::CERTIFIED, stop,
+                                           pool.get());
+    return computation.run(lengths, progress, CANCEL_CHECK_SECONDS);
 }
 
 std::string RequestComputation::describeWorkers() const

@@ -17,8 +17,7 @@ int serveClients(ServerCommandLine const& commandLine, RequestComputation const&
 {
     const ClientSession::Limits limits{commandLine.getMaxPoints(), commandLine.getTimeoutSeconds() * 1000,
                                        commandLine.getTimeoutSeconds() * 1000};
-    ComputationServer server(commandLine.getBindAddress(), commandLine.getPort(), limits, computation.getThreads(),
-                             std::cerr);
+    ComputationServer server(commandLine.getBindAddress(), commandLine.getPort(), limits, computation, std::cerr);
     std::string error;
     if (!server.listen(error)) {
         std::cerr << "quelmar-server: " << error << std::endl;

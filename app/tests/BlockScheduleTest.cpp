@@ -27,14 +27,19 @@ TEST(BlockScheduleTest, BlockSizesFollowTheRemainingPoints)
         {"a process alone", 1000, 1, 0, 1, 64},
         {"no threads counts as one", 100, 0, 99, 0, 1},
     };
+    // The count of every process's threads may also be set after the schedule is made.
     for (Case const& c : cases) {
-        BlockSchedule schedule(c.numPoints, c.totalThreads);
-        int begin = 0;
-        int end = 0;
-        if (c.claimedBefore > 0) {
-            ASSERT_TRUE(schedule.claim(c.claimedBefore, begin, end)) << c.what;
+        for (bool totalSetLater : {false, true}) {
+            BlockSchedule schedule(c.numPoints, totalSetLater ? 1 : c.totalThreads);
+            if (totalSetLater)
+                schedule.setTotalThreads(c.totalThreads);
+            int begin = 0;
+            int end = 0;
+            if (c.claimedBefore > 0) {
+                ASSERT_TRUE(schedule.claim(c.claimedBefore, begin, end)) << c.what;
+            }
+            EXPECT_EQ(schedule.blockSize(c.threads), c.size) << c.what << (totalSetLater ? ", total set later" : "");
         }
-        EXPECT_EQ(schedule.blockSize(c.threads), c.size) << c.what;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 class SolutionSet;
+class WorkerPool;
 
 // Critical lengths of the points of a solution set, computed on several threads at once.
 // Each point is computed exactly as on one thread (its own parameter block, the same options),
@@ -24,9 +25,11 @@ public:
     // threads: number of worker threads, at least 1 (never more than there are points).
     // stop (may be null): shared by every worker; once it reads true each ends within its current point
     // and takes no further one.
+    // pool (may be null): runs the workers on its threads (at most its size); without one each run
+    // starts threads of its own.
     ParallelCriticalLengths(SolutionSet const& solutionSet, double const* options, int threads,
                             CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED,
-                            std::atomic<bool> const* stop = nullptr);
+                            std::atomic<bool> const* stop = nullptr, WorkerPool* pool = nullptr);
 
     // Fills lengths with one critical length per point in point-index order (-1 where there is none)
     // and returns the elapsed wall-clock seconds. Only reads the solution set.
@@ -43,6 +46,10 @@ public:
     int getOverWorkBound() const { return overWorkBound; }
 
 private:
+    // Hands the points of order out one at a time and passes each result to storePoint.
+    template <class StorePoint>
+    double computeInOrder(std::vector<int> const& order, StorePoint const& storePoint, Progress const& progress,
+                          double progressInterval);
     bool stopRequested() const;
 
     SolutionSet const& solutionSet;
@@ -50,5 +57,6 @@ private:
     int threads;
     CriticalLengthMethod method;
     std::atomic<bool> const* stop;
+    WorkerPool* pool;
     int overWorkBound = 0;
 };

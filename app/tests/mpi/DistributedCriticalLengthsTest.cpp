@@ -2,7 +2,6 @@
 // threads, bit for bit, and as the oracle; a stop on rank 0 ends every process; processes that would
 // compute different things compute nothing. Every test is collective: each process runs the same
 // computations, and rank 0 checks the gathered results.
-#include "CriticalLengthOracle.h"
 #include "DistributedCriticalLengths.h"
 #include "MpiSession.h"
 #include "ParallelCriticalLengths.h"
@@ -13,7 +12,6 @@
 #include <mpi.h>
 
 #include <atomic>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,8 +20,6 @@ namespace {
 
 const std::string ORACLE_DIR = std::string(QUELMAR_TEST_DATA_DIR) + "/oracle/";
 const int THREADS = 2;
-// The oracle bisects to below 1e-16 and the certified method locates crossings to about 1e-14.
-const double CROSSING_TOLERANCE = 1e-9;
 
 int rank()
 {
@@ -44,15 +40,6 @@ int processes()
 bool sameBits(std::vector<double> const& a, std::vector<double> const& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
-
-bool agreesWithOracle(double length, double reference)
-{
-    const double maxLength = ReferenceRods::OPTIONS[2];
-    if (CriticalLengthOracle::categoryOf(length, maxLength) != CriticalLengthOracle::categoryOf(reference, maxLength))
-        return false;
-    return CriticalLengthOracle::categoryOf(reference, maxLength) != CriticalLengthOracle::CROSSING
-           || std::fabs(length - reference) <= CROSSING_TOLERANCE * reference;
 }
 
 std::vector<double> computedAlone(SolutionSet const& solutionSet, double const* options)
@@ -86,7 +73,7 @@ TEST(DistributedCriticalLengthsTest, EqualsOneProcessBitForBitAndTheOracle)
         const std::vector<ReferenceRods::Reference> references = ReferenceRods::read(ORACLE_DIR + c.oracleFile);
         ASSERT_EQ(references.size(), lengths.size()) << c.oracleFile;
         for (ReferenceRods::Reference const& reference : references)
-            EXPECT_TRUE(agreesWithOracle(lengths[reference.index], reference.length))
+            EXPECT_TRUE(ReferenceRods::agrees(lengths[reference.index], reference.length))
                 << c.rod << " node " << reference.index << ": " << lengths[reference.index] << ", oracle "
                 << reference.length;
     }

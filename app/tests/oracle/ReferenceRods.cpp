@@ -1,7 +1,9 @@
 #include "ReferenceRods.h"
 
+#include "CriticalLengthOracle.h"
 #include "SolutionSet.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +24,16 @@ bool setUp(std::string const& name, int divisions, SolutionSet& solutionSet)
     solutionSet.setMeshParameters(divisions, divisions);
     solutionSet.computeData();
     return true;
+}
+
+bool agrees(double length, double reference)
+{
+    const double crossingTolerance = 1e-9;
+    const double maxLength = OPTIONS[2];
+    const CriticalLengthOracle::Category category = CriticalLengthOracle::categoryOf(reference, maxLength);
+    if (CriticalLengthOracle::categoryOf(length, maxLength) != category)
+        return false;
+    return category != CriticalLengthOracle::CROSSING || std::fabs(length - reference) <= crossingTolerance * reference;
 }
 
 std::vector<Reference> read(std::string const& fileName)

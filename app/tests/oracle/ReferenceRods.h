@@ -25,6 +25,11 @@ struct Reference
     int precision;
 };
 
+// Whether a computed length agrees with the oracle's reference length under OPTIONS: the same category
+// (no length, unbounded, the maximal length, a crossing) and, for a crossing, the same arc length to a
+// relative 1e-9 (the oracle bisects to below 1e-16, the certified method locates crossings to about 1e-14).
+bool agrees(double length, double reference);
+
 // Reads a reference file ("index length precision" per line, '#' starts a comment); empty on failure.
 std::vector<Reference> read(std::string const& fileName);
 
