@@ -3,6 +3,19 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// After a refresh at t = 100, the next is due delay seconds later, and (when paced) not a moment before.
+void expectDueAfter(RefreshPace const& pace, double delay, char const* what)
+{
+    EXPECT_TRUE(pace.isDue(100.0 + delay + 1e-9)) << what;
+    if (delay > 0.0) {
+        EXPECT_FALSE(pace.isDue(100.0 + delay * 0.999)) << what;
+    }
+}
+
+} // namespace
+
 TEST(RefreshPaceTest, TheNextRefreshWaitsForItsCostTimesTheIdleShare)
 {
     struct Case
@@ -26,10 +39,7 @@ TEST(RefreshPaceTest, TheNextRefreshWaitsForItsCostTimesTheIdleShare)
         RefreshPace pace(c.share);
         EXPECT_TRUE(pace.isDue(0.0)) << c.what << ": the first refresh is always due";
         pace.refreshed(100.0, c.cost);
-        EXPECT_TRUE(pace.isDue(100.0 + c.notDueBefore + 1e-9)) << c.what;
-        if (c.notDueBefore > 0.0) {
-            EXPECT_FALSE(pace.isDue(100.0 + c.notDueBefore * 0.999)) << c.what;
-        }
+        expectDueAfter(pace, c.notDueBefore, c.what);
     }
 }
 
@@ -65,10 +75,7 @@ TEST(RefreshPaceTest, ARefreshDrawnLaterCountsItsDrawingAndNoneIsDueBeforeThat)
         EXPECT_FALSE(pace.isDue(1e9)) << c.what << ": nothing is due before the drawing";
         pace.drawn(c.drawingCost);
         EXPECT_FALSE(pace.isWaitingForDrawing()) << c.what;
-        EXPECT_TRUE(pace.isDue(100.0 + c.notDueBefore + 1e-9)) << c.what;
-        if (c.notDueBefore > 0.0) {
-            EXPECT_FALSE(pace.isDue(100.0 + c.notDueBefore * 0.999)) << c.what;
-        }
+        expectDueAfter(pace, c.notDueBefore, c.what);
     }
 }
 
