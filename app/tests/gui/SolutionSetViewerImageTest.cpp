@@ -94,16 +94,26 @@ Census census(QImage const& image)
     return counted;
 }
 
+// A solution-set viewer of the default rod, shown and exposed.
+class SolutionSetViewerImage : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    }
+
+    SolutionSet set;
+    SolutionSetDialog dialog{&set, nullptr};
+};
+
 } // namespace
 
 // The surface of the default rod in strain space, coloured by u3 over its data range: it fills a
 // good part of the view, and both ends of the colour bar show on it.
-TEST(SolutionSetViewerImage, DefaultRodColouredByAField)
+TEST_F(SolutionSetViewerImage, DefaultRodColouredByAField)
 {
-    SolutionSet set;
-    SolutionSetDialog dialog(&set, nullptr);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.findChild<QSplitter*>("mainSplitter")->setSizes({420, 480});
     dialog.findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
     // Only the surface and the spheres are counted here; the legend has tests of its own.
@@ -215,17 +225,9 @@ void colourBy(SolutionSetDialog& dialog, SolutionSet::DataField field, double lo
     dialog.findChildren<QRadioButton*>()[field]->click();
 }
 
-class SolutionSetViewerLegend : public testing::Test
+class SolutionSetViewerLegend : public SolutionSetViewerImage
 {
 protected:
-    void SetUp() override
-    {
-        dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    }
-
-    SolutionSet set;
-    SolutionSetDialog dialog{&set, nullptr};
     SoColourLegend::PixelBox const bar = SoColourLegend::barPixels(IMAGE_SIZE, IMAGE_SIZE);
     int const barX = (bar.left + bar.right) / 2;
 };
@@ -392,12 +394,8 @@ SoAxes* axesOf(SoNode* scene)
 
 // The axes are off in a new viewer; the View tab's "axes" box draws them (lines and numbers) into
 // the rendering and takes them out again.
-TEST(SolutionSetViewerImage, AxesShowOnlyWhenTicked)
+TEST_F(SolutionSetViewerImage, AxesShowOnlyWhenTicked)
 {
-    SolutionSet set;
-    SolutionSetDialog dialog(&set, nullptr);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QCheckBox* axes = dialog.findChild<QCheckBox*>("axesCheckBox");
     ASSERT_NE(axes, nullptr);
     EXPECT_FALSE(axes->isChecked());
@@ -414,11 +412,8 @@ TEST(SolutionSetViewerImage, AxesShowOnlyWhenTicked)
 
 // The numbers along an axis are those of its data field, whatever scale stretches it: with the y
 // axis (u2) scaled by 2 they are the same as unscaled, round, and span the field's data range.
-TEST(SolutionSetViewerImage, AxisNumbersAreInTheFieldsOwnUnits)
+TEST_F(SolutionSetViewerImage, AxisNumbersAreInTheFieldsOwnUnits)
 {
-    SolutionSet set;
-    SolutionSetDialog dialog(&set, nullptr);
-    dialog.show();
     dialog.findChild<QCheckBox*>("axesCheckBox")->click();
     SoAxes* axes = axesOf(dialog.getSolutionSetScene());
     ASSERT_NE(axes, nullptr);
@@ -467,12 +462,8 @@ int markerPixelsAtScale(SolutionSetDialog& dialog, double scale, QString const& 
 
 // Radii relative to the surface draw a marker alike at every scale of the surface: scaled by 3 and
 // seen whole again, the marker covers the same pixels. As scene lengths it shrinks to a ninth.
-TEST(SolutionSetViewerImage, RelativeMarkersLookAlikeAtEveryScale)
+TEST_F(SolutionSetViewerImage, RelativeMarkersLookAlikeAtEveryScale)
 {
-    SolutionSet set;
-    SolutionSetDialog dialog(&set, nullptr);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     HelixDialog helixViewer(set.getDataIndex(60, 30), nullptr, &set);
     helixViewer.getHelixScene()->setMarkerColour(mathora::Vector3<double>(1.0, 0.0, 1.0));
     std::set<HelixDialog*> helixViewers = {&helixViewer};
@@ -494,11 +485,8 @@ TEST(SolutionSetViewerImage, RelativeMarkersLookAlikeAtEveryScale)
 }
 
 // The axes are light on the dark background and dark on the light one that key B switches to.
-TEST(SolutionSetViewerImage, AxesContrastWithTheBackgroundKeyBChooses)
+TEST_F(SolutionSetViewerImage, AxesContrastWithTheBackgroundKeyBChooses)
 {
-    SolutionSet set;
-    SolutionSetDialog dialog(&set, nullptr);
-    dialog.show();
     dialog.findChild<QCheckBox*>("axesCheckBox")->click();
     SoAxes* axes = axesOf(dialog.getSolutionSetScene());
     ASSERT_NE(axes, nullptr);
