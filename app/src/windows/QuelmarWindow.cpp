@@ -3,13 +3,16 @@
 #include "ComputationOptions.h"
 #include "ComputationProgress.h"
 #include "ComputationStatusText.h"
+#include "ComputationFiles.h"
 #include "ComputeThread.h"
+#include "FieldRange.h"
 #include "FieldText.h"
 #include "FieldsCsv.h"
 #include "HelixDialog.h"
 #include "MarkerPalette.h"
 #include "MeshPlace.h"
 #include "ParamStatusText.h"
+#include "SafeOutputFile.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
 #include <orvista/SoQtGeneralViewer.h>
@@ -24,7 +27,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
@@ -221,10 +226,11 @@ void QuelmarWindow::saveView()
     QSettings settings(fileName, QSettings::IniFormat);
     ViewerLayoutFile::writeWindow(settings, {x(), y(), width(), height()});
     ViewerLayoutFile::writeParams(settings, solutionSet);
-    ViewerLayoutFile::writeSolver(
-        settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(), ui->maxLengthLineEdit->text(),
-                   ui->maxDetLineEdit->text(), ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
-                   ui->serverLineEdit->text(), ui->methodComboBox->currentText(), ui->threadsSpinBox->value()});
+    ViewerLayoutFile::writeSolver(settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(),
+                                             ui->maxLengthLineEdit->text(), ui->maxDetLineEdit->text(),
+                                             ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
+                                             ui->serverLineEdit->text(), ui->methodComboBox->currentText(),
+                                             ui->threadsSpinBox->value(), saveCriticalLengthsBeside(fileName)});
 
     settings.beginWriteArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
     int i = 0;
@@ -237,6 +243,24 @@ void QuelmarWindow::saveView()
     for (HelixDialog* dialog : helixDialogs)
         dialog->saveView(settings, i++);
     settings.endArray();
+}
+
+QString QuelmarWindow::saveCriticalLengthsBeside(QString const& layoutFile)
+{
+    // Without any critical length there is nothing a figure could lose.
+    if (!FieldRange::of(solutionSet, SolutionSet::CRITICAL_LENGTH).anyValue)
+        return QString();
+    QString const lengthsFile = ViewerLayoutFile::criticalLengthFileBeside(layoutFile);
+    SafeOutputFile output(localFileName(lengthsFile));
+    double options[4];
+    readAndPrepareOptions(options[0], options[1], options[2], options[3]);
+    if (!output.create() || !writeCriticalLengthData(output.getTemporaryName(), options, solutionSet, nullptr)
+        || !output.commit()) {
+        showError("Could not write the critical lengths to<br />" + lengthsFile.toHtmlEscaped() + ":<br />"
+                  + QString::fromLocal8Bit(output.getError().c_str()).toHtmlEscaped());
+        return QString();
+    }
+    return QFileInfo(lengthsFile).fileName();
 }
 
 void QuelmarWindow::readView()
@@ -292,6 +316,9 @@ bool QuelmarWindow::openLayout(QString const& fileName)
     update();
     // The viewers below are made for the solution set the file describes.
     finishRegeneration();
+    // With the critical lengths saved beside it, so that they colour its viewers as they did.
+    if (!solver.criticalLengths.isEmpty())
+        readCriticalLengthFile(QFileInfo(fileName).dir().filePath(solver.criticalLengths));
 
     int const numSolutionSetViewers = settings.beginReadArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
     for (int i = 0; i < numSolutionSetViewers; ++i)
