@@ -8,8 +8,13 @@
 #include "MpiRequestChannel.h"
 #include "MpiSession.h"
 #include "ParameterFileRefusal.h"
+#include "PrintableText.h"
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -37,16 +43,89 @@ std::string writeFailure()
     return errno != 0 ? std::strerror(errno) : "write failed";
 }
 
-// Reads the whole file, or MAX_PARAMETER_FILE_SIZE + 1 bytes of a longer one.
-bool readParameterText(std::string const& fileName, std::string& text)
+// Reads the whole of an open file, or MAX_PARAMETER_FILE_SIZE + 1 bytes of a longer one. Only a
+// regular file is read: a FIFO would block the run forever and a device might never end.
+bool readRegularFile(int descriptor, std::string& text, std::string& reason)
 {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file)
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) {
+        reason = std::strerror(errno);
         return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reason = std::string("it is ") + SafeOutputFile::describeKind(status.st_mode) + ", not a regular file";
+        return false;
+    }
     text.assign(BatchComputation::MAX_PARAMETER_FILE_SIZE + 1, '\0');
-    file.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(std::max<std::streamsize>(0, file.gcount())));
+    size_t length = 0;
+    while (length < text.size()) {
+        const ssize_t count = read(descriptor, &text[length], text.size() - length);
+        if (count == 0)
+            break;
+        if (count < 0 && errno != EINTR) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        if (count > 0)
+            length += static_cast<size_t>(count);
+    }
+    text.resize(length);
     return true;
+}
+
+// The parameter file's text; false with the reason. Opened without blocking, so that a FIFO is
+// refused instead of waiting for a writer.
+bool readParameterText(std::string const& fileName, std::string& text, std::string& reason)
+{
+    const int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    const bool read = readRegularFile(descriptor, text, reason);
+    close(descriptor);
+    return read;
+}
+
+// The refusal of the options at the head of a parameter text, found before the text's mesh is built;
+// empty when they are valid or do not read as four numbers (the file's reader then explains).
+std::string findOptionRefusal(std::string const& text)
+{
+    std::istringstream head(text);
+    double options[4];
+    if (!(head >> options[0] >> options[1] >> options[2] >> options[3]))
+        return std::string();
+    return ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
+}
+
+// The refusal of an output that would replace the input or the other output, or empty.
+std::string findSameFile(BatchCommandLine const& commandLine)
+{
+    const std::string& input = commandLine.getParameterFile();
+    const std::string& lengths = commandLine.getCriticalLengthFile();
+    const std::string& fields = commandLine.getFieldsFile();
+    std::pair<std::string, std::string> clash;
+    if (SafeOutputFile::wouldReplace(lengths, input))
+        clash = {lengths, input};
+    else if (!fields.empty() && SafeOutputFile::wouldReplace(fields, input))
+        clash = {fields, input};
+    else if (!fields.empty() && SafeOutputFile::wouldReplace(fields, lengths))
+        clash = {fields, lengths};
+    else
+        return std::string();
+    return "refusing to write " + quoted(clash.first) + ": it is the same file as " + quoted(clash.second);
+}
+
+// Prints on standard output; false with the reason when it did not take everything (a full device).
+bool printOnStandardOutput(std::function<void()> const& print, std::string& reason)
+{
+    errno = 0;
+    print();
+    std::cout.flush();
+    if (std::cout)
+        return true;
+    reason = writeFailure();
+    return false;
 }
 
 } // namespace
@@ -60,11 +139,20 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
 {
     const std::string& parameterFile = commandLine.getParameterFile();
     std::string text;
-    if (!readParameterText(parameterFile, text))
-        return fail(INPUT_ERROR, "cannot read " + quoted(parameterFile) + ": " + std::strerror(errno));
+    std::string reason;
+    if (!readParameterText(parameterFile, text, reason))
+        return fail(INPUT_ERROR, "cannot read " + quoted(parameterFile) + ": " + reason);
+    const std::string sameFile = findSameFile(commandLine);
+    if (!sameFile.empty())
+        return fail(INPUT_ERROR, sameFile);
     if (text.size() > MAX_PARAMETER_FILE_SIZE)
         return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: longer than "
                                      + std::to_string(MAX_PARAMETER_FILE_SIZE) + " bytes");
+    // Checked before the mesh is built: a refused option then costs nothing, however large the mesh.
+    const std::string optionRefusal = findOptionRefusal(text);
+    if (!optionRefusal.empty())
+        return fail(INPUT_ERROR,
+                    quoted(parameterFile) + " is not a usable computation-parameter file: " + optionRefusal);
     // Every process of the job reads the computation from this text, so that they all compute the same.
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
     double options[4];
@@ -74,10 +162,6 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
         return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: "
                                      + ParameterFileRefusal::explain(again, SolutionSet::MAX_NUM_POINTS));
     }
-    const std::string optionRefusal = ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
-    if (!optionRefusal.empty())
-        return fail(INPUT_ERROR,
-                    quoted(parameterFile) + " is not a usable computation-parameter file: " + optionRefusal);
 
     // The outputs are created before the long computation so that an unwritable place fails at once.
     SafeOutputFile lengthsFile(commandLine.getCriticalLengthFile());
@@ -91,7 +175,8 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
                         "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
     }
 
-    printComputationData(*solutionSet, options);
+    if (!printOnStandardOutput([&] { printComputationData(*solutionSet, options); }, reason))
+        return fail(OUTPUT_ERROR, "cannot write to standard output: " + reason);
     MpiRequestChannel::sendRequest(text);
     DistributedCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads(), processesOnHost),
                                            commandLine.getMethod());
@@ -125,9 +210,13 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     if (fieldsFile && !fieldsFile->commit())
         return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
 
-    std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getTotalThreads(),
-                               computation.getOverWorkBound())
-              << formatMissingLengths(*solutionSet, options[1]) << std::endl;
+    const auto printSummary = [&] {
+        std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getTotalThreads(),
+                                   computation.getOverWorkBound())
+                  << formatMissingLengths(*solutionSet, options[1]) << std::endl;
+    };
+    if (!printOnStandardOutput(printSummary, reason))
+        return fail(OUTPUT_ERROR, "cannot write to standard output: " + reason);
     return SUCCESS;
 }
 
@@ -219,6 +308,6 @@ int BatchComputation::threadsFor(int requested, int processesOnHost)
 
 int BatchComputation::fail(int status, std::string const& message)
 {
-    errorStream << PROGRAM << message << std::endl;
+    errorStream << PROGRAM << PrintableText::escape(message) << std::endl;
     return status;
 }
