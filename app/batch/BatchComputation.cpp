@@ -2,12 +2,11 @@
 
 #include "BatchCommandLine.h"
 #include "ComputationFiles.h"
-#include "ComputationOptions.h"
+#include "ComputationParameterFile.h"
 #include "FieldsCsv.h"
 #include "DistributedCriticalLengths.h"
 #include "MpiRequestChannel.h"
 #include "MpiSession.h"
-#include "ParameterFileRefusal.h"
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
 
@@ -37,18 +36,6 @@ std::string writeFailure()
     return errno != 0 ? std::strerror(errno) : "write failed";
 }
 
-// Reads the whole file, or MAX_PARAMETER_FILE_SIZE + 1 bytes of a longer one.
-bool readParameterText(std::string const& fileName, std::string& text)
-{
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file)
-        return false;
-    text.assign(BatchComputation::MAX_PARAMETER_FILE_SIZE + 1, '\0');
-    file.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(std::max<std::streamsize>(0, file.gcount())));
-    return true;
-}
-
 } // namespace
 
 BatchComputation::BatchComputation(std::ostream& errorStream, bool progressLine, int processesOnHost)
@@ -60,24 +47,14 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
 {
     const std::string& parameterFile = commandLine.getParameterFile();
     std::string text;
-    if (!readParameterText(parameterFile, text))
+    if (!ComputationParameterFile::readText(parameterFile, text))
         return fail(INPUT_ERROR, "cannot read " + quoted(parameterFile) + ": " + std::strerror(errno));
-    if (text.size() > MAX_PARAMETER_FILE_SIZE)
-        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: longer than "
-                                     + std::to_string(MAX_PARAMETER_FILE_SIZE) + " bytes");
     // Every process of the job reads the computation from this text, so that they all compute the same.
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
     double options[4];
-    std::istringstream parameters(text);
-    if (!readDataForComputation(parameters, options, SolutionSet::MAX_NUM_POINTS, *solutionSet)) {
-        std::istringstream again(text);
-        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: "
-                                     + ParameterFileRefusal::explain(again, SolutionSet::MAX_NUM_POINTS));
-    }
-    const std::string optionRefusal = ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
-    if (!optionRefusal.empty())
-        return fail(INPUT_ERROR,
-                    quoted(parameterFile) + " is not a usable computation-parameter file: " + optionRefusal);
+    const std::string refusal = ComputationParameterFile::read(text, *solutionSet, options);
+    if (!refusal.empty())
+        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: " + refusal);
 
     // The outputs are created before the long computation so that an unwritable place fails at once.
     SafeOutputFile lengthsFile(commandLine.getCriticalLengthFile());

@@ -10,6 +10,7 @@
 #include "MarkerPalette.h"
 #include "MeshPlace.h"
 #include "ParamStatusText.h"
+#include "ServerPort.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
 #include <orvista/SoQtGeneralViewer.h>
@@ -486,7 +487,7 @@ void QuelmarWindow::computeLocally()
 void QuelmarWindow::computeRemotely()
 {
     int port = 0;
-    if (!ComputationOptions::readPort(ui->portLineEdit->text(), port)) {
+    if (!ServerPort::read(ui->portLineEdit->text(), port)) {
         showError(ComputationStatusText::PORT_ERROR);
         return;
     }
