@@ -2,19 +2,14 @@
 
 #include "BatchCommandLine.h"
 #include "ComputationFiles.h"
-#include "ComputationOptions.h"
+#include "ComputationParameterFile.h"
 #include "FieldsCsv.h"
 #include "DistributedCriticalLengths.h"
 #include "MpiRequestChannel.h"
 #include "MpiSession.h"
-#include "ParameterFileRefusal.h"
 #include "PrintableText.h"
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -41,61 +36,6 @@ std::string quoted(std::string const& fileName)
 std::string writeFailure()
 {
     return errno != 0 ? std::strerror(errno) : "write failed";
-}
-
-// Reads the whole of an open file, or MAX_PARAMETER_FILE_SIZE + 1 bytes of a longer one. Only a
-// regular file is read: a FIFO would block the run forever and a device might never end.
-bool readRegularFile(int descriptor, std::string& text, std::string& reason)
-{
-    struct stat status;
-    if (fstat(descriptor, &status) != 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        reason = std::string("it is ") + SafeOutputFile::describeKind(status.st_mode) + ", not a regular file";
-        return false;
-    }
-    text.assign(BatchComputation::MAX_PARAMETER_FILE_SIZE + 1, '\0');
-    size_t length = 0;
-    while (length < text.size()) {
-        const ssize_t count = read(descriptor, &text[length], text.size() - length);
-        if (count == 0)
-            break;
-        if (count < 0 && errno != EINTR) {
-            reason = std::strerror(errno);
-            return false;
-        }
-        if (count > 0)
-            length += static_cast<size_t>(count);
-    }
-    text.resize(length);
-    return true;
-}
-
-// The parameter file's text; false with the reason. Opened without blocking, so that a FIFO is
-// refused instead of waiting for a writer.
-bool readParameterText(std::string const& fileName, std::string& text, std::string& reason)
-{
-    const int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    const bool read = readRegularFile(descriptor, text, reason);
-    close(descriptor);
-    return read;
-}
-
-// The refusal of the options at the head of a parameter text, found before the text's mesh is built;
-// empty when they are valid or do not read as four numbers (the file's reader then explains).
-std::string findOptionRefusal(std::string const& text)
-{
-    std::istringstream head(text);
-    double options[4];
-    if (!(head >> options[0] >> options[1] >> options[2] >> options[3]))
-        return std::string();
-    return ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
 }
 
 // The refusal of an output that would replace the input or the other output, or empty.
@@ -140,28 +80,17 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     const std::string& parameterFile = commandLine.getParameterFile();
     std::string text;
     std::string reason;
-    if (!readParameterText(parameterFile, text, reason))
+    if (!ComputationParameterFile::readText(parameterFile, text, reason))
         return fail(INPUT_ERROR, "cannot read " + quoted(parameterFile) + ": " + reason);
     const std::string sameFile = findSameFile(commandLine);
     if (!sameFile.empty())
         return fail(INPUT_ERROR, sameFile);
-    if (text.size() > MAX_PARAMETER_FILE_SIZE)
-        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: longer than "
-                                     + std::to_string(MAX_PARAMETER_FILE_SIZE) + " bytes");
-    // Checked before the mesh is built: a refused option then costs nothing, however large the mesh.
-    const std::string optionRefusal = findOptionRefusal(text);
-    if (!optionRefusal.empty())
-        return fail(INPUT_ERROR,
-                    quoted(parameterFile) + " is not a usable computation-parameter file: " + optionRefusal);
     // Every process of the job reads the computation from this text, so that they all compute the same.
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
     double options[4];
-    std::istringstream parameters(text);
-    if (!readDataForComputation(parameters, options, SolutionSet::MAX_NUM_POINTS, *solutionSet)) {
-        std::istringstream again(text);
-        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: "
-                                     + ParameterFileRefusal::explain(again, SolutionSet::MAX_NUM_POINTS));
-    }
+    const std::string refusal = ComputationParameterFile::read(text, *solutionSet, options);
+    if (!refusal.empty())
+        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: " + refusal);
 
     // The outputs are created before the long computation so that an unwritable place fails at once.
     SafeOutputFile lengthsFile(commandLine.getCriticalLengthFile());

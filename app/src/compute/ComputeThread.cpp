@@ -1,5 +1,6 @@
 #include "ComputeThread.h"
 
+#include "ComputationOptions.h"
 #include "ParallelCriticalLengths.h"
 #include "SolutionSet.h"
 #include "WireFormat.h"
@@ -23,10 +24,10 @@
 #include <utility>
 #include <vector>
 
-const double ComputeThread::DEFAULT_IVP_ACCURACY = 1e-10;
-const double ComputeThread::DEFAULT_NON_ZERO = 1e-10;
-const double ComputeThread::DEFAULT_MAX_LENGTH = 200.0;
-const double ComputeThread::DEFAULT_MAX_DET = 1e60;
+const double ComputeThread::DEFAULT_IVP_ACCURACY = ComputationOptions::DEFAULT_IVP_ACCURACY;
+const double ComputeThread::DEFAULT_NON_ZERO = ComputationOptions::DEFAULT_ZERO_MARGIN;
+const double ComputeThread::DEFAULT_MAX_LENGTH = ComputationOptions::DEFAULT_MAX_LENGTH;
+const double ComputeThread::DEFAULT_MAX_DET = ComputationOptions::DEFAULT_MAX_DET;
 const int ComputeThread::DEFAULT_PORT = 1234;
 const std::string ComputeThread::DEFAULT_SERVER = "localhost";
 

@@ -12,6 +12,7 @@
 #include "ParamStatusText.h"
 #include "SafeOutputFile.h"
 #include "SafeSettingsFile.h"
+#include "ServerPort.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
 #include <orvista/SoQtGeneralViewer.h>
@@ -492,7 +493,7 @@ void QuelmarWindow::computeLocally()
 void QuelmarWindow::computeRemotely()
 {
     int port = 0;
-    if (!ComputationOptions::readPort(ui->portLineEdit->text(), port)) {
+    if (!ServerPort::read(ui->portLineEdit->text(), port)) {
         showError(ComputationStatusText::PORT_ERROR);
         return;
     }
