@@ -5,6 +5,7 @@
 #include "Parametrization.h"
 #include "SolutionSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -103,8 +104,15 @@ bool readDataForComputation(std::istream& file, double* solverOptions, int maxPo
         if (!(file >> param))
             return false;
 
+    return setUpComputation(hDiv, vDiv, type, params, maxPoints, solutionSet);
+}
+
+bool setUpComputation(int hDiv, int vDiv, int type, double const* params, int maxPoints, SolutionSet& solutionSet)
+{
+    double rod[NUM_COMPUTATION_PARAMETERS];
+    std::copy(params, params + NUM_COMPUTATION_PARAMETERS, rod);
     SolutionSet::ParamUpdateStatus result = solutionSet.setupFromComputationParameters(
-        hDiv, vDiv, static_cast<SolutionSet::ParametrizType>(type), params);
+        hDiv, vDiv, static_cast<SolutionSet::ParametrizType>(type), rod);
     // A rod that had to be corrected is not the one the file asks for.
     if (result.first != SolutionSet::PS_CORRECT_UNCHANGED && result.first != SolutionSet::PS_CORRECT_CHANGED)
         return false;

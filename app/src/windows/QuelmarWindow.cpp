@@ -10,6 +10,9 @@
 #include "MarkerPalette.h"
 #include "MeshPlace.h"
 #include "ParamStatusText.h"
+#include "SafeOutputFile.h"
+#include "SafeSettingsFile.h"
+#include "ServerPort.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
 #include <orvista/SoQtGeneralViewer.h>
@@ -218,7 +221,8 @@ void QuelmarWindow::saveView()
     QString const fileName = chooseFileToSave(SAVE_CAPTION);
     if (fileName.isEmpty())
         return;
-    QSettings settings(fileName, QSettings::IniFormat);
+    SafeSettingsFile layout(localFileName(fileName));
+    QSettings& settings = layout.settings();
     ViewerLayoutFile::writeWindow(settings, {x(), y(), width(), height()});
     ViewerLayoutFile::writeParams(settings, solutionSet);
     ViewerLayoutFile::writeSolver(
@@ -237,6 +241,9 @@ void QuelmarWindow::saveView()
     for (HelixDialog* dialog : helixDialogs)
         dialog->saveView(settings, i++);
     settings.endArray();
+    std::string reason;
+    if (!layout.commit(reason))
+        showWriteError(QStringLiteral("the viewers"), fileName, reason);
 }
 
 void QuelmarWindow::readView()
@@ -486,7 +493,7 @@ void QuelmarWindow::computeLocally()
 void QuelmarWindow::computeRemotely()
 {
     int port = 0;
-    if (!ComputationOptions::readPort(ui->portLineEdit->text(), port)) {
+    if (!ServerPort::read(ui->portLineEdit->text(), port)) {
         showError(ComputationStatusText::PORT_ERROR);
         return;
     }
@@ -585,16 +592,24 @@ void QuelmarWindow::saveComputationParameters()
     QString const fileName = chooseFileToSave(SAVE_CAPTION);
     if (fileName.isEmpty())
         return;
-    std::ofstream file(localFileName(fileName), std::ios::out | std::ios::trunc);
     validateInput(false);
     // The options the computation would use: corrected as for a computation started here, so that
     // the file never asks another run for options this window would not use.
     double options[4];
     readAndPrepareOptions(options[0], options[1], options[2], options[3]);
-    for (double option : options)
-        file << std::setw(OPTION_WIDTH) << option;
-    file << "\n" << std::endl;
-    solutionSet.saveComputationParameters(file, FILE_PRECISION);
+    std::string reason;
+    bool const written = SafeOutputFile::writeWhole(
+        localFileName(fileName),
+        [this, &options](std::ostream& file) {
+            for (double option : options)
+                file << std::setw(OPTION_WIDTH) << option;
+            file << "\n" << std::endl;
+            solutionSet.saveComputationParameters(file, FILE_PRECISION);
+            return file.good();
+        },
+        reason);
+    if (!written)
+        showWriteError(QStringLiteral("the data for computation"), fileName, reason);
 }
 
 void QuelmarWindow::readCriticalLengthData()
@@ -644,8 +659,13 @@ void QuelmarWindow::exportDataFields()
         return;
     std::string reason;
     if (!writeFieldsCsvFile(localFileName(fileName), solutionSet, reason))
-        showError("Could not write the data fields to<br />" + fileName.toHtmlEscaped() + ":<br />"
-                  + QString::fromLocal8Bit(reason.c_str()).toHtmlEscaped());
+        showWriteError(QStringLiteral("the data fields"), fileName, reason);
+}
+
+void QuelmarWindow::showWriteError(QString const& what, QString const& fileName, std::string const& reason)
+{
+    showError("Could not write " + what + " to<br />" + fileName.toHtmlEscaped() + ":<br />"
+              + QString::fromLocal8Bit(reason.c_str()).toHtmlEscaped());
 }
 
 QString QuelmarWindow::chooseFileToSave(QString const& caption)

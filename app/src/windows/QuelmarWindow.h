@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 class ComputationProgress;
@@ -179,6 +180,8 @@ private:
     // tells which stop button to offer), or unlocks them all.
     void setComputationRunning(bool running, bool remote);
     void showError(QString const& text);
+    // The "Error" box of a saver that failed: what it wrote, the file and the system's reason.
+    void showWriteError(QString const& what, QString const& fileName, std::string const& reason);
     // The running computation's progress in the bar: points of a local run, steps of a remote one.
     void showComputationProgress();
     // Asks whether to stop the running computation and quit; true when the answer is to quit.
