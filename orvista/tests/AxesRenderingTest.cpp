@@ -26,15 +26,6 @@ namespace {
 int const IMAGE_SIZE = 200;
 SbBox3f const BOX(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f);
 
-int differingPixels(QImage const& a, QImage const& b)
-{
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            differing += a.pixel(x, y) != b.pixel(x, y);
-    return differing;
-}
-
 // The scene seen by an orthographic camera from the direction "from" (towards the origin).
 QImage renderFrom(SoNode* content, SbVec3f const& from, std::string const& name)
 {
@@ -48,14 +39,6 @@ QImage renderFrom(SoNode* content, SbVec3f const& from, std::string const& name)
     root->addChild(camera);
     root->addChild(content);
     return renderOffscreen(root, IMAGE_SIZE, QString::fromStdString(name));
-}
-
-// The axes of BOX with the x axis titled xTitle.
-QImage renderAxes(std::string const& xTitle, SbVec3f const& from, std::string const& name)
-{
-    SoAxes* axes = new SoAxes;
-    axes->setAxes(BOX, {xTitle, 1.0}, {"y", 1.0}, {"z", 1.0});
-    return renderFrom(axes, from, name);
 }
 
 // A red cube filling BOX, with the given axes of BOX (none for null).
