@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <istream>
 #include <sstream>
 
 bool ComputationParameterFile::readText(std::string const& fileName, std::string& text)
@@ -25,9 +26,16 @@ std::string ComputationParameterFile::read(std::string const& text, SolutionSet&
     if (text.size() > MAX_SIZE)
         return "longer than " + std::to_string(MAX_SIZE) + " bytes";
     std::istringstream parameters(text);
-    if (!readDataForComputation(parameters, options, SolutionSet::MAX_NUM_POINTS, solutionSet)) {
-        std::istringstream again(text);
-        return ParameterFileRefusal::explain(again, SolutionSet::MAX_NUM_POINTS);
+    return read(parameters, solutionSet, options);
+}
+
+std::string ComputationParameterFile::read(std::istream& file, SolutionSet& solutionSet, double* options)
+{
+    const std::istream::pos_type start = file.tellg();
+    if (!readDataForComputation(file, options, SolutionSet::MAX_NUM_POINTS, solutionSet)) {
+        file.clear();
+        file.seekg(start);
+        return ParameterFileRefusal::explain(file, SolutionSet::MAX_NUM_POINTS);
     }
     return ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
 }
