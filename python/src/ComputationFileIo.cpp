@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -62,6 +63,18 @@ std::unique_ptr<SolutionSet> readComputation(Source& source, std::string const& 
     return solutionSet;
 }
 
+// A critical length as the batch program writes it: a number, "inf" (beyond the maximal determinant) or
+// -1 (none). The stream's own reading of doubles takes no "inf".
+bool readLength(std::istream& file, double& length)
+{
+    std::string token;
+    if (!(file >> token))
+        return false;
+    char* end = nullptr;
+    length = std::strtod(token.c_str(), &end);
+    return end != token.c_str() && *end == '\0';
+}
+
 // Writes through a temporary that replaces path only once write has succeeded on it.
 void writeSafely(std::string const& path, std::function<bool(std::string const&)> const& write)
 {
@@ -96,7 +109,7 @@ std::unique_ptr<SolutionSet> readCriticalLengths(std::string const& path, Comput
     const int numPoints = solutionSet->getNumPoints();
     std::vector<double> lengths(static_cast<size_t>(numPoints));
     for (int index = 0; index < numPoints; ++index)
-        if (!(file >> lengths[index]))
+        if (!readLength(file, lengths[index]))
             refuse(path, LENGTH_FILE,
                    "critical length " + std::to_string(index + 1) + " of its " + std::to_string(numPoints)
                        + " nodes is missing or not a number");

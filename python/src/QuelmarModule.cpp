@@ -32,18 +32,20 @@ const char* const SURFACE_NAMES[] = {"hyperboloid",         "elliptic cone",    
 
 // --- conversions between NumPy arrays and the model's values ---
 
+// "(3, 3)", "(3,)": a shape as Python writes it.
+std::string shapeText(std::vector<py::ssize_t> const& shape)
+{
+    std::string text = "(";
+    for (size_t k = 0; k < shape.size(); ++k)
+        text += (k ? ", " : "") + std::to_string(shape[k]);
+    return text + (shape.size() == 1 ? ",)" : ")");
+}
+
 Array requireShape(Array const& array, std::vector<py::ssize_t> const& shape, const char* name)
 {
-    std::vector<py::ssize_t> given(array.shape(), array.shape() + array.ndim());
-    if (given != shape) {
-        std::string text = std::string(name) + " needs shape (";
-        for (size_t k = 0; k < shape.size(); ++k)
-            text += (k ? ", " : "") + std::to_string(shape[k]);
-        text += "), got (";
-        for (size_t k = 0; k < given.size(); ++k)
-            text += (k ? ", " : "") + std::to_string(given[k]);
-        throw std::invalid_argument(text + (given.size() == 1 ? ",)" : ")"));
-    }
+    const std::vector<py::ssize_t> given(array.shape(), array.shape() + array.ndim());
+    if (given != shape)
+        throw std::invalid_argument(std::string(name) + " needs shape " + shapeText(shape) + ", got " + shapeText(given));
     return array;
 }
 
