@@ -45,7 +45,8 @@ Array requireShape(Array const& array, std::vector<py::ssize_t> const& shape, co
 {
     const std::vector<py::ssize_t> given(array.shape(), array.shape() + array.ndim());
     if (given != shape)
-        throw std::invalid_argument(std::string(name) + " needs shape " + shapeText(shape) + ", got " + shapeText(given));
+        throw std::invalid_argument(std::string(name) + " needs shape " + shapeText(shape) + ", got "
+                                    + shapeText(given));
     return array;
 }
 
@@ -234,8 +235,8 @@ const char* const CRITICAL_LENGTHS_DOC = R"(Computes the critical length of ever
 
 Returns an array of shape (h + 1, v + 1): the arc length at which each helix stops being stable;
 max_length where it is stable up to the maximal length, inf where its determinant grew beyond
-max_det first, NaN where there is none (a straight rod within the zero margin, a failed or
-interrupted computation). The numbers are the same, bit for bit, as those of quelmar-compute with
+max_det first, NaN where there is none (a straight rod within the zero margin, a failed
+computation, one over the work bound). The numbers are the same, bit for bit, as those of quelmar-compute with
 the same rod, mesh and options, whatever the number of threads. They are also stored in the
 field "critical length".
 
