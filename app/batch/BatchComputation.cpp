@@ -7,6 +7,7 @@
 #include "DistributedCriticalLengths.h"
 #include "MpiRequestChannel.h"
 #include "MpiSession.h"
+#include "PrintableText.h"
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -36,6 +38,36 @@ std::string writeFailure()
     return errno != 0 ? std::strerror(errno) : "write failed";
 }
 
+// The refusal of an output that would replace the input or the other output, or empty.
+std::string findSameFile(BatchCommandLine const& commandLine)
+{
+    const std::string& input = commandLine.getParameterFile();
+    const std::string& lengths = commandLine.getCriticalLengthFile();
+    const std::string& fields = commandLine.getFieldsFile();
+    std::pair<std::string, std::string> clash;
+    if (SafeOutputFile::wouldReplace(lengths, input))
+        clash = {lengths, input};
+    else if (!fields.empty() && SafeOutputFile::wouldReplace(fields, input))
+        clash = {fields, input};
+    else if (!fields.empty() && SafeOutputFile::wouldReplace(fields, lengths))
+        clash = {fields, lengths};
+    else
+        return std::string();
+    return "refusing to write " + quoted(clash.first) + ": it is the same file as " + quoted(clash.second);
+}
+
+// Prints on standard output; false with the reason when it did not take everything (a full device).
+bool printOnStandardOutput(std::function<void()> const& print, std::string& reason)
+{
+    errno = 0;
+    print();
+    std::cout.flush();
+    if (std::cout)
+        return true;
+    reason = writeFailure();
+    return false;
+}
+
 } // namespace
 
 BatchComputation::BatchComputation(std::ostream& errorStream, bool progressLine, int processesOnHost)
@@ -47,8 +79,12 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
 {
     const std::string& parameterFile = commandLine.getParameterFile();
     std::string text;
-    if (!ComputationParameterFile::readText(parameterFile, text))
-        return fail(INPUT_ERROR, "cannot read " + quoted(parameterFile) + ": " + std::strerror(errno));
+    std::string reason;
+    if (!ComputationParameterFile::readText(parameterFile, text, reason))
+        return fail(INPUT_ERROR, "cannot read " + quoted(parameterFile) + ": " + reason);
+    const std::string sameFile = findSameFile(commandLine);
+    if (!sameFile.empty())
+        return fail(INPUT_ERROR, sameFile);
     // Every process of the job reads the computation from this text, so that they all compute the same.
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
     double options[4];
@@ -68,7 +104,8 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
                         "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
     }
 
-    printComputationData(*solutionSet, options);
+    if (!printOnStandardOutput([&] { printComputationData(*solutionSet, options); }, reason))
+        return fail(OUTPUT_ERROR, "cannot write to standard output: " + reason);
     MpiRequestChannel::sendRequest(text);
     DistributedCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads(), processesOnHost),
                                            commandLine.getMethod());
@@ -102,9 +139,13 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     if (fieldsFile && !fieldsFile->commit())
         return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
 
-    std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getTotalThreads(),
-                               computation.getOverWorkBound())
-              << formatMissingLengths(*solutionSet, options[1]) << std::endl;
+    const auto printSummary = [&] {
+        std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getTotalThreads(),
+                                   computation.getOverWorkBound())
+                  << formatMissingLengths(*solutionSet, options[1]) << std::endl;
+    };
+    if (!printOnStandardOutput(printSummary, reason))
+        return fail(OUTPUT_ERROR, "cannot write to standard output: " + reason);
     return SUCCESS;
 }
 
@@ -196,6 +237,6 @@ int BatchComputation::threadsFor(int requested, int processesOnHost)
 
 int BatchComputation::fail(int status, std::string const& message)
 {
-    errorStream << PROGRAM << message << std::endl;
+    errorStream << PROGRAM << PrintableText::escape(message) << std::endl;
     return status;
 }

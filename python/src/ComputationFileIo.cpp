@@ -95,8 +95,9 @@ namespace ComputationFileIo {
 std::unique_ptr<SolutionSet> readParameters(std::string const& path, ComputationOptions& options)
 {
     std::string text;
-    if (!ComputationParameterFile::readText(path, text))
-        raiseFromErrno(path);
+    std::string reason;
+    if (!ComputationParameterFile::readText(path, text, reason))
+        raiseOsError("cannot read '" + path + "': " + reason);
     return readComputation(text, path, PARAMETER_FILE, options);
 }
 

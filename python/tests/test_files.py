@@ -30,8 +30,10 @@ def test_a_critical_length_file_gives_back_every_length(tmp_path):
 
 
 def test_files_that_cannot_be_used_raise(tmp_path):
-    with pytest.raises(FileNotFoundError):
+    with pytest.raises(OSError, match="cannot read '.*missing.txt': No such file or directory"):
         quelmar.read_computation_parameters(tmp_path / "missing.txt")
+    with pytest.raises(FileNotFoundError):
+        quelmar.read_critical_lengths(tmp_path / "missing.txt")
     with pytest.raises(OSError, match="cannot write"):
         quelmar.write_critical_lengths(tmp_path, quelmar.SolutionSet(mesh=(3, 3)))
     s = quelmar.SolutionSet(mesh=(3, 3))

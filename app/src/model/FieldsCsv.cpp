@@ -3,10 +3,7 @@
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <ostream>
 
 bool writeFieldsCsv(std::ostream& os, SolutionSet const& solutionSet)
@@ -43,22 +40,6 @@ bool writeFieldsCsv(std::ostream& os, SolutionSet const& solutionSet)
 
 bool writeFieldsCsvFile(std::string const& fileName, SolutionSet const& solutionSet, std::string& error)
 {
-    SafeOutputFile file(fileName);
-    if (!file.create()) {
-        error = file.getError();
-        return false;
-    }
-    errno = 0;
-    std::ofstream stream(file.getTemporaryName());
-    bool const written = writeFieldsCsv(stream, solutionSet);
-    stream.close();
-    if (!written || !stream) {
-        error = errno != 0 ? std::strerror(errno) : "write failed";
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.getError();
-        return false;
-    }
-    return true;
+    return SafeOutputFile::writeWhole(
+        fileName, [&solutionSet](std::ostream& stream) { return writeFieldsCsv(stream, solutionSet); }, error);
 }

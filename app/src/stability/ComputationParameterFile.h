@@ -15,11 +15,12 @@ public:
     // Longest file read; a file the window writes has a few hundred bytes.
     static const size_t MAX_SIZE = 1 << 20;
 
-    // Reads the whole file into text, or MAX_SIZE + 1 bytes of a longer one. False when it cannot be
-    // opened (errno says why).
-    static bool readText(std::string const& fileName, std::string& text);
+    // Reads the whole file into text, or MAX_SIZE + 1 bytes of a longer one. False, with the reason,
+    // when it cannot be read or is not a regular file (a FIFO, a device, a directory).
+    static bool readText(std::string const& fileName, std::string& text, std::string& reason);
 
-    // Configures solutionSet and computes its fields, and fills options[0..3], from the file's text.
+    // Configures solutionSet and computes its fields, and fills options[0..3], from the file's text;
+    // the options are checked first, before the mesh is built.
     // Empty when the computation is usable; otherwise why not, naming the value at fault (a file
     // longer than MAX_SIZE, a value missing or not a number, a rod the parametrization does not take
     // as written, an option outside its valid range). solutionSet is then not to be used.
