@@ -1,5 +1,7 @@
 #include "ComputationFiles.h"
 
+#include "NumberText.h"
+#include "OutputBuffer.h"
 #include "Parametrization.h"
 #include "SolutionSet.h"
 
@@ -34,18 +36,25 @@ bool writeCriticalLengthData(std::string fileName, double const* solverOptions, 
         return false;
     }
     writeComputationParameters(file, solverOptions, solutionSet);
-    file << std::endl;
+    file << '\n';
     if (!file.good())
         return false;
 
-    file << std::endl;
+    file << '\n';
     if (!lengths)
         lengths = solutionSet.getData(SolutionSet::CRITICAL_LENGTH);
+    // One line per node, as the stream would write it in scientific format, right-aligned.
+    OutputBuffer buffer(file);
     int numPoints = solutionSet.getNumPoints();
     for (int index = 0; index < numPoints; ++index) {
         double length = lengths[index];
-        file << std::setw(OPTION_WIDTH) << (std::isnan(length) ? NO_CRITICAL_LENGTH : length) << std::endl;
+        char* out = buffer.reserve(NumberText::MAX_LENGTH + 1);
+        out = NumberText::scientific(out, std::isnan(length) ? NO_CRITICAL_LENGTH : length, FILE_PRECISION,
+                                     OPTION_WIDTH);
+        *out++ = '\n';
+        buffer.advance(out);
     }
+    buffer.flush();
     // A write that failed on the way (a full disk) is a failure, not a written file.
     file.close();
     return !file.fail();
@@ -55,7 +64,7 @@ void writeComputationParameters(std::ostream& file, double const* solverOptions,
 {
     for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k)
         file << std::right << std::setw(OPTION_WIDTH) << solverOptions[k];
-    file << "\n" << std::endl;
+    file << "\n\n";
     solutionSet.saveComputationParameters(file, FILE_PRECISION);
 }
 
