@@ -41,6 +41,9 @@ float const LABEL_GAP = 2.5f;
 float const SWATCH_GAP = 10.0f;
 float const SWATCH_HEIGHT = 8.0f;
 float const SWATCH_SPACING = 4.0f;
+// Room kept free above and below the panel (as far as the view's height allows): viewers draw
+// marks of their own in the corners, such as the examiner viewer's axis cross at the lower right.
+float const END_CLEARANCE = 48.0f;
 // The gap between the data and the legend's panel.
 float const DATA_GAP = 8.0f;
 float const LINE_WIDTH = 1.0f;
@@ -159,7 +162,7 @@ SoColourLegend::Layout SoColourLegend::layoutFor(int height, float pointScale)
     layout.titleBase = 0.5f * layout.labelSize + pt(TITLE_GAP);
     float const titleHeight = layout.titleBase + layout.labelSize;
     float const fixed = pt(2 * PADDING + SWATCH_GAP + 2 * SWATCH_HEIGHT + SWATCH_SPACING) + titleHeight;
-    float const room = static_cast<float>(height) - fixed - pt(2 * MARGIN);
+    float const room = static_cast<float>(height) - fixed - pt(2 * END_CLEARANCE);
     float const barHeight = std::max(LEAST_BAR_LABELS * layout.labelSize, std::min(BAR_SHARE * height, room));
     layout.barRight = -pt(MARGIN + PADDING);
     layout.barLeft = layout.barRight - pt(BAR_WIDTH);

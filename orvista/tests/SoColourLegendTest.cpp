@@ -150,19 +150,22 @@ TEST(SoColourLegend, TextHasAFixedPointSize)
         QImage const image = renderOffscreen(scene, c.side, c.side,
                                              QString("legend-text-%1-%2").arg(c.side).arg(c.scale));
         ASSERT_FALSE(image.isNull());
-        // The title's last letters stand above the bar, right-aligned with it; nothing else does.
+        // The title's last letter, an h, stands above the bar, right-aligned with it; nothing else
+        // does.
         SoColourLegend::PixelBox const bar = SoColourLegend::barPixels(c.side, c.side, c.scale);
+        double const size = SoColourLegend::LABEL_POINTS * SoColourLegend::PIXELS_PER_POINT * c.scale;
+        int const letterLeft = bar.right - static_cast<int>(0.4 * size);
         int panelTop = 0;
         while (panelTop < bar.top && !pixelNear(image, bar.right + 3, panelTop, QColor(245, 245, 245), 2))
             ++panelTop;
         int top = c.side, bottom = -1;
         for (int y = panelTop; y < bar.top - 2; ++y)
-            for (int x = bar.left; x < bar.right; ++x)
+            for (int x = letterLeft; x < bar.right; ++x)
                 if (qGray(image.pixel(x, y)) < 100) {
                     top = std::min(top, y);
                     bottom = std::max(bottom, y);
                 }
-        double const ascender = 0.72 * SoColourLegend::LABEL_POINTS * SoColourLegend::PIXELS_PER_POINT * c.scale;
+        double const ascender = 0.72 * size;
         EXPECT_NEAR(bottom - top + 1, ascender, 0.2 * ascender) << c.side << " scale " << c.scale;
         EXPECT_GT(inkPixels(image), 50);
     }
