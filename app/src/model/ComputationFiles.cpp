@@ -36,10 +36,7 @@ bool writeCriticalLengthData(std::string fileName, double const* solverOptions, 
         std::cerr << "Coudn't open file to write: " << fileName << std::endl;
         return false;
     }
-    for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k)
-        file << std::right << std::setw(OPTION_WIDTH) << solverOptions[k];
-    file << "\n\n";
-    solutionSet.saveComputationParameters(file, FILE_PRECISION);
+    writeComputationParameters(file, solverOptions, solutionSet);
     file << '\n';
     if (!file.good())
         return false;
@@ -62,6 +59,14 @@ bool writeCriticalLengthData(std::string fileName, double const* solverOptions, 
     // A write that failed on the way (a full disk) is a failure, not a written file.
     file.close();
     return !file.fail();
+}
+
+void writeComputationParameters(std::ostream& file, double const* solverOptions, SolutionSet const& solutionSet)
+{
+    for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k)
+        file << std::right << std::setw(OPTION_WIDTH) << solverOptions[k];
+    file << "\n\n";
+    solutionSet.saveComputationParameters(file, FILE_PRECISION);
 }
 
 bool readDataForComputation(std::string fileName, double* solverOptions, int maxPoints, SolutionSet& solutionSet)

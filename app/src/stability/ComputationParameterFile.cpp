@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <istream>
 #include <sstream>
 
 namespace {
@@ -91,11 +92,19 @@ std::string ComputationParameterFile::read(std::string const& text, SolutionSet&
     if (!optionRefusal.empty())
         return optionRefusal;
     std::istringstream parameters(text);
+    return read(parameters, solutionSet, options, pool);
+}
+
+std::string ComputationParameterFile::read(std::istream& file, SolutionSet& solutionSet, double* options,
+                                           WorkerPool* pool)
+{
+    const std::istream::pos_type start = file.tellg();
     const SolutionSet::ParallelRun run = pool != nullptr ? runOn(*pool) : SolutionSet::ParallelRun();
-    if (!readDataForComputation(parameters, options, SolutionSet::MAX_NUM_POINTS, solutionSet,
+    if (!readDataForComputation(file, options, SolutionSet::MAX_NUM_POINTS, solutionSet,
                                 pool != nullptr ? pool->size() : 1, run)) {
-        std::istringstream again(text);
-        return ParameterFileRefusal::explain(again, SolutionSet::MAX_NUM_POINTS);
+        file.clear();
+        file.seekg(start);
+        return ParameterFileRefusal::explain(file, SolutionSet::MAX_NUM_POINTS);
     }
     return ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
 }

@@ -3,6 +3,7 @@
 #include "SolutionSet.h"
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 
 class WorkerPool;
@@ -28,6 +29,10 @@ public:
     // With a pool, the fields are computed on all its threads.
     static std::string read(std::string const& text, SolutionSet& solutionSet, double* options,
                             WorkerPool* pool = nullptr);
+    // The same from the current position of a stream that can seek back there (a file, a string), of
+    // any length; when the computation is usable the stream stands after the file's last value (a
+    // critical-length file's lengths follow there).
+    static std::string read(std::istream& file, SolutionSet& solutionSet, double* options, WorkerPool* pool = nullptr);
     // Computes on every thread of pool: the parallel run SolutionSet::computeData takes.
     static SolutionSet::ParallelRun runOn(WorkerPool& pool);
 };

@@ -3,7 +3,9 @@
 #include "ComputationOptions.h"
 #include "ComputationProgress.h"
 #include "ComputationStatusText.h"
+#include "ComputationFiles.h"
 #include "ComputeThread.h"
+#include "FieldRange.h"
 #include "FieldText.h"
 #include "FieldsCsv.h"
 #include "HelixDialog.h"
@@ -28,7 +30,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
@@ -327,10 +331,11 @@ void QuelmarWindow::saveView()
     QSettings& settings = layout.settings();
     ViewerLayoutFile::writeWindow(settings, {x(), y(), width(), height()});
     ViewerLayoutFile::writeParams(settings, solutionSet);
-    ViewerLayoutFile::writeSolver(
-        settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(), ui->maxLengthLineEdit->text(),
-                   ui->maxDetLineEdit->text(), ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
-                   ui->serverLineEdit->text(), ui->methodComboBox->currentText(), ui->threadsSpinBox->value()});
+    ViewerLayoutFile::writeSolver(settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(),
+                                             ui->maxLengthLineEdit->text(), ui->maxDetLineEdit->text(),
+                                             ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
+                                             ui->serverLineEdit->text(), ui->methodComboBox->currentText(),
+                                             ui->threadsSpinBox->value(), saveCriticalLengthsBeside(fileName)});
 
     settings.beginWriteArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
     int i = 0;
@@ -346,6 +351,23 @@ void QuelmarWindow::saveView()
     std::string reason;
     if (!layout.commit(reason))
         showWriteError(QStringLiteral("the viewers"), fileName, reason);
+}
+
+QString QuelmarWindow::saveCriticalLengthsBeside(QString const& layoutFile)
+{
+    // Without any critical length there is nothing a figure could lose.
+    if (!FieldRange::of(solutionSet, SolutionSet::CRITICAL_LENGTH).anyValue)
+        return QString();
+    QString const lengthsFile = ViewerLayoutFile::criticalLengthFileBeside(layoutFile);
+    SafeOutputFile output(localFileName(lengthsFile));
+    double options[4];
+    readAndPrepareOptions(options[0], options[1], options[2], options[3]);
+    if (!output.create() || !writeCriticalLengthData(output.getTemporaryName(), options, solutionSet, nullptr)
+        || !output.commit()) {
+        showWriteError(QStringLiteral("the critical lengths"), lengthsFile, output.getError());
+        return QString();
+    }
+    return QFileInfo(lengthsFile).fileName();
 }
 
 void QuelmarWindow::readView()
@@ -401,6 +423,9 @@ bool QuelmarWindow::openLayout(QString const& fileName)
     update();
     // The viewers below are made for the solution set the file describes.
     finishRegeneration();
+    // With the critical lengths saved beside it, so that they colour its viewers as they did.
+    if (!solver.criticalLengths.isEmpty())
+        readCriticalLengthFile(QFileInfo(fileName).dir().filePath(solver.criticalLengths));
 
     int const numSolutionSetViewers = settings.beginReadArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
     for (int i = 0; i < numSolutionSetViewers; ++i)

@@ -3,6 +3,7 @@
 #include "ComputeThread.h"
 #include "FieldMark.h"
 #include "FieldRange.h"
+#include "FieldText.h"
 #include "NumberFieldCheck.h"
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
@@ -28,6 +29,7 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 #include <cfloat>
@@ -63,6 +65,13 @@ char const* const LEGEND_KEY = "legendVisible";
 char const* const NAN_COLOUR_KEY = "nanColour";
 char const* const AUTO_RESCALE_KEY = "autoRescale";
 
+// The width a field has in the form, kept while it grows for long numbers.
+char const* const FORM_WIDTH = "formWidth";
+// The status bar's note on nodes left out of the surface.
+char const* const HOLES_MESSAGE = "%1 nodes with an infinite space coordinate are left out of the surface";
+// Shown for a field whose data range has no finite value.
+char const* const NO_VALUES = "no values";
+
 char const* const AXES_VISIBLE_KEY = "axesVisible";
 char const* const RELATIVE_SIZES_KEY = "relativeSizes";
 
@@ -76,7 +85,25 @@ SbColor contrastingGrey(SbColor const& background)
 
 QString formatNumber(double value)
 {
-    return QString::number(value, 'g', 6);
+    return FieldText::formatGeneral(value);
+}
+
+// A number's text in a label or an edit, which grows from its width in the form as far as the text
+// needs: a number is never shown clipped (a clipped -3.26668e+09 reads as -326668).
+template <class Field>
+void showInFull(Field* field, QString const& text)
+{
+    field->setText(text);
+    if (!field->property(FORM_WIDTH).isValid())
+        field->setProperty(FORM_WIDTH, field->minimumWidth());
+    // Frame, margins and the cursor of an edit.
+    int const chrome = field->inherits("QLineEdit") ? 14 : 2;
+    int const needed = field->fontMetrics().horizontalAdvance(text) + chrome;
+    int const width = std::max(field->property(FORM_WIDTH).toInt(), needed);
+    field->setMinimumWidth(width);
+    // A field the form limits keeps exactly that width; one the form leaves free stays free.
+    if (field->maximumWidth() < QWIDGETSIZE_MAX)
+        field->setMaximumWidth(width);
 }
 
 // Text that is not a number reads as 0.
@@ -411,8 +438,8 @@ void SolutionSetDialog::updateCoordDataUi()
         bool const comboBlocked = coordComboBoxes[c]->blockSignals(true);
         coordComboBoxes[c]->setCurrentIndex(mesh->getCoord(c));
         coordComboBoxes[c]->blockSignals(comboBlocked);
-        minValLabels[c]->setText(formatNumber(box.getMin()[c]));
-        maxValLabels[c]->setText(formatNumber(box.getMax()[c]));
+        showInFull(minValLabels[c], formatNumber(box.getMin()[c]));
+        showInFull(maxValLabels[c], formatNumber(box.getMax()[c]));
         // A refused scale stays as typed, for the user to mend.
         if (isAccepted(scaleLineEdits[c])) {
             bool const editBlocked = scaleLineEdits[c]->blockSignals(true);
@@ -420,6 +447,11 @@ void SolutionSetDialog::updateCoordDataUi()
             scaleLineEdits[c]->blockSignals(editBlocked);
         }
     }
+    int const holes = mesh->getHoleCount();
+    if (holes > 0)
+        statusBar->showMessage(QString(HOLES_MESSAGE).arg(holes));
+    else
+        statusBar->clearMessage();
 }
 
 void SolutionSetDialog::updateTitle()
@@ -512,6 +544,9 @@ void SolutionSetDialog::updateGradient(int which)
     double lo = colourMapper.getMin();
     double hi = colourMapper.getMax();
     readColourRange(lo, hi);
+    // Typed limits stay as typed, in full.
+    showInFull(ui->minColorMapLineEdit, ui->minColorMapLineEdit->text());
+    showInFull(ui->maxColorMapLineEdit, ui->maxColorMapLineEdit->text());
     // Written as negated equalities so that a NaN on either side counts as a change.
     bool const rangeChanged = !(colourMapper.getMin() == lo) || !(colourMapper.getMax() == hi);
     if (rangeChanged) {
@@ -593,16 +628,16 @@ void SolutionSetDialog::showDataRange(int field)
     if (!solutionSet)
         return;
     FieldRange const range = FieldRange::of(*solutionSet, static_cast<SolutionSet::DataField>(field));
-    ui->minDataLabel->setText(QString::number(range.found ? range.min : NAN, 'f', 3));
-    ui->maxDataLabel->setText(QString::number(range.found ? range.max : NAN, 'f', 3));
+    showInFull(ui->minDataLabel, range.found ? formatNumber(range.min) : QString(NO_VALUES));
+    showInFull(ui->maxDataLabel, range.found ? formatNumber(range.max) : QString(NO_VALUES));
     if (range.found && ui->updateMinMaxCheckBox->isChecked() && field != scene->getMaterialDataField())
         showColourRange(range.min, range.max);
 }
 
 void SolutionSetDialog::showColourRange(double lo, double hi)
 {
-    ui->minColorMapLineEdit->setText(formatNumber(lo));
-    ui->maxColorMapLineEdit->setText(formatNumber(hi));
+    showInFull(ui->minColorMapLineEdit, formatNumber(lo));
+    showInFull(ui->maxColorMapLineEdit, formatNumber(hi));
 }
 
 // Sets sliders and edits without letting them call updateGradient again.
@@ -617,7 +652,7 @@ void SolutionSetDialog::showGradient(std::vector<int> const& positions, std::vec
         gradientSliders[k]->setValue(positions[k]);
         // A refused stop value stays as typed, for the user to mend.
         if (isAccepted(gradientLineEdits[k]))
-            gradientLineEdits[k]->setText(formatNumber(values[k]));
+            showInFull(gradientLineEdits[k], formatNumber(values[k]));
     }
     std::size_t b = 0;
     for (QSlider* slider : gradientSliders)
@@ -711,6 +746,17 @@ void SolutionSetDialog::rescaleToData()
 
 void SolutionSetDialog::dataChanged()
 {
+    // Critical lengths as a space coordinate move the nodes they arrive at.
+    SolutionSetMesh* mesh = scene->getSolutionSet() ? scene->getSolutionSet()->getSolutionSetMesh() : nullptr;
+    bool placedByLengths = false;
+    for (int c = 0; mesh && c < 3; ++c)
+        placedByLengths = placedByLengths || mesh->getCoord(c) == SolutionSet::CRITICAL_LENGTH;
+    if (placedByLengths)
+        updateCoords();
+    else
+        updateCoordDataUi();
+    // The data labels follow every change of the data, whether or not the colour range does.
+    showDataRange(currentColourField());
     if (ui->autoRescaleCheckBox->isChecked())
         rescaleToData();
 }

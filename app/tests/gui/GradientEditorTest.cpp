@@ -5,6 +5,7 @@
 #include "FieldMark.h"
 #include "SolutionSetDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
@@ -128,8 +129,8 @@ TEST_F(GradientEditorTest, NewWindowSpreadsTheStopsOverZeroTo200)
     double dmin = 0.0;
     double dmax = 0.0;
     set.getDataFieldRange(SolutionSet::ENERGY_DENSITY, dmin, dmax);
-    EXPECT_EQ(dialog->findChild<QLabel*>("minDataLabel")->text(), QString::number(dmin, 'f', 3));
-    EXPECT_EQ(dialog->findChild<QLabel*>("maxDataLabel")->text(), QString::number(dmax, 'f', 3));
+    EXPECT_EQ(dialog->findChild<QLabel*>("minDataLabel")->text(), QString::number(dmin, 'g', 6));
+    EXPECT_EQ(dialog->findChild<QLabel*>("maxDataLabel")->text(), QString::number(dmax, 'g', 6));
 }
 
 TEST_F(GradientEditorTest, ADraggedSliderPushesTheSlidersItPasses)
@@ -261,8 +262,57 @@ TEST_F(GradientEditorTest, TheBoxTakesTheRangeOfRealValuesOnly)
     buttons[SolutionSet::CRITICAL_LENGTH]->click();
     EXPECT_EQ(minEdit->text(), "2.5");
     EXPECT_EQ(maxEdit->text(), "5");
-    EXPECT_EQ(dialog->findChild<QLabel*>("minDataLabel")->text(), "2.500");
-    EXPECT_EQ(dialog->findChild<QLabel*>("maxDataLabel")->text(), "5.000");
+    EXPECT_EQ(dialog->findChild<QLabel*>("minDataLabel")->text(), "2.5");
+    EXPECT_EQ(dialog->findChild<QLabel*>("maxDataLabel")->text(), "5");
+}
+
+// Numbers of any size are shown in full where the tab shows them: a label or a field grows to its
+// text (a data minimum of -3 266 678 571.87 once read -326667857, clipped in a fixed width).
+TEST_F(GradientEditorTest, NumbersOfAnySizeAreShownInFull)
+{
+    // The data range labels, from a field whose values reach the billions.
+    set.setCriticalLength(3, 3266678571.87);
+    set.setCriticalLength(5, 1.25e-7);
+    buttons[SolutionSet::CRITICAL_LENGTH]->click();
+    QLabel* minLabel = dialog->findChild<QLabel*>("minDataLabel");
+    QLabel* maxLabel = dialog->findChild<QLabel*>("maxDataLabel");
+    EXPECT_EQ(minLabel->text(), "1.25e-07");
+    EXPECT_EQ(maxLabel->text(), "3.26668e+09");
+    // The range and the stops, typed far from the form's widths.
+    minEdit->setText("-3266678571.87");
+    maxEdit->setText("0.000123456");
+    QMetaObject::invokeMethod(minEdit, "editingFinished");
+    QApplication::processEvents();
+    std::vector<QWidget*> shown = {minLabel, maxLabel, minEdit, maxEdit};
+    shown.insert(shown.end(), stopEdits.begin(), stopEdits.end());
+    for (QWidget* widget : shown) {
+        QString const text = widget->property("text").toString();
+        // An edit's frame and margins take a few pixels of its width.
+        int const margins = qobject_cast<QLineEdit*>(widget) ? 8 : 0;
+        EXPECT_GE(widget->width() - margins, widget->fontMetrics().horizontalAdvance(text))
+            << widget->objectName().toStdString() << " '" << text.toStdString() << "'";
+    }
+    EXPECT_TRUE(stopEdits[0]->text().contains("e+09")) << stopEdits[0]->text().toStdString();
+}
+
+// The data labels follow every change of the data, whether or not the colour range does: they
+// never show the range of data that has gone.
+TEST_F(GradientEditorTest, DataLabelsFollowEveryChangeOfTheData)
+{
+    buttons[SolutionSet::CRITICAL_LENGTH]->click();
+    QLabel* minLabel = dialog->findChild<QLabel*>("minDataLabel");
+    QLabel* maxLabel = dialog->findChild<QLabel*>("maxDataLabel");
+    EXPECT_EQ(minLabel->text(), "no values");
+    set.setCriticalLength(2, 0.238);
+    set.setCriticalLength(7, 200.0);
+    dialog->dataChanged();
+    EXPECT_EQ(minLabel->text(), "0.238");
+    EXPECT_EQ(maxLabel->text(), "200");
+    set.setCriticalLength(2, -1.0);
+    set.setCriticalLength(7, -1.0);
+    dialog->dataChanged();
+    EXPECT_EQ(minLabel->text(), "no values");
+    EXPECT_EQ(maxLabel->text(), "no values");
 }
 
 TEST_F(GradientEditorTest, ChoosingAFieldRecoloursAndWithTheBoxTakesItsRange)
