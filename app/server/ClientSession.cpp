@@ -4,6 +4,7 @@
 #include "ComputationRequest.h"
 #include "ComputationTurns.h"
 #include "CriticalLength.h"
+#include "RefusedConnections.h"
 #include "RequestComputation.h"
 #include "SolutionSet.h"
 #include "WireFormat.h"
@@ -44,8 +45,8 @@ private:
 } // namespace
 
 ClientSession::ClientSession(std::unique_ptr<ClientConnection> connection, ComputationTurns& turns,
-                             RequestComputation const& computation, Limits const& limits)
-    : connection(std::move(connection)), turns(turns), computation(computation), limits(limits),
+                             RequestComputation const& computation, Limits const& limits, RefusedConnections& refused)
+    : connection(std::move(connection)), turns(turns), computation(computation), limits(limits), refused(refused),
       startSeconds(nowSeconds())
 {
 }
@@ -54,10 +55,26 @@ ClientSession::~ClientSession() = default;
 
 std::string ClientSession::run()
 {
+    const std::string line = serve();
+    closeConnection();
+    return line;
+}
+
+std::string ClientSession::serve()
+{
     unsigned char bytes[ComputationRequest::SIZE];
     size_t received = 0;
     const ClientConnection::Outcome outcome = connection->receive(bytes, sizeof(bytes), limits.requestTimeoutMs,
                                                                   received);
+    if (endReading()) {
+        // The refused connections answer it and wait for its close; the session ends at once.
+        std::ostringstream result;
+        result << "dropped: its slot was given to a new client after " << received << " of " << ComputationRequest::SIZE
+               << " request bytes";
+        const std::string line = logLine("mesh unknown", 0, result.str());
+        refused.refuse(connection->release());
+        return line;
+    }
     if (outcome != ClientConnection::DONE) {
         std::ostringstream result;
         result << "dropped: " << ClientConnection::describe(outcome) << " after " << received << " of "
@@ -98,11 +115,17 @@ std::string ClientSession::computeAndReply(ComputationRequest const& request)
 std::string ClientSession::computeInTurn(ComputationRequest const& request, std::vector<double>& lengths,
                                          double& seconds)
 {
+    // A client that has shut its sending side can no longer be watched for leaving while it computes:
+    // it is refused while the protocol still allows it (a client that has gone does not read the refusal).
+    const auto refuseGone = [this] {
+        sendAcknowledgment(0);
+        return std::string("refused while queued: the client closed its side or went away, or the server stops");
+    };
     if (!turns.waitForTurn([this] { return clientGone(); }, CLIENT_CHECK_MS))
-        return "dropped while queued: client gone or server stopping";
+        return refuseGone();
     TurnEnd turnEnd(turns);
     if (clientGone())
-        return "dropped while queued: client gone or server stopping";
+        return refuseGone();
     // The other ranks rebuild the solution set while this process builds its own.
     computation.announce(request);
     std::unique_ptr<SolutionSet> solutionSet = request.buildSolutionSet();
@@ -127,6 +150,41 @@ bool ClientSession::sendAcknowledgment(int value)
     unsigned char bytes[4];
     wire::encode(&acknowledgment, 1, bytes);
     return connection->send(bytes, sizeof(bytes), limits.replyIdleTimeoutMs) == ClientConnection::DONE;
+}
+
+bool ClientSession::yieldSlot()
+{
+    std::lock_guard<std::mutex> lock(phaseMutex);
+    if (!reading || slotYielded)
+        return false;
+    slotYielded = true;
+    connection->interruptReading();
+    return true;
+}
+
+bool ClientSession::isReading()
+{
+    std::lock_guard<std::mutex> lock(phaseMutex);
+    return reading && !slotYielded;
+}
+
+bool ClientSession::holdsSlot()
+{
+    std::lock_guard<std::mutex> lock(phaseMutex);
+    return !slotYielded;
+}
+
+bool ClientSession::endReading()
+{
+    std::lock_guard<std::mutex> lock(phaseMutex);
+    reading = false;
+    return slotYielded;
+}
+
+void ClientSession::closeConnection()
+{
+    std::lock_guard<std::mutex> lock(phaseMutex);
+    connection.reset();
 }
 
 bool ClientSession::clientGone()

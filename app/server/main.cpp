@@ -18,7 +18,8 @@ int serveClients(ServerCommandLine const& commandLine, RequestComputation const&
 {
     const ClientSession::Limits limits{commandLine.getMaxPoints(), commandLine.getTimeoutSeconds() * 1000,
                                        commandLine.getTimeoutSeconds() * 1000};
-    ComputationServer server(commandLine.getBindAddress(), commandLine.getPort(), limits, computation, std::cerr);
+    ComputationServer server(commandLine.getBindAddress(), commandLine.getPort(), limits, commandLine.getMaxPerPeer(),
+                             computation, std::cerr);
     std::string error;
     if (!server.listen(error)) {
         std::cerr << "quelmar-server: " << error << std::endl;
