@@ -170,6 +170,21 @@ py::object surfaceType(PythonSolutionSet const& solutionSet)
     return py::str(SURFACE_NAMES[type]);
 }
 
+// The two parameters of every node, each an array of shape (h + 1, v + 1).
+py::tuple parameterGrids(PythonSolutionSet const& solutionSet)
+{
+    SolutionSet const& set = solutionSet.get();
+    const int hDiv = set.getHDiv();
+    const int vDiv = set.getVDiv();
+    Array first({hDiv + 1, vDiv + 1});
+    Array second({hDiv + 1, vDiv + 1});
+    for (int i = 0; i <= hDiv; ++i)
+        for (int j = 0; j <= vDiv; ++j)
+            set.getCurrentParametriz()->nodeParameters(i, hDiv, j, vDiv, first.mutable_at(i, j),
+                                                       second.mutable_at(i, j));
+    return py::make_tuple(first, second);
+}
+
 std::string describe(PythonSolutionSet const& solutionSet)
 {
     SolutionSet const& set = solutionSet.get();
@@ -222,6 +237,12 @@ mesh: (h, v), the divisions along the first and the second parameter, each at le
 Raises ValueError, with quelmar-compute's reason (which value and why), when the parametrization
 does not take the rod as written, when the mesh is too small or has more than 4 000 000 nodes.
 Node (i, j) has i in [0, h] along the first parameter and j in [0, v] along the second.)";
+
+const char* const PARAMETERS_DOC =
+    R"((par1, par2): the parametrization's two parameters at every node, arrays of shape (h + 1, v + 1).
+
+For "mu1-mu2" they are the multipliers mu1 (spread more densely towards its upper bound) and mu2;
+for "hyperboloid" the position along the hyperboloid's axis and the fraction of a turn around it.)";
 
 const char* const FIELD_DOC = R"(The data field's values at every node: a read-only array of shape (h + 1, v + 1).
 
@@ -423,6 +444,7 @@ PYBIND11_MODULE(quelmar, module)
                 return std::make_pair(set.get().isClosedAlongH(), set.get().isClosedAlongV());
             },
             "(along_h, along_v): whether node (i, 0) coincides with (i, v), and (0, j) with (h, j).")
+        .def_property_readonly("parameters", &parameterGrids, PARAMETERS_DOC)
         .def(
             "field",
             [](py::object const& self, std::string const& name) {
