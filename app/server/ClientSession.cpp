@@ -34,13 +34,14 @@ std::string describeMesh(ComputationRequest const& request)
 class TurnEnd
 {
 public:
-    explicit TurnEnd(ComputationTurns& turns) : turns(turns) {}
-    ~TurnEnd() { turns.endTurn(); }
+    TurnEnd(ComputationTurns& turns, uint64_t ticket) : turns(turns), ticket(ticket) {}
+    ~TurnEnd() { turns.endTurn(ticket); }
     TurnEnd(TurnEnd const&) = delete;
     TurnEnd& operator=(TurnEnd const&) = delete;
 
 private:
     ComputationTurns& turns;
+    uint64_t ticket;
 };
 } // namespace
 
@@ -82,7 +83,9 @@ std::string ClientSession::serve()
         return logLine("mesh unknown", 0, result.str());
     }
     const ComputationRequest request = ComputationRequest::decode(bytes);
-    const std::string refusal = request.findRefusal(limits.maxPoints);
+    std::string refusal = request.findRefusal(limits.maxPoints);
+    if (refusal.empty())
+        refusal = findCostRefusal(request);
     if (!refusal.empty()) {
         sendAcknowledgment(0);
         return logLine(describeMesh(request), request.countPoints(), "refused: " + refusal);
@@ -121,9 +124,15 @@ std::string ClientSession::computeInTurn(ComputationRequest const& request, std:
         sendAcknowledgment(0);
         return std::string("refused while queued: the client closed its side or went away, or the server stops");
     };
-    if (!turns.waitForTurn([this] { return clientGone(); }, CLIENT_CHECK_MS))
+    uint64_t ticket = 0;
+    const ComputationTurns::Outcome turn = turns.waitForTurn([this] { return clientGone(); }, CLIENT_CHECK_MS, ticket);
+    if (turn == ComputationTurns::FULL) {
+        sendAcknowledgment(0);
+        return "refused: the queue is full (" + std::to_string(turns.getCapacity()) + " requests)";
+    }
+    if (turn == ComputationTurns::GAVE_UP)
         return refuseGone();
-    TurnEnd turnEnd(turns);
+    TurnEnd turnEnd(turns, ticket);
     if (clientGone())
         return refuseGone();
     // The other ranks rebuild the solution set while this process builds its own.
@@ -138,10 +147,28 @@ std::string ClientSession::computeInTurn(ComputationRequest const& request, std:
         computation.abandon();
         return "dropped: the acknowledgment cannot be sent";
     }
-    if (!computation.run(
-            request, *solutionSet, [this] { return clientGone(); }, lengths, seconds))
-        return "cancelled: client gone or server stopping";
+    const double deadline = nowSeconds() + limits.maxSeconds;
+    bool overTime = false;
+    const auto cancelled = [&] {
+        overTime = nowSeconds() > deadline;
+        return overTime || clientGone();
+    };
+    if (!computation.run(request, *solutionSet, cancelled, lengths, seconds))
+        return overTime ? "cancelled: over --max-seconds " + std::to_string(limits.maxSeconds)
+                        : "cancelled: client gone or server stopping";
     return std::string();
+}
+
+std::string ClientSession::findCostRefusal(ComputationRequest const& request) const
+{
+    const double estimate = computation.estimateSeconds(request);
+    if (estimate <= limits.maxSeconds)
+        return std::string();
+    std::ostringstream reason;
+    reason.precision(3);
+    reason << "estimated " << estimate << " s of computation on " << computation.describeWorkers()
+           << ", more than --max-seconds " << limits.maxSeconds;
+    return reason.str();
 }
 
 bool ClientSession::sendAcknowledgment(int value)

@@ -12,7 +12,8 @@ class RefusedConnections;
 class RequestComputation;
 
 // One client of the server from its connection to its end: reads the request within a time-out,
-// refuses what the model cannot compute as it is (acknowledgment 0), waits for its turn, builds the
+// refuses what the model cannot compute as it is or would cost more than the longest computation
+// allowed (acknowledgment 0), waits for its turn (refused when the queue is full), builds the
 // solution set, acknowledges, computes (cancelled when the client goes away or the server stops),
 // replies with every critical length and the computation time; its log line tells how it went.
 // A client still reading its request may have to give its slot to a new client (yieldSlot()); a client
@@ -27,6 +28,9 @@ public:
         int requestTimeoutMs;
         // Time the client may take no reply bytes before it is dropped.
         int replyIdleTimeoutMs;
+        // Longest computation of a request: one estimated to take longer is refused, one that takes
+        // longer is cancelled.
+        int maxSeconds;
     };
     // refused: takes the connection over when the session gives its slot up.
     ClientSession(std::unique_ptr<ClientConnection> connection, ComputationTurns& turns,
@@ -58,6 +62,8 @@ private:
     // they cannot be computed (empty when they were).
     std::string computeInTurn(ComputationRequest const& request, std::vector<double>& lengths, double& seconds);
     bool sendAcknowledgment(int value);
+    // Why the request is refused for its estimated cost, or empty.
+    std::string findCostRefusal(ComputationRequest const& request) const;
     // Ends the reading phase; true when the slot was given up meanwhile.
     bool endReading();
     // Closes the connection (the last use of it).

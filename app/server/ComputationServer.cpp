@@ -32,9 +32,11 @@ std::string addressOf(sockaddr_in const& address)
 } // namespace
 
 ComputationServer::ComputationServer(std::string bindAddress, int port, ClientSession::Limits const& limits,
-                                     int maxPerPeer, RequestComputation const& computation, std::ostream& log)
+                                     int maxPerPeer, int maxQueue, RequestComputation const& computation,
+                                     std::ostream& log)
     : bindAddress(std::move(bindAddress)), port(port), limits(limits), maxPerPeer(maxPerPeer), computation(computation),
-      log(log), peerLog([this](std::string const& line) { writeLog(line); }, PEER_LOG_WINDOW)
+      turns(computation.computesAlone() ? maxQueue : 1, maxQueue), log(log),
+      peerLog([this](std::string const& line) { writeLog(line); }, PEER_LOG_WINDOW)
 {
 }
 

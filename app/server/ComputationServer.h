@@ -17,7 +17,8 @@
 #include <vector>
 
 // The computation server: listens on one IPv4 address and port, reads and checks every client's
-// request on a thread of its own, and lets the accepted ones compute one at a time (ComputationTurns).
+// request on a thread of its own, and lets the accepted ones take turns (ComputationTurns): in a process
+// on its own they compute at once, sharing the cores; in an MPI job one at a time.
 // No client can lock the others out: at most MAX_CLIENTS hold a slot at once, at most maxPerPeer of them
 // from one peer address, and when every slot is taken the client that has been sending its request the
 // longest gives its slot to the new one. A connection that finds no slot is refused with
@@ -33,9 +34,9 @@ public:
     static constexpr std::chrono::seconds PEER_LOG_WINDOW{60};
 
     // computation: computes the accepted requests; outlives the server. maxPerPeer: slots one peer
-    // address may hold at once.
+    // address may hold at once; maxQueue: requests queued or computing at once.
     ComputationServer(std::string bindAddress, int port, ClientSession::Limits const& limits, int maxPerPeer,
-                      RequestComputation const& computation, std::ostream& log);
+                      int maxQueue, RequestComputation const& computation, std::ostream& log);
     // Waits for every client's session to end.
     ~ComputationServer();
     ComputationServer(ComputationServer const&) = delete;

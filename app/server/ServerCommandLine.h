@@ -5,7 +5,7 @@
 
 // Command line of the computation server:
 //   quelmar-server [--port N] [--bind ADDRESS] [--threads N] [--max-points N] [--timeout SECONDS]
-//                  [--max-per-peer N]
+//                  [--max-per-peer N] [--max-queue N] [--max-seconds SECONDS]
 class ServerCommandLine
 {
 public:
@@ -16,6 +16,10 @@ public:
     // Slots of the server (clients served at once), all of which one peer may be allowed.
     static constexpr int MAX_CLIENTS = 32;
     static constexpr int DEFAULT_MAX_PER_PEER = 4;
+    static constexpr int DEFAULT_MAX_QUEUE = 8;
+    static constexpr int DEFAULT_MAX_SECONDS = 3600;
+    // A week.
+    static constexpr int MAX_SECONDS = 604800;
 
     // The defaults: the window's default port, the loopback address, one thread per core, the model's
     // largest mesh.
@@ -37,6 +41,10 @@ public:
     int getTimeoutSeconds() const { return timeoutSeconds; }
     // Clients one peer address may have served at once.
     int getMaxPerPeer() const { return maxPerPeer; }
+    // Requests queued or computing at once; one more is refused.
+    int getMaxQueue() const { return maxQueue; }
+    // Longest computation of one request, estimated before it is queued and enforced while it runs.
+    int getMaxSeconds() const { return maxSeconds; }
     std::string const& getError() const { return error; }
 
 private:
@@ -50,5 +58,7 @@ private:
     int maxPoints;
     int timeoutSeconds = 10;
     int maxPerPeer = DEFAULT_MAX_PER_PEER;
+    int maxQueue = DEFAULT_MAX_QUEUE;
+    int maxSeconds = DEFAULT_MAX_SECONDS;
     std::string error;
 };

@@ -231,11 +231,8 @@ void runToEnd(ComputeThread& thread)
     ASSERT_TRUE(end.wait(RUN_LIMIT_MS));
 }
 
-// Connects with a request of the default hyperboloid rod made stiff in torsion (k3 = 1.2e6) on a
-// 20 x 20 mesh, and reads its acknowledgment. Each node of that rod takes the certified method minutes,
-// while the mesh is built at once on every process: the computation, not the building of the mesh,
-// is what a cancel or stop meets, whatever the build (a sanitizer's is many times slower).
-int startLongComputation(int port)
+// The request of the default hyperboloid rod made stiff in torsion (k3 = 1.2e6) on a 20 x 20 mesh.
+std::vector<unsigned char> longRequest()
 {
     SolutionSet solutionSet;
     setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 20);
@@ -244,8 +241,16 @@ int startLongComputation(int port)
     mathora::Vector3<double> uHat = solutionSet.getUHat();
     mathora::Vector3<double> vHat = solutionSet.getVHat();
     EXPECT_FALSE(SolutionSet::isError(solutionSet.updateParameters(k, uHat, vHat).first));
+    return fieldsOf(solutionSet).bytes();
+}
+
+// Connects with the long request (longRequest()) and reads its acknowledgment. Each node of that rod takes the
+// certified method minutes, while the mesh is built at once on every process: the computation, not the building of the
+// mesh, is what a cancel or stop meets, whatever the build (a sanitizer's is many times slower).
+int startLongComputation(int port)
+{
     const int descriptor = connectTo(port);
-    EXPECT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
+    EXPECT_TRUE(sendAll(descriptor, longRequest()));
     const std::vector<unsigned char> acknowledgment = receiveUpTo(descriptor, 4);
     EXPECT_EQ(acknowledgment, (std::vector<unsigned char>{1, 0, 0, 0}));
     return descriptor;
@@ -435,6 +440,57 @@ TEST(ComputationServerTest, APeerBeyondItsSlotsIsRefusedWithAcknowledgmentZero)
         refusalLines += line.find("refused: busy: 2 clients from 127.0.0.1 are being served") != std::string::npos;
     EXPECT_EQ(refusalLines, 1);
     slowClients.stop();
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+// Requests of different clients share the cores: a short request is served in full while a long one
+// computes (under a launcher the processes compute one request at a time, together).
+TEST(ComputationServerTest, AShortRequestIsServedWhileALongOneComputes)
+{
+    if (!LAUNCHER.empty())
+        GTEST_SKIP() << "the processes of an MPI job compute one request at a time";
+    ServerProcess server({}, LAUNCHER);
+    ASSERT_TRUE(server.isListening());
+    const int longClient = startLongComputation(server.getPort());
+    expectServed(server.getPort());
+    // The long request is still computing: nothing more has come to its client.
+    pollfd entry = {longClient, POLLIN, 0};
+    EXPECT_EQ(poll(&entry, 1, 0), 0);
+    close(longClient);
+    EXPECT_TRUE(server.waitForLog("cancelled: client gone", REPLY_LIMIT_MS));
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+// The work a request may cost is bounded: one whose estimate (from a trial of its rod) exceeds
+// --max-seconds is refused before it is queued, and a request beyond --max-queue is refused while the
+// queue is full; both with acknowledgment 0, and the server goes on serving.
+TEST(ComputationServerTest, CostlyRequestsAndRequestsBeyondTheQueueAreRefused)
+{
+    {
+        ServerProcess server({"--max-seconds", "1"}, LAUNCHER);
+        ASSERT_TRUE(server.isListening());
+        const int descriptor = connectTo(server.getPort());
+        ASSERT_TRUE(sendAll(descriptor, longRequest()));
+        EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
+        close(descriptor);
+        EXPECT_TRUE(server.waitForLog("refused: estimated ", REPLY_LIMIT_MS));
+        EXPECT_TRUE(server.waitForLog(", more than --max-seconds 1", REPLY_LIMIT_MS));
+        expectServed(server.getPort());
+        EXPECT_EQ(server.stop(SIGTERM), 0);
+    }
+    ServerProcess server({"--max-queue", "1"}, LAUNCHER);
+    ASSERT_TRUE(server.isListening());
+    const int longClient = startLongComputation(server.getPort());
+    SolutionSet solutionSet;
+    setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 3);
+    const int descriptor = connectTo(server.getPort());
+    ASSERT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
+    EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
+    close(descriptor);
+    EXPECT_TRUE(server.waitForLog("refused: the queue is full (1 requests)", REPLY_LIMIT_MS));
+    close(longClient);
+    EXPECT_TRUE(server.waitForLog("cancelled: client gone", REPLY_LIMIT_MS));
+    expectServed(server.getPort());
     EXPECT_EQ(server.stop(SIGTERM), 0);
 }
 
