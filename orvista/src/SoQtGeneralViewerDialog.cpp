@@ -6,6 +6,7 @@
 #include <Inventor/sensors/SoNodeSensor.h>
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -93,4 +94,17 @@ void updateZoom3DResizeCB(void* dialog, SoQtGeneralViewer*, SbVec2s const&)
 {
     if (dialog)
         static_cast<SoQtGeneralViewerDialog*>(dialog)->update3DZoom();
+}
+
+void SoQtGeneralViewerDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (viewer != nullptr)
+        viewer->getGLWidget()->setFocus(Qt::ShortcutFocusReason);
+    else if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    event->accept();
 }

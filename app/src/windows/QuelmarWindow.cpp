@@ -5,6 +5,7 @@
 #include "ComputationStatusText.h"
 #include "ComputeThread.h"
 #include "FieldText.h"
+#include "FieldsExport.h"
 #include "FieldsCsv.h"
 #include "HelixDialog.h"
 #include "MarkerPalette.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -51,13 +53,14 @@ QString const EXPORT_CAPTION = QStringLiteral("Choose file to export the data fi
 QString const START_DIRECTORY = QStringLiteral("./");
 QString const REGENERATING_TEXT = QStringLiteral("Regenerating the solution set...");
 QString const REGENERATING_TITLE = QStringLiteral("Regenerating the solution set");
-QString const FAILED_MESH_TIP = QStringLiteral(
-    "The mesh failed its check (some points do not satisfy the equation): change the rod or the ranges and press Update");
+QString const FAILED_MESH_TIP = QStringLiteral("The mesh failed its check (some points do not satisfy the equation): "
+                                               "change the rod or the ranges and press Update");
 int const MESH_REGENERATED_MS = 1000;
 QString const OUT_OF_MEMORY_TEXT = QStringLiteral("Not enough memory for the mesh: the solution set was kept");
 // The rod fields' names in the order of paramLineEdits, and the range fields' names.
-QString const ROD_FIELD_NAMES[QuelmarWindow::NUM_PARAM_LINE_EDITS] = {
-    "K11", "K12", "K13", "K21", "K22", "K23", "K31", "K32", "K33", "uHat1", "uHat2", "uHat3", "vHat1", "vHat2", "vHat3"};
+QString const ROD_FIELD_NAMES[QuelmarWindow::NUM_PARAM_LINE_EDITS] = {"K11",   "K12",   "K13",   "K21",   "K22",
+                                                                      "K23",   "K31",   "K32",   "K33",   "uHat1",
+                                                                      "uHat2", "uHat3", "vHat1", "vHat2", "vHat3"};
 QString const RANGE_FIELD_NAMES[] = {"param. 1 min", "param. 1 max", "param. 2 min", "param. 2 max"};
 int const STATUS_POLL_MS = 700;
 int const MAX_THREADS_PER_CORE = 4;
@@ -68,6 +71,9 @@ QString const PROGRESS_TITLE = QStringLiteral("Critical lengths:");
 QString const QUIT_TITLE = QStringLiteral("Computation running");
 QString const QUIT_TEXT = QStringLiteral("A stability computation is still running.<br />"
                                          "Stop it and quit? The critical lengths computed so far are not saved.");
+QString const EXPORTING_TITLE = QStringLiteral("Exporting the data fields");
+QString const EXPORTING_TEXT = QStringLiteral("Exporting the data fields to %1...");
+QString const REPLACE_TITLE = QStringLiteral("Open viewers from file");
 QString const QUIT_BUTTON_TEXT = QStringLiteral("Stop and quit");
 // Width of each option in the first line of a computation file.
 int const OPTION_WIDTH = 16;
@@ -95,6 +101,7 @@ QuelmarWindow::QuelmarWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_Q
     statusTimer.setSingleShot(true);
     connect(&statusTimer, &QTimer::timeout, this, &QuelmarWindow::updateComputationStatus);
     connect(&regeneration, &SolutionSetRegeneration::finished, this, &QuelmarWindow::finishRegeneration);
+    connect(&fieldsExport, &FieldsExport::finished, this, &QuelmarWindow::finishExport);
 }
 
 QuelmarWindow::~QuelmarWindow()
@@ -203,10 +210,10 @@ void QuelmarWindow::noteRodCorrections(TypedRod const& typed, SolutionSet const&
     mathora::Vector3<double> const uHat = accepted.getUHat();
     mathora::Vector3<double> const vHat = accepted.getVHat();
     // The rod fields in the order of the used-inputs flags; K[c][r] is entry (r, c).
-    double const typedValues[NUM_PARAM_LINE_EDITS] = {
-        typed.K[0][0], typed.K[1][0], typed.K[2][0], typed.K[0][1], typed.K[1][1],  typed.K[2][1],  typed.K[0][2],
-        typed.K[1][2], typed.K[2][2], typed.uHat[0], typed.uHat[1], typed.uHat[2], typed.vHat[0], typed.vHat[1],
-        typed.vHat[2]};
+    double const typedValues[NUM_PARAM_LINE_EDITS] = {typed.K[0][0], typed.K[1][0], typed.K[2][0], typed.K[0][1],
+                                                      typed.K[1][1], typed.K[2][1], typed.K[0][2], typed.K[1][2],
+                                                      typed.K[2][2], typed.uHat[0], typed.uHat[1], typed.uHat[2],
+                                                      typed.vHat[0], typed.vHat[1], typed.vHat[2]};
     double const acceptedValues[NUM_PARAM_LINE_EDITS] = {K[0][0], K[1][0], K[2][0], K[0][1], K[1][1],
                                                          K[2][1], K[0][2], K[1][2], K[2][2], uHat[0],
                                                          uHat[1], uHat[2], vHat[0], vHat[1], vHat[2]};
@@ -242,7 +249,8 @@ void QuelmarWindow::installFieldChecks()
         new NumberFieldCheck(rangeFields[k], RANGE_FIELD_NAMES[k], -DBL_MAX, DBL_MAX);
     new NumberFieldCheck(ui->ivpAccuracyLineEdit, QStringLiteral("IVP solver accuracy"),
                          ComputationOptions::MIN_IVP_ACCURACY, ComputationOptions::MAX_IVP_ACCURACY);
-    new NumberFieldCheck(ui->zeroMarginLineEdit, QStringLiteral("Zero margin"), 0.0, ComputationOptions::MAX_ZERO_MARGIN);
+    new NumberFieldCheck(ui->zeroMarginLineEdit, QStringLiteral("Zero margin"), 0.0,
+                         ComputationOptions::MAX_ZERO_MARGIN);
     new NumberFieldCheck(ui->maxLengthLineEdit, QStringLiteral("Max. length"), ComputationOptions::MIN_MAX_LENGTH,
                          DBL_MAX);
     new NumberFieldCheck(ui->maxDetLineEdit, QStringLiteral("Max. determinant"), ComputationOptions::MIN_MAX_DET,
@@ -320,7 +328,7 @@ void QuelmarWindow::updateDialogs(bool solSetRegenerated)
 
 void QuelmarWindow::saveView()
 {
-    QString const fileName = chooseFileToSave(SAVE_CAPTION);
+    QString const fileName = chooseFileToSave(SAVE_CAPTION, LAYOUT_FILES);
     if (fileName.isEmpty())
         return;
     SafeSettingsFile layout(localFileName(fileName));
@@ -346,13 +354,32 @@ void QuelmarWindow::saveView()
     std::string reason;
     if (!layout.commit(reason))
         showWriteError(QStringLiteral("the viewers"), fileName, reason);
+    else
+        ui->statusbar->showMessage(QStringLiteral("Saved %1 viewers to %2")
+                                       .arg(solutionSetDialogs.size() + helixDialogs.size())
+                                       .arg(QDir::toNativeSeparators(fileName)));
 }
 
 void QuelmarWindow::readView()
 {
-    QString const fileName = chooseFileToOpen(OPEN_CAPTION);
-    if (!fileName.isEmpty())
+    QString const fileName = chooseFileToOpen(OPEN_CAPTION, LAYOUT_FILES);
+    if (!fileName.isEmpty() && confirmReplaceViewers())
         openLayout(fileName);
+}
+
+bool QuelmarWindow::confirmReplaceViewers()
+{
+    int const open = static_cast<int>(solutionSetDialogs.size() + helixDialogs.size());
+    if (open == 0)
+        return true;
+    QString const text = (open == 1 ? QStringLiteral("The open viewer closes")
+                                    : QStringLiteral("The %1 open viewers close").arg(open))
+                         + QStringLiteral(", with their cameras and settings, and the layout's viewers, rod and "
+                                          "options replace them.<br />Replace the open viewers?");
+    QMessageBox box(QMessageBox::Question, REPLACE_TITLE, text, QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Replace"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool QuelmarWindow::openLayout(QString const& fileName)
@@ -723,7 +750,7 @@ void QuelmarWindow::saveComputationParameters()
 {
     if (refusesInput(optionFields()))
         return;
-    QString const fileName = chooseFileToSave(SAVE_CAPTION);
+    QString const fileName = chooseFileToSave(SAVE_CAPTION, COMPUTATION_FILES);
     if (fileName.isEmpty())
         return;
     validateInput(false);
@@ -748,7 +775,7 @@ void QuelmarWindow::saveComputationParameters()
 
 void QuelmarWindow::readCriticalLengthData()
 {
-    QString const fileName = chooseFileToOpen(OPEN_CAPTION);
+    QString const fileName = chooseFileToOpen(OPEN_CAPTION, CRITICAL_LENGTH_FILES);
     if (!fileName.isEmpty())
         readCriticalLengthFile(fileName);
 }
@@ -792,12 +819,41 @@ QStringList QuelmarWindow::takeReports()
 
 void QuelmarWindow::exportDataFields()
 {
-    QString const fileName = chooseFileToSave(EXPORT_CAPTION);
-    if (fileName.isEmpty())
+    QString const fileName = chooseFileToSave(EXPORT_CAPTION, CSV_FILES);
+    if (fileName.isEmpty() || fieldsExport.isRunning())
         return;
-    std::string reason;
-    if (!writeFieldsCsvFile(localFileName(fileName), solutionSet, reason))
-        showWriteError(QStringLiteral("the data fields"), fileName, reason);
+    exportFileName = fileName;
+    setExportRunning(true);
+    ui->statusbar->showMessage(EXPORTING_TEXT.arg(QDir::toNativeSeparators(fileName)));
+    fieldsExport.start(localFileName(fileName), solutionSet);
+}
+
+void QuelmarWindow::finishExport(bool written, QString const& reason)
+{
+    setExportRunning(false);
+    if (written)
+        ui->statusbar->showMessage(QStringLiteral("Wrote %1 rows to %2")
+                                       .arg(solutionSet.getNumPoints())
+                                       .arg(QDir::toNativeSeparators(exportFileName)));
+    else
+        showWriteError(QStringLiteral("the data fields"), exportFileName, reason.toLocal8Bit().toStdString());
+}
+
+void QuelmarWindow::setExportRunning(bool running)
+{
+    // The export reads the solution set: nothing may change it meanwhile. The viewers stay free.
+    QWidget* const changesSolutionSet[] = {ui->updateButton, ui->paramComboBox, ui->readViewButton, ui->readButton};
+    for (QWidget* control : changesSolutionSet)
+        control->setEnabled(!running);
+    ui->exportFieldsAction->setEnabled(!running);
+    enableComputeButtons(!running);
+    if (running) {
+        setCursor(Qt::BusyCursor);
+        computationProgress->startBusy(EXPORTING_TITLE);
+    } else {
+        unsetCursor();
+        computationProgress->finish();
+    }
 }
 
 void QuelmarWindow::showWriteError(QString const& what, QString const& fileName, std::string const& reason)
@@ -806,14 +862,26 @@ void QuelmarWindow::showWriteError(QString const& what, QString const& fileName,
               + QString::fromLocal8Bit(reason.c_str()).toHtmlEscaped());
 }
 
-QString QuelmarWindow::chooseFileToSave(QString const& caption)
+QuelmarWindow::FileKind const QuelmarWindow::LAYOUT_FILES{QStringLiteral("Viewer layouts (*.ini);;All files (*)"),
+                                                          QStringLiteral("ini")};
+QuelmarWindow::FileKind const QuelmarWindow::COMPUTATION_FILES{
+    QStringLiteral("Computation data (*.txt);;All files (*)"), QStringLiteral("txt")};
+QuelmarWindow::FileKind const QuelmarWindow::CRITICAL_LENGTH_FILES{
+    QStringLiteral("Critical lengths (*.txt);;All files (*)"), QStringLiteral("txt")};
+QuelmarWindow::FileKind const QuelmarWindow::CSV_FILES{QStringLiteral("CSV (*.csv);;All files (*)"),
+                                                       QStringLiteral("csv")};
+
+QString QuelmarWindow::chooseFileToSave(QString const& caption, FileKind const& kind)
 {
-    return QFileDialog::getSaveFileName(this, caption, START_DIRECTORY);
+    QFileDialog dialog(this, caption, START_DIRECTORY, kind.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(kind.suffix);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
-QString QuelmarWindow::chooseFileToOpen(QString const& caption)
+QString QuelmarWindow::chooseFileToOpen(QString const& caption, FileKind const& kind)
 {
-    return QFileDialog::getOpenFileName(this, caption, START_DIRECTORY);
+    return QFileDialog::getOpenFileName(this, caption, START_DIRECTORY, kind.filter);
 }
 
 void QuelmarWindow::setUiFromSolutionSet()
@@ -917,6 +985,8 @@ void QuelmarWindow::setRegenerationRunning(bool running)
                                         ui->paramComboBox};
     for (QWidget* control : usesSolutionSet)
         control->setEnabled(!running);
+    // The mesh the export would write is about to change.
+    ui->exportFieldsAction->setEnabled(!running);
     enableComputeButtons(!running);
 }
 
@@ -987,6 +1057,8 @@ void QuelmarWindow::setComputationRunning(bool running, bool remote)
     for (QWidget* control : changesSolutionSet)
         control->setEnabled(!running);
     enableComputeButtons(!running);
+    // The export shares the progress bar with the computation, and the critical lengths are incomplete.
+    ui->exportFieldsAction->setEnabled(!running);
     ui->stopButton->setEnabled(running && !remote);
     ui->stopRemoteButton->setEnabled(running && remote);
 }
