@@ -406,7 +406,7 @@ TEST(InputRobustnessTest, GarbledLayoutIsRefusedEveryTime)
         ViewerLayoutFile::writeWindow(settings, {10, 20, 300, 400});
         ViewerLayoutFile::writeParams(settings, solutionSet);
         ViewerLayoutFile::writeSolver(settings,
-                                      {"1e-10", "1e-10", "200", "1e+60", "0", "1234", "localhost", "certified"});
+                                      {"1e-10", "1e-10", "200", "1e+60", "0", "1234", "localhost", "certified", 0, QString()});
     }
     std::string const valid = readFile(name);
     struct Case

@@ -1,5 +1,7 @@
 #include "ComputationFiles.h"
 
+#include "NumberText.h"
+#include "OutputBuffer.h"
 #include "Parametrization.h"
 #include "SolutionSet.h"
 
@@ -33,25 +35,37 @@ bool writeCriticalLengthData(std::string fileName, double const* solverOptions, 
         std::cerr << "Coudn't open file to write: " << fileName << std::endl;
         return false;
     }
-    for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k)
-        file << std::right << std::setw(OPTION_WIDTH) << solverOptions[k];
-    file << "\n" << std::endl;
-    solutionSet.saveComputationParameters(file, FILE_PRECISION);
-    file << std::endl;
+    writeComputationParameters(file, solverOptions, solutionSet);
+    file << '\n';
     if (!file.good())
         return false;
 
-    file << std::endl;
+    file << '\n';
     if (!lengths)
         lengths = solutionSet.getData(SolutionSet::CRITICAL_LENGTH);
+    // One line per node, as the stream would write it in scientific format, right-aligned.
+    OutputBuffer buffer(file);
     int numPoints = solutionSet.getNumPoints();
     for (int index = 0; index < numPoints; ++index) {
         double length = lengths[index];
-        file << std::setw(OPTION_WIDTH) << (std::isnan(length) ? NO_CRITICAL_LENGTH : length) << std::endl;
+        char* out = buffer.reserve(NumberText::MAX_LENGTH + 1);
+        out = NumberText::scientific(out, std::isnan(length) ? NO_CRITICAL_LENGTH : length, FILE_PRECISION,
+                                     OPTION_WIDTH);
+        *out++ = '\n';
+        buffer.advance(out);
     }
+    buffer.flush();
     // A write that failed on the way (a full disk) is a failure, not a written file.
     file.close();
     return !file.fail();
+}
+
+void writeComputationParameters(std::ostream& file, double const* solverOptions, SolutionSet const& solutionSet)
+{
+    for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k)
+        file << std::right << std::setw(OPTION_WIDTH) << solverOptions[k];
+    file << "\n\n";
+    solutionSet.saveComputationParameters(file, FILE_PRECISION);
 }
 
 bool readDataForComputation(std::string fileName, double* solverOptions, int maxPoints, SolutionSet& solutionSet)

@@ -12,6 +12,10 @@ class SolutionSet;
 bool writeCriticalLengthData(std::string fileName, double const* solverOptions, SolutionSet& solutionSet,
                              double const* lengths);
 
+// Writes a computation-parameter file to file: the four solver options, then the solution set's mesh
+// size, parametrization type, ranges, K, uHat and vHat with 9 significant digits.
+void writeComputationParameters(std::ostream& file, double const* solverOptions, SolutionSet const& solutionSet);
+
 // Reads a computation-parameter file: the four solver options into solverOptions[0..3], then
 // configures the solution set and computes its fields. Returns false when the file cannot be read
 // completely, names an invalid or corrected rod, or has more than maxPoints nodes; values read

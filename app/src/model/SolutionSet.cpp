@@ -647,25 +647,25 @@ void SolutionSet::saveComputationParameters(std::ostream& os, int precision) con
     double params[NUM_COMPUTATION_PARAMETERS];
     getComputationParameters(params);
     int width = precision + 8;
-    os << std::right << std::setw(width) << hDiv << std::setw(width) << vDiv << "\n" << std::endl;
-    os << std::setw(width) << parametrizType << "\n" << std::endl;
+    os << std::right << std::setw(width) << hDiv << std::setw(width) << vDiv << "\n\n";
+    os << std::setw(width) << parametrizType << "\n\n";
     os << std::scientific << std::setprecision(precision);
     for (int k = 0; k < 4; ++k)
         os << std::right << std::setw(width) << params[k];
     // The padded line break keeps the layout of the files other runs read.
-    os << std::setw(width) << "\n" << std::endl;
+    os << std::setw(width) << "\n" << '\n';
     for (int column = 0; column < 3; ++column) {
         for (int row = 0; row < 3; ++row)
             os << std::right << std::setw(width) << params[4 + 3 * column + row];
-        os << std::endl;
+        os << '\n';
     }
-    os << std::endl;
+    os << '\n';
     for (int k = 13; k < 16; ++k)
         os << std::right << std::setw(width) << params[k];
-    os << "\n" << std::endl;
+    os << "\n\n";
     for (int k = 16; k < 19; ++k)
         os << std::right << std::setw(width) << params[k];
-    os << std::endl;
+    os << '\n';
 }
 
 SolutionSet::ParamUpdateStatus SolutionSet::setupFromComputationParameters(int newHDiv, int newVDiv,

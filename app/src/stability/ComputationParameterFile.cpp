@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <istream>
 #include <sstream>
 
 namespace {
@@ -81,9 +82,16 @@ std::string ComputationParameterFile::read(std::string const& text, SolutionSet&
     if (!optionRefusal.empty())
         return optionRefusal;
     std::istringstream parameters(text);
-    if (!readDataForComputation(parameters, options, SolutionSet::MAX_NUM_POINTS, solutionSet)) {
-        std::istringstream again(text);
-        return ParameterFileRefusal::explain(again, SolutionSet::MAX_NUM_POINTS);
+    return read(parameters, solutionSet, options);
+}
+
+std::string ComputationParameterFile::read(std::istream& file, SolutionSet& solutionSet, double* options)
+{
+    const std::istream::pos_type start = file.tellg();
+    if (!readDataForComputation(file, options, SolutionSet::MAX_NUM_POINTS, solutionSet)) {
+        file.clear();
+        file.seekg(start);
+        return ParameterFileRefusal::explain(file, SolutionSet::MAX_NUM_POINTS);
     }
     return ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 
 class SolutionSet;
@@ -24,4 +25,8 @@ public:
     // longer than MAX_SIZE, a value missing or not a number, a rod the parametrization does not take
     // as written, an option outside its valid range). solutionSet is then not to be used.
     static std::string read(std::string const& text, SolutionSet& solutionSet, double* options);
+    // The same from the current position of a stream that can seek back there (a file, a string), of
+    // any length; when the computation is usable the stream stands after the file's last value (a
+    // critical-length file's lengths follow there).
+    static std::string read(std::istream& file, SolutionSet& solutionSet, double* options);
 };

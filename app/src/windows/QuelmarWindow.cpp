@@ -3,7 +3,9 @@
 #include "ComputationOptions.h"
 #include "ComputationProgress.h"
 #include "ComputationStatusText.h"
+#include "ComputationFiles.h"
 #include "ComputeThread.h"
+#include "FieldRange.h"
 #include "FieldText.h"
 #include "FieldsExport.h"
 #include "FieldsCsv.h"
@@ -30,7 +32,9 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
@@ -308,6 +312,7 @@ void QuelmarWindow::updateDialogs(bool solSetRegenerated)
         SoSolutionSetScene* scene = dialog->getSolutionSetScene();
         if (scene == nullptr)
             continue;
+        scene->setMaximalLength(FieldText::parseNumber(ui->maxLengthLineEdit->text()));
         if (solSetRegenerated) {
             scene->update();
             dialog->drawDraftUntilIdle();
@@ -335,10 +340,11 @@ void QuelmarWindow::saveView()
     QSettings& settings = layout.settings();
     ViewerLayoutFile::writeWindow(settings, {x(), y(), width(), height()});
     ViewerLayoutFile::writeParams(settings, solutionSet);
-    ViewerLayoutFile::writeSolver(
-        settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(), ui->maxLengthLineEdit->text(),
-                   ui->maxDetLineEdit->text(), ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
-                   ui->serverLineEdit->text(), ui->methodComboBox->currentText(), ui->threadsSpinBox->value()});
+    ViewerLayoutFile::writeSolver(settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(),
+                                             ui->maxLengthLineEdit->text(), ui->maxDetLineEdit->text(),
+                                             ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
+                                             ui->serverLineEdit->text(), ui->methodComboBox->currentText(),
+                                             ui->threadsSpinBox->value(), saveCriticalLengthsBeside(fileName)});
 
     settings.beginWriteArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
     int i = 0;
@@ -358,6 +364,23 @@ void QuelmarWindow::saveView()
         ui->statusbar->showMessage(QStringLiteral("Saved %1 viewers to %2")
                                        .arg(solutionSetDialogs.size() + helixDialogs.size())
                                        .arg(QDir::toNativeSeparators(fileName)));
+}
+
+QString QuelmarWindow::saveCriticalLengthsBeside(QString const& layoutFile)
+{
+    // Without any critical length there is nothing a figure could lose.
+    if (!FieldRange::of(solutionSet, SolutionSet::CRITICAL_LENGTH).anyValue)
+        return QString();
+    QString const lengthsFile = ViewerLayoutFile::criticalLengthFileBeside(layoutFile);
+    SafeOutputFile output(localFileName(lengthsFile));
+    double options[4];
+    readAndPrepareOptions(options[0], options[1], options[2], options[3]);
+    if (!output.create() || !writeCriticalLengthData(output.getTemporaryName(), options, solutionSet, nullptr)
+        || !output.commit()) {
+        showWriteError(QStringLiteral("the critical lengths"), lengthsFile, output.getError());
+        return QString();
+    }
+    return QFileInfo(lengthsFile).fileName();
 }
 
 void QuelmarWindow::readView()
@@ -428,6 +451,9 @@ bool QuelmarWindow::openLayout(QString const& fileName)
     update();
     // The viewers below are made for the solution set the file describes.
     finishRegeneration();
+    // With the critical lengths saved beside it, so that they colour its viewers as they did.
+    if (!solver.criticalLengths.isEmpty())
+        readCriticalLengthFile(QFileInfo(fileName).dir().filePath(solver.criticalLengths));
 
     int const numSolutionSetViewers = settings.beginReadArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
     for (int i = 0; i < numSolutionSetViewers; ++i)
@@ -519,8 +545,10 @@ SolutionSetDialog* QuelmarWindow::createSolutionSet()
     auto* dialog = new SolutionSetDialog(&solutionSet, this);
     // Shown all the same: laid out at its size and drawn, as a figure of it needs.
     dialog->setAttribute(Qt::WA_DontShowOnScreen, unattended);
-    if (SoSolutionSetScene* scene = dialog->getSolutionSetScene())
+    if (SoSolutionSetScene* scene = dialog->getSolutionSetScene()) {
         scene->setHelixVievers(&helixDialogs);
+        scene->setMaximalLength(FieldText::parseNumber(ui->maxLengthLineEdit->text()));
+    }
     dialog->show();
     connect(dialog, &SolutionSetDialog::closed, this, &QuelmarWindow::solutionSetClosed);
     connect(dialog, &SolutionSetDialog::markerMoved, this, &QuelmarWindow::markerMoved);

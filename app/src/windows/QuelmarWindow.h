@@ -179,6 +179,12 @@ protected:
     FieldsExport fieldsExport;
 
 private:
+    // "Save viewers" after a computation: the critical lengths go into a critical-length file beside
+    // the layout (ViewerLayoutFile::criticalLengthFileBeside), so that the layout's figures keep
+    // them. Returns the file's name for the layout; empty when there are none or they could not be
+    // written (said in a message).
+    QString saveCriticalLengthsBeside(QString const& layoutFile);
+
     // Computes the prepared solution set off the GUI thread under a busy cursor, with the controls
     // that read or change the solution set locked; the viewers keep showing the current one.
     void startRegeneration(std::unique_ptr<SolutionSet> next);

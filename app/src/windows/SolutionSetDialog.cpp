@@ -3,6 +3,7 @@
 #include "ComputeThread.h"
 #include "FieldMark.h"
 #include "FieldRange.h"
+#include "FieldText.h"
 #include "NumberFieldCheck.h"
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
@@ -28,6 +29,7 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 #include <cfloat>
@@ -50,6 +52,10 @@ double const COMPUTATION_REFRESH_SHARE = 0.05;
 char const* const SLIDER_STYLE_SHEET = ":/ui/colourSlider.css";
 // Neutral grey: apart from the white uHat sphere and from white and black backgrounds.
 QColor const DEFAULT_NAN_COLOUR(128, 128, 128);
+// A new viewer's colour map and background: white keeps the dark and the light ends of every map
+// visible (a layout keeps its own background).
+char const* const NEW_VIEWER_COLOUR_MAP = "viridis";
+SbColor const NEW_VIEWER_BACKGROUND(1.0f, 1.0f, 1.0f);
 char const* const NAN_COLOUR_CAPTION = "NaN colour";
 char const* const LOG_SCALE_NOTE = "Needs a colour range above 0 (min > 0)";
 char const* const COORD_KEYS[3] = {"xCoord", "yCoord", "zCoord"};
@@ -62,6 +68,13 @@ char const* const LOG_SCALE_KEY = "logScale";
 char const* const LEGEND_KEY = "legendVisible";
 char const* const NAN_COLOUR_KEY = "nanColour";
 char const* const AUTO_RESCALE_KEY = "autoRescale";
+
+// The width a field has in the form, kept while it grows for long numbers.
+char const* const FORM_WIDTH = "formWidth";
+// The status bar's note on nodes left out of the surface.
+char const* const HOLES_MESSAGE = "%1 nodes with an infinite space coordinate are left out of the surface";
+// Shown for a field whose data range has no finite value.
+char const* const NO_VALUES = "no values";
 
 char const* const AXES_VISIBLE_KEY = "axesVisible";
 char const* const RELATIVE_SIZES_KEY = "relativeSizes";
@@ -76,7 +89,25 @@ SbColor contrastingGrey(SbColor const& background)
 
 QString formatNumber(double value)
 {
-    return QString::number(value, 'g', 6);
+    return FieldText::formatGeneral(value);
+}
+
+// A number's text in a label or an edit, which grows from its width in the form as far as the text
+// needs: a number is never shown clipped (a clipped -3.26668e+09 reads as -326668).
+template <class Field>
+void showInFull(Field* field, QString const& text)
+{
+    field->setText(text);
+    if (!field->property(FORM_WIDTH).isValid())
+        field->setProperty(FORM_WIDTH, field->minimumWidth());
+    // Frame, margins and the cursor of an edit.
+    int const chrome = field->inherits("QLineEdit") ? 14 : 2;
+    int const needed = field->fontMetrics().horizontalAdvance(text) + chrome;
+    int const width = std::max(field->property(FORM_WIDTH).toInt(), needed);
+    field->setMinimumWidth(width);
+    // A field the form limits keeps exactly that width; one the form leaves free stays free.
+    if (field->maximumWidth() < QWIDGETSIZE_MAX)
+        field->setMaximumWidth(width);
 }
 
 // Text that is not a number reads as 0.
@@ -136,6 +167,7 @@ SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
     QVBoxLayout* viewerLayout = new QVBoxLayout(ui->viewerWidget);
     viewerLayout->setContentsMargins(0, 0, 0, 0);
     viewer = new SoQtGeneralViewer(ui->viewerWidget);
+    viewer->setBackgroundColor(NEW_VIEWER_BACKGROUND);
     viewerLayout->addWidget(viewer->getWidget());
     scene.reset(new SoSolutionSetScene(solutionSet, &colourMapper, this));
     viewer->setSceneGraph(scene);
@@ -253,7 +285,14 @@ void SolutionSetDialog::setupColourTab(QString const& sliderStyleSheet)
     if (shownField >= 0 && shownField < static_cast<int>(colourFieldButtons.size()))
         colourFieldButtons[shownField]->setChecked(true);
 
-    colourMapper.setMapping(0.0, ComputeThread::DEFAULT_MAX_LENGTH);
+    // The shown field's finite data range; 0 to the default maximal length for a field without
+    // values yet.
+    FieldRange const range = solutionSet ? FieldRange::of(*solutionSet, static_cast<SolutionSet::DataField>(shownField))
+                                         : FieldRange();
+    if (range.found && range.max > range.min)
+        colourMapper.setMapping(range.min, range.max);
+    else
+        colourMapper.setMapping(0.0, ComputeThread::DEFAULT_MAX_LENGTH);
     ui->minColorMapLineEdit->setText(formatNumber(colourMapper.getMin()));
     ui->maxColorMapLineEdit->setText(formatNumber(colourMapper.getMax()));
 
@@ -274,10 +313,17 @@ void SolutionSetDialog::setupColourMapOptions()
 {
     for (ColourMapPreset const& preset : ColourMapPreset::all())
         ui->colourMapComboBox->addItem(preset.title, preset.name);
-    colourMapName = ColourMapPreset::standard().name;
-    colourMapper.setColourTable(ColourMapPreset::standard().colours);
+    // A new viewer: the perceptually uniform Viridis, following the data.
+    ColourMapPreset const& preset = *ColourMapPreset::find(NEW_VIEWER_COLOUR_MAP);
+    colourMapName = preset.name;
+    ui->colourMapComboBox->setCurrentIndex(ui->colourMapComboBox->findData(preset.name));
+    colourMapper.setColourTable(preset.colours);
+    ui->autoRescaleCheckBox->setChecked(true);
+    ui->updateMinMaxCheckBox->setChecked(true);
     setNanColour(DEFAULT_NAN_COLOUR);
     connect(ui->loadColourMapButton, &QPushButton::clicked, this, &SolutionSetDialog::loadColourMap);
+    // A preset chosen applies at once.
+    connect(ui->colourMapComboBox, QOverload<int>::of(&QComboBox::activated), this, &SolutionSetDialog::loadColourMap);
     connect(ui->logScaleCheckBox, &QCheckBox::clicked, this, &SolutionSetDialog::changeLogScale);
     connect(ui->nanColourButton, &QPushButton::clicked, this, &SolutionSetDialog::chooseNanColour);
     connect(ui->rescaleButton, &QPushButton::clicked, this, &SolutionSetDialog::rescaleToData);
@@ -302,7 +348,8 @@ void SolutionSetDialog::setupGradientStops(QString const& sliderStyleSheet)
 
         QLineEdit* edit = new QLineEdit;
         edit->setFixedWidth(GRADIENT_EDIT_WIDTH);
-        edit->setText(formatNumber(colourMapper.zeroOneToMinMax(static_cast<double>(slider->value()) / GRADIENT_SLIDER_MAX)));
+        edit->setText(
+            formatNumber(colourMapper.zeroOneToMinMax(static_cast<double>(slider->value()) / GRADIENT_SLIDER_MAX)));
         ui->gradientLineEditLayout->addWidget(edit);
         gradientLineEdits.push_back(edit);
         connect(edit, &QLineEdit::editingFinished, signalMapper, QOverload<>::of(&QSignalMapper::map));
@@ -411,8 +458,8 @@ void SolutionSetDialog::updateCoordDataUi()
         bool const comboBlocked = coordComboBoxes[c]->blockSignals(true);
         coordComboBoxes[c]->setCurrentIndex(mesh->getCoord(c));
         coordComboBoxes[c]->blockSignals(comboBlocked);
-        minValLabels[c]->setText(formatNumber(box.getMin()[c]));
-        maxValLabels[c]->setText(formatNumber(box.getMax()[c]));
+        showInFull(minValLabels[c], formatNumber(box.getMin()[c]));
+        showInFull(maxValLabels[c], formatNumber(box.getMax()[c]));
         // A refused scale stays as typed, for the user to mend.
         if (isAccepted(scaleLineEdits[c])) {
             bool const editBlocked = scaleLineEdits[c]->blockSignals(true);
@@ -420,6 +467,11 @@ void SolutionSetDialog::updateCoordDataUi()
             scaleLineEdits[c]->blockSignals(editBlocked);
         }
     }
+    int const holes = mesh->getHoleCount();
+    if (holes > 0)
+        statusBar->showMessage(QString(HOLES_MESSAGE).arg(holes));
+    else
+        statusBar->clearMessage();
 }
 
 void SolutionSetDialog::updateTitle()
@@ -512,6 +564,9 @@ void SolutionSetDialog::updateGradient(int which)
     double lo = colourMapper.getMin();
     double hi = colourMapper.getMax();
     readColourRange(lo, hi);
+    // Typed limits stay as typed, in full.
+    showInFull(ui->minColorMapLineEdit, ui->minColorMapLineEdit->text());
+    showInFull(ui->maxColorMapLineEdit, ui->maxColorMapLineEdit->text());
     // Written as negated equalities so that a NaN on either side counts as a change.
     bool const rangeChanged = !(colourMapper.getMin() == lo) || !(colourMapper.getMax() == hi);
     if (rangeChanged) {
@@ -575,7 +630,8 @@ bool SolutionSetDialog::readColourRange(double& lo, double& hi)
     if (typedHi < typedLo) {
         QString const reason = QStringLiteral("min %1 lies above max %2: the colour range stays %3 ... %4 until "
                                               "min is at most max")
-                                   .arg(formatNumber(typedLo), formatNumber(typedHi), formatNumber(lo), formatNumber(hi));
+                                   .arg(formatNumber(typedLo), formatNumber(typedHi), formatNumber(lo),
+                                        formatNumber(hi));
         FieldMark::refuse(minEdit, reason);
         FieldMark::refuse(maxEdit, reason);
         return false;
@@ -593,16 +649,16 @@ void SolutionSetDialog::showDataRange(int field)
     if (!solutionSet)
         return;
     FieldRange const range = FieldRange::of(*solutionSet, static_cast<SolutionSet::DataField>(field));
-    ui->minDataLabel->setText(QString::number(range.found ? range.min : NAN, 'f', 3));
-    ui->maxDataLabel->setText(QString::number(range.found ? range.max : NAN, 'f', 3));
+    showInFull(ui->minDataLabel, range.found ? formatNumber(range.min) : QString(NO_VALUES));
+    showInFull(ui->maxDataLabel, range.found ? formatNumber(range.max) : QString(NO_VALUES));
     if (range.found && ui->updateMinMaxCheckBox->isChecked() && field != scene->getMaterialDataField())
         showColourRange(range.min, range.max);
 }
 
 void SolutionSetDialog::showColourRange(double lo, double hi)
 {
-    ui->minColorMapLineEdit->setText(formatNumber(lo));
-    ui->maxColorMapLineEdit->setText(formatNumber(hi));
+    showInFull(ui->minColorMapLineEdit, formatNumber(lo));
+    showInFull(ui->maxColorMapLineEdit, formatNumber(hi));
 }
 
 // Sets sliders and edits without letting them call updateGradient again.
@@ -617,7 +673,7 @@ void SolutionSetDialog::showGradient(std::vector<int> const& positions, std::vec
         gradientSliders[k]->setValue(positions[k]);
         // A refused stop value stays as typed, for the user to mend.
         if (isAccepted(gradientLineEdits[k]))
-            gradientLineEdits[k]->setText(formatNumber(values[k]));
+            showInFull(gradientLineEdits[k], formatNumber(values[k]));
     }
     std::size_t b = 0;
     for (QSlider* slider : gradientSliders)
@@ -634,6 +690,11 @@ void SolutionSetDialog::loadColourMap()
         return;
     colourMapName = presets[chosen].name;
     colourMapper.setColourTable(presets[chosen].colours);
+    spreadStopsEvenly();
+}
+
+void SolutionSetDialog::spreadStopsEvenly()
+{
     int const n = static_cast<int>(gradientSliders.size());
     if (n <= 0)
         return;
@@ -658,6 +719,12 @@ void SolutionSetDialog::selectColourMap(QString const& name)
 void SolutionSetDialog::changeLogScale()
 {
     colourMapper.setLogScale(ui->logScaleCheckBox->isChecked());
+    // Ticked, the stops spread evenly in log space, so that the map spans the whole bar; unticked,
+    // they keep their values.
+    if (colourMapper.isLogScale()) {
+        spreadStopsEvenly();
+        return;
+    }
     placeSlidersAtValues();
     updateGradient(0);
 }
@@ -711,6 +778,17 @@ void SolutionSetDialog::rescaleToData()
 
 void SolutionSetDialog::dataChanged()
 {
+    // Critical lengths as a space coordinate move the nodes they arrive at.
+    SolutionSetMesh* mesh = scene->getSolutionSet() ? scene->getSolutionSet()->getSolutionSetMesh() : nullptr;
+    bool placedByLengths = false;
+    for (int c = 0; mesh && c < 3; ++c)
+        placedByLengths = placedByLengths || mesh->getCoord(c) == SolutionSet::CRITICAL_LENGTH;
+    if (placedByLengths)
+        updateCoords();
+    else
+        updateCoordDataUi();
+    // The data labels follow every change of the data, whether or not the colour range does.
+    showDataRange(currentColourField());
     if (ui->autoRescaleCheckBox->isChecked())
         rescaleToData();
 }
