@@ -248,22 +248,13 @@ std::vector<std::string> SoAxes::getLabels(int c) const
     return texts;
 }
 
-std::vector<LabelThinning::Rect> SoAxes::getShownRects() const
+std::vector<SoAxes::ShownLabel> SoAxes::getShownLabels() const
 {
-    std::vector<LabelThinning::Rect> rects;
+    std::vector<ShownLabel> shown;
     for (Label const& label : labels)
         if (label.kept)
-            rects.push_back(label.rect);
-    return rects;
-}
-
-std::vector<std::string> SoAxes::getShownTexts() const
-{
-    std::vector<std::string> texts;
-    for (Label const& label : labels)
-        if (label.kept)
-            texts.push_back(label.text);
-    return texts;
+            shown.push_back({label.text, label.rect});
+    return shown;
 }
 
 void SoAxes::addLabel(std::string const& text, int axis, SbVec3f const& anchor)

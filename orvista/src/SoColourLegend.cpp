@@ -309,12 +309,7 @@ void SoColourLegend::measure()
     // Every label the tallest bar shows.
     Layout const layout = layoutFor(UNLIMITED_HEIGHT, pointScale);
     NodeRef<SoSeparator> texts(createTexts(layout));
-    SoGetBoundingBoxAction measuring(SbViewportRegion(100, 100));
-    measuring.apply(texts);
-    SbBox3f const box = measuring.getBoundingBox();
-    float const textLeft = box.isEmpty() ? layout.barLeft : box.getMin()[0];
-    float const left = std::min(layout.barLeft - layout.points(TICK_LENGTH), textLeft) - layout.points(PADDING);
-    widthPixels = -left + layout.points(DATA_GAP);
+    widthPixels = -panelLeft(layout, texts) + layout.points(DATA_GAP);
     // Built anew for the next view drawn.
     builtHeight = 0;
     touch();
@@ -347,14 +342,19 @@ void SoColourLegend::rebuild(int height)
 }
 
 // Wide enough for the longest text.
-SoSeparator* SoColourLegend::createPanel(Layout const& layout, SoSeparator* texts) const
+float SoColourLegend::panelLeft(Layout const& layout, SoSeparator* texts)
 {
     SoGetBoundingBoxAction measuring(SbViewportRegion(100, 100));
     measuring.apply(texts);
     SbBox3f const box = measuring.getBoundingBox();
     float const textLeft = box.isEmpty() ? layout.barLeft : box.getMin()[0];
-    float const left = std::min(layout.barLeft - layout.points(TICK_LENGTH), textLeft) - layout.points(PADDING);
-    return rectangle(left, layout.panelBottom, -layout.points(MARGIN), layout.panelTop, PANEL_COLOUR);
+    return std::min(layout.barLeft - layout.points(TICK_LENGTH), textLeft) - layout.points(PADDING);
+}
+
+SoSeparator* SoColourLegend::createPanel(Layout const& layout, SoSeparator* texts) const
+{
+    return rectangle(panelLeft(layout, texts), layout.panelBottom, -layout.points(MARGIN), layout.panelTop,
+                     PANEL_COLOUR);
 }
 
 // Rows of colours from the low end (bottom) to the high end, at even bar positions.

@@ -85,16 +85,16 @@ TEST(AxesRenderingTest, LabelsNeverOverlapFromAnyDirection)
         from.normalize();
         QImage const image = renderFrom(axes, from, std::string("axes-") + c.what);
         ASSERT_FALSE(image.isNull()) << c.what;
-        std::vector<LabelThinning::Rect> const rects = axes->getShownRects();
-        std::vector<std::string> const texts = axes->getShownTexts();
-        EXPECT_GE(static_cast<int>(rects.size()), c.leastShown) << c.what;
-        for (std::size_t a = 0; a < rects.size(); ++a)
-            for (std::size_t b = a + 1; b < rects.size(); ++b)
-                EXPECT_FALSE(LabelThinning::overlap(rects[a], rects[b]))
-                    << c.what << ": '" << texts[a] << "' and '" << texts[b] << "'";
+        std::vector<SoAxes::ShownLabel> const shown = axes->getShownLabels();
+        EXPECT_GE(static_cast<int>(shown.size()), c.leastShown) << c.what;
+        for (std::size_t a = 0; a < shown.size(); ++a)
+            for (std::size_t b = a + 1; b < shown.size(); ++b)
+                EXPECT_FALSE(LabelThinning::overlap(shown[a].rect, shown[b].rect))
+                    << c.what << ": '" << shown[a].text << "' and '" << shown[b].text << "'";
         // Titles come first: every axis's title is shown.
         for (char const* title : {"x", "y", "z"})
-            EXPECT_NE(std::find(texts.begin(), texts.end(), title), texts.end()) << c.what << " " << title;
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [title](auto const& l) { return l.text == title; }))
+                << c.what << " " << title;
     }
 }
 
@@ -111,11 +111,10 @@ TEST(AxesRenderingTest, LabelsHaveAFixedPointSize)
         axes->setAxes(BOX, {"H", 0.0}, {"", 0.0}, {"", 0.0});
         QImage const image = renderFrom(axes, from, "axes-point-size");
         ASSERT_FALSE(image.isNull());
-        std::vector<LabelThinning::Rect> const rects = axes->getShownRects();
-        std::vector<std::string> const texts = axes->getShownTexts();
-        auto const title = std::find(texts.begin(), texts.end(), "H");
-        ASSERT_NE(title, texts.end());
-        LabelThinning::Rect const r = rects[title - texts.begin()];
+        std::vector<SoAxes::ShownLabel> const shown = axes->getShownLabels();
+        auto const title = std::find_if(shown.begin(), shown.end(), [](auto const& l) { return l.text == "H"; });
+        ASSERT_NE(title, shown.end());
+        LabelThinning::Rect const r = title->rect;
         // Rows with white ink inside the label's rectangle (image rows count from the top).
         int top = image.height(), bottom = -1;
         for (int y = 0; y < image.height(); ++y)

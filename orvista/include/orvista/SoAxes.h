@@ -59,10 +59,14 @@ public:
     // The texts shown along axis c (0, 1, 2): its tick labels in ascending order, then its title;
     // none without a box.
     std::vector<std::string> getLabels(int c) const;
-    // The rectangles (pixels from the view's lower left corner) of the labels the last rendering
-    // showed, and their texts.
-    std::vector<LabelThinning::Rect> getShownRects() const;
-    std::vector<std::string> getShownTexts() const;
+    // The labels the last rendering showed: their texts and rectangles (pixels from the view's lower
+    // left corner).
+    struct ShownLabel
+    {
+        std::string text;
+        LabelThinning::Rect rect;
+    };
+    std::vector<ShownLabel> getShownLabels() const;
 
     // Places the labels for the view and leaves out those that would overlap.
     void GLRenderBelowPath(SoGLRenderAction* action) override;

@@ -85,6 +85,8 @@ private:
     void rebuild(int height);
     // Measures the texts for getWidthPixels().
     void measure();
+    // The panel's left edge: left of the bar, its ticks and the texts.
+    static float panelLeft(Layout const& layout, SoSeparator* texts);
     SoSeparator* createPanel(Layout const& layout, SoSeparator* texts) const;
     SoSeparator* createBar(Layout const& layout) const;
     SoSeparator* createTexts(Layout const& layout) const;
