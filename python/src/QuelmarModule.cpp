@@ -285,21 +285,8 @@ count points from arc length 0 to length inclusive (count >= 2), the rod startin
 with its material frame along the axes: positions has shape (count, 3); frames has shape
 (count, 3, 3), each a rotation matrix whose columns are the directors d1, d2, d3 (d3 the tangent).)";
 
-} // namespace
-
-PYBIND11_MODULE(quelmar, module)
+void bindRod(py::module_& module)
 {
-    module.doc() = MODULE_DOC;
-
-    py::tuple fieldNames(SolutionSet::NUM_DATA_FIELDS);
-    for (int field = 0; field < SolutionSet::NUM_DATA_FIELDS; ++field)
-        fieldNames[field] = SolutionSet::DATA_FIELD_NAMES[field];
-    module.attr("FIELD_NAMES") = fieldNames;
-    module.attr("PARAMETRIZATIONS") = py::make_tuple("hyperboloid", "mu1-mu2");
-    module.attr("DEFAULT_OPTIONS") = optionsDict(
-        ComputationOptions{ComputationOptions::DEFAULT_IVP_ACCURACY, ComputationOptions::DEFAULT_ZERO_MARGIN,
-                           ComputationOptions::DEFAULT_MAX_LENGTH, ComputationOptions::DEFAULT_MAX_DET});
-
     py::class_<Rod>(module, "Rod", ROD_DOC)
         .def(py::init([](Array const& K, Array const& uHat, Array const& vHat) {
                  return Rod(toMatrix(K), toVector(uHat, "u_hat"), toVector(vHat, "v_hat"));
@@ -325,7 +312,10 @@ PYBIND11_MODULE(quelmar, module)
                    + ", u_hat=" + py::repr(self.attr("u_hat").attr("tolist")()).cast<std::string>()
                    + ", v_hat=" + py::repr(self.attr("v_hat").attr("tolist")()).cast<std::string>() + ")";
         });
+}
 
+void bindHelix(py::module_& module)
+{
     py::class_<Helix>(module, "Helix", HELIX_DOC)
         .def_property_readonly(
             "u",
@@ -392,7 +382,10 @@ PYBIND11_MODULE(quelmar, module)
                 return py::make_tuple(positionArray, frameArray);
             },
             py::arg("length"), py::arg("count") = 200, SAMPLE_DOC);
+}
 
+void bindSolutionSet(py::module_& module)
+{
     py::class_<PythonSolutionSet>(module, "SolutionSet", SOLUTION_SET_DOC)
         .def(py::init([](std::optional<Rod> const& rod, std::string const& parametrization,
                          std::optional<std::pair<std::pair<double, double>, std::pair<double, double>>> const& ranges,
@@ -473,7 +466,10 @@ PYBIND11_MODULE(quelmar, module)
             [](PythonSolutionSet& set, Array const& u) { return Helix(set.get(), toVector(u, "u")); }, py::arg("u"),
             "The helix of strain u (shape (3,)) of this solution set's rod, its values computed as a node's are.")
         .def("__repr__", &describe);
+}
 
+void bindFiles(py::module_& module)
+{
     module.def(
         "read_computation_parameters",
         [](std::filesystem::path const& path) {
@@ -518,4 +514,25 @@ PYBIND11_MODULE(quelmar, module)
         "Writes a critical-length file of the solution set's critical lengths (-1 where there is none), as "
         "quelmar-compute writes it, for the window's \"Read computed critical lengths\". The file appears only when "
         "complete; OSError when it cannot be written.");
+}
+
+} // namespace
+
+PYBIND11_MODULE(quelmar, module)
+{
+    module.doc() = MODULE_DOC;
+
+    py::tuple fieldNames(SolutionSet::NUM_DATA_FIELDS);
+    for (int field = 0; field < SolutionSet::NUM_DATA_FIELDS; ++field)
+        fieldNames[field] = SolutionSet::DATA_FIELD_NAMES[field];
+    module.attr("FIELD_NAMES") = fieldNames;
+    module.attr("PARAMETRIZATIONS") = py::make_tuple("hyperboloid", "mu1-mu2");
+    module.attr("DEFAULT_OPTIONS") = optionsDict(
+        ComputationOptions{ComputationOptions::DEFAULT_IVP_ACCURACY, ComputationOptions::DEFAULT_ZERO_MARGIN,
+                           ComputationOptions::DEFAULT_MAX_LENGTH, ComputationOptions::DEFAULT_MAX_DET});
+
+    bindRod(module);
+    bindHelix(module);
+    bindSolutionSet(module);
+    bindFiles(module);
 }
