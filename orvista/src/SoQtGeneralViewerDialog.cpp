@@ -56,6 +56,7 @@ void SoQtGeneralViewerDialog::setupUi()
     layout->addWidget(new QLabel(tr("Zoom"), zoomWidget));
     zoomLineEdit = new QLineEdit(formatZoom(viewer->getCameraZoom()), zoomWidget);
     zoomLineEdit->setMaximumWidth(ZOOM_FIELD_WIDTH);
+    zoomLineEdit->setToolTip(QStringLiteral("Zoom of the view's camera; type a number and press Return"));
     layout->addWidget(zoomLineEdit);
     connect(zoomLineEdit, &QLineEdit::returnPressed, this, &SoQtGeneralViewerDialog::setCameraZoom);
     statusBar->addPermanentWidget(zoomWidget);

@@ -5,6 +5,7 @@
 #include "ComputationStatusText.h"
 #include "ComputationFiles.h"
 #include "ComputeThread.h"
+#include "ControlToolTips.h"
 #include "FieldRange.h"
 #include "FieldText.h"
 #include "FieldsExport.h"
@@ -93,6 +94,7 @@ std::string localFileName(QString const& fileName)
 QuelmarWindow::QuelmarWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_QuelmarWindow), paramLineEdits{}
 {
     ui->setupUi(this);
+    ControlToolTips::applyToMainWindow(this);
     for (QWidget* button : {ui->computeButton, ui->computeRemoteButton})
         computeToolTips.insert(button, button->toolTip());
     computationProgress = new ComputationProgress(ui->statusbar);
@@ -599,6 +601,9 @@ void QuelmarWindow::closeEvent(QCloseEvent* event)
 {
     if (computeThread != nullptr) {
         if (!confirmStopAndQuit()) {
+            if (computeThread == nullptr)
+                ui->statusbar->showMessage(QStringLiteral("The computation ended while the question was open: the "
+                                                          "window stays open"));
             event->ignore();
             return;
         }
@@ -772,6 +777,8 @@ void QuelmarWindow::computationStopped()
 
     setComputationRunning(false, false);
     updateDialogs(false);
+    if (quitQuestion != nullptr)
+        quitQuestion->done(QMessageBox::Cancel);
 }
 
 void QuelmarWindow::saveComputationParameters()
@@ -1113,7 +1120,11 @@ bool QuelmarWindow::confirmStopAndQuit()
     QMessageBox box(QMessageBox::Question, QUIT_TITLE, QUIT_TEXT, QMessageBox::Yes | QMessageBox::Cancel, this);
     box.button(QMessageBox::Yes)->setText(QUIT_BUTTON_TEXT);
     box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Yes;
+    // computationStopped() closes the question when the run ends meanwhile: it is moot then.
+    quitQuestion = &box;
+    int const answer = box.exec();
+    quitQuestion = nullptr;
+    return answer == QMessageBox::Yes && computeThread != nullptr;
 }
 
 HelixDialog* QuelmarWindow::firstSelectedHelix() const

@@ -19,6 +19,7 @@ class ComputeThread;
 class HelixDialog;
 class QCloseEvent;
 class QLineEdit;
+class QMessageBox;
 class SolutionSetDialog;
 class Ui_QuelmarWindow;
 
@@ -214,7 +215,8 @@ private:
     void showWriteError(QString const& what, QString const& fileName, std::string const& reason);
     // The running computation's progress in the bar: points of a local run, steps of a remote one.
     void showComputationProgress();
-    // Asks whether to stop the running computation and quit; true when the answer is to quit.
+    // Asks whether to stop the running computation and quit; true when the answer is to quit. The
+    // question closes itself (false) when the run ends before it is answered.
     bool confirmStopAndQuit();
     // The first selected helix viewer in set order, or null.
     HelixDialog* firstSelectedHelix() const;
@@ -266,6 +268,8 @@ private:
     QTimer statusTimer;
     // Helix viewers opened so far: each new one takes the next colour of the marker palette.
     int newHelixViewers = 0;
+    // The question asked on closing during a computation, while it is open.
+    QMessageBox* quitQuestion = nullptr;
     // The file of the running export.
     QString exportFileName;
     // See setUnattended(); reports holds the error texts collected meanwhile.
