@@ -14,6 +14,7 @@ PACKAGES=(
   openbox
   imagemagick fonts-dejavu-core
   clang libclang-rt-dev
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib
 )
 
 missing=()

@@ -2,12 +2,12 @@
 
 #include "BatchCommandLine.h"
 #include "ComputationFiles.h"
-#include "ComputationOptions.h"
+#include "ComputationParameterFile.h"
 #include "FieldsCsv.h"
 #include "DistributedCriticalLengths.h"
 #include "MpiRequestChannel.h"
 #include "MpiSession.h"
-#include "ParameterFileRefusal.h"
+#include "PrintableText.h"
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
 
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -37,16 +38,34 @@ std::string writeFailure()
     return errno != 0 ? std::strerror(errno) : "write failed";
 }
 
-// Reads the whole file, or MAX_PARAMETER_FILE_SIZE + 1 bytes of a longer one.
-bool readParameterText(std::string const& fileName, std::string& text)
+// The refusal of an output that would replace the input or the other output, or empty.
+std::string findSameFile(BatchCommandLine const& commandLine)
 {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file)
-        return false;
-    text.assign(BatchComputation::MAX_PARAMETER_FILE_SIZE + 1, '\0');
-    file.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(std::max<std::streamsize>(0, file.gcount())));
-    return true;
+    const std::string& input = commandLine.getParameterFile();
+    const std::string& lengths = commandLine.getCriticalLengthFile();
+    const std::string& fields = commandLine.getFieldsFile();
+    std::pair<std::string, std::string> clash;
+    if (SafeOutputFile::wouldReplace(lengths, input))
+        clash = {lengths, input};
+    else if (!fields.empty() && SafeOutputFile::wouldReplace(fields, input))
+        clash = {fields, input};
+    else if (!fields.empty() && SafeOutputFile::wouldReplace(fields, lengths))
+        clash = {fields, lengths};
+    else
+        return std::string();
+    return "refusing to write " + quoted(clash.first) + ": it is the same file as " + quoted(clash.second);
+}
+
+// Prints on standard output; false with the reason when it did not take everything (a full device).
+bool printOnStandardOutput(std::function<void()> const& print, std::string& reason)
+{
+    errno = 0;
+    print();
+    std::cout.flush();
+    if (std::cout)
+        return true;
+    reason = writeFailure();
+    return false;
 }
 
 } // namespace
@@ -60,24 +79,18 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
 {
     const std::string& parameterFile = commandLine.getParameterFile();
     std::string text;
-    if (!readParameterText(parameterFile, text))
-        return fail(INPUT_ERROR, "cannot read " + quoted(parameterFile) + ": " + std::strerror(errno));
-    if (text.size() > MAX_PARAMETER_FILE_SIZE)
-        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: longer than "
-                                     + std::to_string(MAX_PARAMETER_FILE_SIZE) + " bytes");
+    std::string reason;
+    if (!ComputationParameterFile::readText(parameterFile, text, reason))
+        return fail(INPUT_ERROR, "cannot read " + quoted(parameterFile) + ": " + reason);
+    const std::string sameFile = findSameFile(commandLine);
+    if (!sameFile.empty())
+        return fail(INPUT_ERROR, sameFile);
     // Every process of the job reads the computation from this text, so that they all compute the same.
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
     double options[4];
-    std::istringstream parameters(text);
-    if (!readDataForComputation(parameters, options, SolutionSet::MAX_NUM_POINTS, *solutionSet)) {
-        std::istringstream again(text);
-        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: "
-                                     + ParameterFileRefusal::explain(again, SolutionSet::MAX_NUM_POINTS));
-    }
-    const std::string optionRefusal = ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
-    if (!optionRefusal.empty())
-        return fail(INPUT_ERROR,
-                    quoted(parameterFile) + " is not a usable computation-parameter file: " + optionRefusal);
+    const std::string refusal = ComputationParameterFile::read(text, *solutionSet, options);
+    if (!refusal.empty())
+        return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: " + refusal);
 
     // The outputs are created before the long computation so that an unwritable place fails at once.
     SafeOutputFile lengthsFile(commandLine.getCriticalLengthFile());
@@ -91,7 +104,8 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
                         "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
     }
 
-    printComputationData(*solutionSet, options);
+    if (!printOnStandardOutput([&] { printComputationData(*solutionSet, options); }, reason))
+        return fail(OUTPUT_ERROR, "cannot write to standard output: " + reason);
     MpiRequestChannel::sendRequest(text);
     DistributedCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads(), processesOnHost),
                                            commandLine.getMethod());
@@ -125,9 +139,13 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     if (fieldsFile && !fieldsFile->commit())
         return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
 
-    std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getTotalThreads(),
-                               computation.getOverWorkBound())
-              << formatMissingLengths(*solutionSet, options[1]) << std::endl;
+    const auto printSummary = [&] {
+        std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getTotalThreads(),
+                                   computation.getOverWorkBound())
+                  << formatMissingLengths(*solutionSet, options[1]) << std::endl;
+    };
+    if (!printOnStandardOutput(printSummary, reason))
+        return fail(OUTPUT_ERROR, "cannot write to standard output: " + reason);
     return SUCCESS;
 }
 
@@ -219,6 +237,6 @@ int BatchComputation::threadsFor(int requested, int processesOnHost)
 
 int BatchComputation::fail(int status, std::string const& message)
 {
-    errorStream << PROGRAM << message << std::endl;
+    errorStream << PROGRAM << PrintableText::escape(message) << std::endl;
     return status;
 }

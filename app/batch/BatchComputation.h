@@ -1,7 +1,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <cstddef>
 #include <string>
 
 class BatchCommandLine;
@@ -15,8 +14,6 @@ class BatchComputation
 {
 public:
     enum ExitStatus { SUCCESS = 0, INPUT_ERROR = 1, USAGE_ERROR = 2, OUTPUT_ERROR = 3 };
-    // Longest computation-parameter file read; a file the program writes has a few hundred bytes.
-    static const size_t MAX_PARAMETER_FILE_SIZE = 1 << 20;
 
     // progressLine: show a progress line on the error stream while computing (for a terminal).
     // processesOnHost: processes of the job on this host, which share its cores.

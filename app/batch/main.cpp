@@ -5,6 +5,7 @@
 #include "InterruptCleanup.h"
 #include "MpiRequestChannel.h"
 #include "MpiSession.h"
+#include "PrintableText.h"
 
 #include <unistd.h>
 
@@ -18,7 +19,8 @@ int main(int argc, char** argv)
     BatchCommandLine commandLine;
     if (!commandLine.parse(std::vector<std::string>(argv + 1, argv + argc))) {
         if (speaks)
-            std::cerr << "quelmar-compute: " << commandLine.getError() << "; " << BatchCommandLine::USAGE << std::endl;
+            std::cerr << "quelmar-compute: " << PrintableText::escape(commandLine.getError()) << "; "
+                      << BatchCommandLine::USAGE << std::endl;
         return BatchComputation::USAGE_ERROR;
     }
     if (commandLine.isHelpRequested()) {

@@ -1,6 +1,7 @@
 #include "ComputationServer.h"
 
 #include "ClientConnection.h"
+#include "PrintableText.h"
 #include "ShutdownSignal.h"
 
 #include <arpa/inet.h>
@@ -127,5 +128,5 @@ void ComputationServer::reapSessions(bool waitForAll)
 void ComputationServer::writeLog(std::string const& line)
 {
     std::lock_guard<std::mutex> lock(logMutex);
-    log << "quelmar-server: " << line << std::endl;
+    log << "quelmar-server: " << PrintableText::escape(line) << std::endl;
 }

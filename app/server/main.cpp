@@ -3,6 +3,7 @@
 #include "ComputationServer.h"
 #include "MpiRequestChannel.h"
 #include "MpiSession.h"
+#include "PrintableText.h"
 #include "ServerCommandLine.h"
 #include "ShutdownSignal.h"
 
@@ -47,7 +48,8 @@ int main(int argc, char** argv)
     ServerCommandLine commandLine;
     if (!commandLine.parse(std::vector<std::string>(argv + 1, argv + argc))) {
         if (speaks)
-            std::cerr << "quelmar-server: " << commandLine.getError() << "; " << ServerCommandLine::USAGE << std::endl;
+            std::cerr << "quelmar-server: " << PrintableText::escape(commandLine.getError()) << "; "
+                      << ServerCommandLine::USAGE << std::endl;
         return 2;
     }
     if (commandLine.isHelpRequested()) {

@@ -1,5 +1,6 @@
 #include "BatchCommandLine.h"
 #include "BatchComputation.h"
+#include "ComputationParameterFile.h"
 #include "CriticalLength.h"
 #include "SolutionSet.h"
 #include "TemporaryFolder.h"
@@ -270,7 +271,7 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehin
     // A usable computation followed by a megabyte of blanks.
     TemporaryFolder elsewhere("quelmar-batch-input");
     const std::string padded = elsewhere.file("padded.txt");
-    std::ofstream(padded) << readFile(SMALL_MESH) << std::string(BatchComputation::MAX_PARAMETER_FILE_SIZE, ' ');
+    std::ofstream(padded) << readFile(SMALL_MESH) << std::string(ComputationParameterFile::MAX_SIZE, ' ');
     struct Case
     {
         const char* what;

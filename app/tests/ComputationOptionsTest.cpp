@@ -1,4 +1,4 @@
-// The corrections applied to the options before a computation starts, and the port check.
+// The corrections applied to the options before a computation starts, and why options are refused.
 #include "ComputationOptions.h"
 
 #include <gtest/gtest.h>
@@ -105,25 +105,6 @@ TEST(ComputationOptionsTest, RefusalNamesOptionValueAndRange)
         ComputationOptions corrected = row.options;
         corrected.correct();
         EXPECT_EQ(corrected.findRefusal(), "");
-    }
-}
-
-TEST(ComputationOptionsTest, PortMustBeADecimalNumberWithinTheServerRange)
-{
-    struct Row
-    {
-        char const* text;
-        bool accepted;
-        int port; // when accepted
-    };
-    Row const rows[] = {{"1234", true, 1234}, {"1024", true, 1024}, {"65535", true, 65535},    {"1023", false, 0},
-                        {"80", false, 0},     {"65536", false, 0},  {"99999999999", false, 0}, {"-1234", false, 0},
-                        {"abc", false, 0},    {"", false, 0},       {"0x500", false, 0},       {"1234.5", false, 0}};
-    for (Row const& row : rows) {
-        SCOPED_TRACE(row.text);
-        int port = -7;
-        EXPECT_EQ(ComputationOptions::readPort(row.text, port), row.accepted);
-        EXPECT_EQ(port, row.accepted ? row.port : -7);
     }
 }
 }

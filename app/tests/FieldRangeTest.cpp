@@ -18,6 +18,7 @@ struct CriticalLengthsCase
     bool found;
     double min;
     double max;
+    bool anyValue;
 };
 
 } // namespace
@@ -26,11 +27,12 @@ TEST(FieldRangeTest, CriticalLengthsCountOnlyRealValues)
 {
     double const inf = std::numeric_limits<double>::infinity();
     CriticalLengthsCase const cases[] = {
-        {"nothing computed yet", {}, false, 0.0, 0.0},
-        {"only points without one", {{0, -1.0}, {5, -1.0}}, false, 0.0, 0.0},
-        {"points without one do not widen the range", {{3, 5.0}, {4, -1.0}, {7, 2.5}}, true, 2.5, 5.0},
-        {"an infinite length is no value", {{3, 5.0}, {4, inf}, {7, 12.0}}, true, 5.0, 12.0},
-        {"one value", {{10, 0.75}}, true, 0.75, 0.75},
+        {"nothing computed yet", {}, false, 0.0, 0.0, false},
+        {"only points without one", {{0, -1.0}, {5, -1.0}}, false, 0.0, 0.0, false},
+        {"points without one do not widen the range", {{3, 5.0}, {4, -1.0}, {7, 2.5}}, true, 2.5, 5.0, true},
+        {"an infinite length takes no part in the range", {{3, 5.0}, {4, inf}, {7, 12.0}}, true, 5.0, 12.0, true},
+        {"only infinite lengths are values without a range", {{3, inf}, {4, -1.0}}, false, 0.0, 0.0, true},
+        {"one value", {{10, 0.75}}, true, 0.75, 0.75, true},
     };
     for (CriticalLengthsCase const& c : cases) {
         SolutionSet set;
@@ -40,6 +42,7 @@ TEST(FieldRangeTest, CriticalLengthsCountOnlyRealValues)
         EXPECT_EQ(range.found, c.found) << c.what;
         EXPECT_EQ(range.min, c.min) << c.what;
         EXPECT_EQ(range.max, c.max) << c.what;
+        EXPECT_EQ(range.anyValue, c.anyValue) << c.what;
     }
 }
 

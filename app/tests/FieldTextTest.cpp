@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 namespace {
 TEST(FieldTextTest, ParsesLenientlyWithZeroForAnythingElse)
 {
@@ -48,5 +50,39 @@ TEST(FieldTextTest, NormalisesTextThroughItsNumber)
     EXPECT_EQ(FieldText::normalizeGeneral("0.1234567"), "0.123457");
     EXPECT_EQ(FieldText::normalizeExponent("1e-10"), "1.0e-10");
     EXPECT_EQ(FieldText::normalizeExponent("abc"), "0.0e+00");
+}
+}
+
+namespace {
+TEST(FieldTextTest, ReadsOnlyFiniteNumbersWithinTheRange)
+{
+    struct Row
+    {
+        char const* text;
+        double min, max;
+        bool accepted;
+        double value;       // when accepted
+        char const* reason; // when refused
+    };
+    double const any = DBL_MAX;
+    Row const rows[] = {{"2.5", -any, any, true, 2.5, ""},
+                        {" -1e-10 ", -any, any, true, -1e-10, ""},
+                        {"0.01", 0.0, 0.01, true, 0.01, ""},
+                        {"nan", -any, any, false, 0, "is not a finite number"},
+                        {"inf", -any, any, false, 0, "is not a finite number"},
+                        {"-inf", -any, any, false, 0, "is not a finite number"},
+                        {"1e400", -any, any, false, 0, "is not a finite number"},
+                        {"", -any, any, false, 0, "is not a finite number"},
+                        {"abc", -any, any, false, 0, "is not a finite number"},
+                        {"0.02", 0.0, 0.01, false, 0, "lies outside [0, 0.01]"},
+                        {"5", 10.0, any, false, 0, "is below 10"},
+                        {"5", -any, 1.0, false, 0, "is above 1"}};
+    for (Row const& row : rows) {
+        double value = -7.0;
+        QString reason;
+        EXPECT_EQ(FieldText::readFinite(row.text, row.min, row.max, value, reason), row.accepted) << row.text;
+        EXPECT_EQ(value, row.accepted ? row.value : -7.0) << row.text;
+        EXPECT_EQ(reason.toStdString(), row.reason) << row.text;
+    }
 }
 }

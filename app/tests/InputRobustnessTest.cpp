@@ -406,7 +406,7 @@ TEST(InputRobustnessTest, GarbledLayoutIsRefusedEveryTime)
         ViewerLayoutFile::writeWindow(settings, {10, 20, 300, 400});
         ViewerLayoutFile::writeParams(settings, solutionSet);
         ViewerLayoutFile::writeSolver(settings,
-                                      {"1e-10", "1e-10", "200", "1e+60", "0", "1234", "localhost", "certified"});
+                                      {"1e-10", "1e-10", "200", "1e+60", "0", "1234", "localhost", "certified", 0, QString()});
     }
     std::string const valid = readFile(name);
     struct Case
@@ -462,6 +462,9 @@ TEST(InputRobustnessTest, MutatedServerRepliesAreTakenOrRefused)
         if (result == ComputeThread::NO_ERROR) {
             ASSERT_TRUE(complete) << "a truncated reply was taken";
             EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
+            EXPECT_EQ(std::vector<unsigned char>(reply.begin(), reply.begin() + 4),
+                      (std::vector<unsigned char>{1, 0, 0, 0}))
+                << "a reply with another acknowledgment than 1 was taken";
             // The lengths are the reply's values as they arrived, -1 meaning none.
             for (int index = 0; index < numPoints; ++index) {
                 double const value = littleEndianDouble(reply.data() + 4 + 8 * index);
@@ -470,7 +473,8 @@ TEST(InputRobustnessTest, MutatedServerRepliesAreTakenOrRefused)
                     << "node " << index;
             }
         } else {
-            EXPECT_TRUE(result == ComputeThread::REQUEST_REJECTED || result == ComputeThread::RECEIVE_FAILED)
+            EXPECT_TRUE(result == ComputeThread::REQUEST_REJECTED || result == ComputeThread::RECEIVE_FAILED
+                        || result == ComputeThread::INVALID_RESULTS)
                 << "result " << result;
             EXPECT_TRUE(Snapshot(solutionSet) == before) << "a refused reply changed the solution set";
         }

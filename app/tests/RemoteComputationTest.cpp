@@ -79,7 +79,7 @@ TEST_F(RemoteComputationTest, FullReplyIsStoredWithTheServerTime)
     const int numPoints = solutionSet.getNumPoints();
     std::vector<double> results(static_cast<size_t>(numPoints));
     for (int index = 0; index < numPoints; ++index)
-        results[index] = index % 7 == 3 ? -1.0 : 0.25 + 0.5 * index;
+        results[index] = index % 7 == 3 ? -1.0 : 0.25 + 0.125 * index;
     LoopbackServer server(LoopbackServer::FULL_REPLY, results, 42.75);
     std::unique_ptr<ComputeThread> thread = makeThread("127.0.0.1", server.getPort());
     runToEnd(*thread);
@@ -123,8 +123,9 @@ TEST_F(RemoteComputationTest, ServerFailuresLeaveTheCriticalLengthsAlone)
     }
 }
 
-// A reply is stored only if every value is a critical length: non-negative (+infinity included) or
-// -1 for none. One implausible value refuses the whole reply.
+// A reply is stored only if every value is a critical length: from +0 to the maximal length (150 here),
+// +infinity, or -1 for none; -0 and denormal values are not lengths a computation produces. One
+// implausible value refuses the whole reply.
 TEST_F(RemoteComputationTest, ImplausibleRepliesAreRefusedWhole)
 {
     const double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -140,9 +141,14 @@ TEST_F(RemoteComputationTest, ImplausibleRepliesAreRefusedWhole)
         {"-2", -2.0, false},
         {"-0.5", -0.5, false},
         {"-infinity", -infinity, false},
+        {"-0 as written", -0.0, false},
+        {"a denormal", std::numeric_limits<double>::denorm_min() * 3, false},
+        {"above the maximal length", std::nextafter(OPTIONS[2], infinity), false},
         {"-1, no critical length", -1.0, true},
         {"+infinity, determinant beyond its maximum", infinity, true},
         {"0", 0.0, true},
+        {"the maximal length", OPTIONS[2], true},
+        {"the smallest normal length", std::numeric_limits<double>::min(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,6 +170,49 @@ TEST_F(RemoteComputationTest, ImplausibleRepliesAreRefusedWhole)
         else
             EXPECT_EQ(solutionSet.getCriticalLength(480), c.value);
         SetUp();
+    }
+}
+
+// The acknowledgment must be 0 (refused, result 7) or 1, and the server's time finite and not negative;
+// anything else refuses the reply (result 10) and stores nothing, not even the time.
+TEST_F(RemoteComputationTest, ForeignAcknowledgmentsAndTimesAreRefused)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* what;
+        int acknowledgment;
+        double serverTime;
+        int result;
+    };
+    const Case cases[] = {
+        {"acknowledgment 7", 7, 1.0, ComputeThread::INVALID_RESULTS},
+        {"acknowledgment -1", -1, 1.0, ComputeThread::INVALID_RESULTS},
+        {"acknowledgment 0", 0, 1.0, ComputeThread::REQUEST_REJECTED},
+        {"time 0", 1, 0.0, ComputeThread::NO_ERROR},
+        {"time +infinity", 1, infinity, ComputeThread::INVALID_RESULTS},
+        {"time NaN", 1, std::numeric_limits<double>::quiet_NaN(), ComputeThread::INVALID_RESULTS},
+        {"time -0.5", 1, -0.5, ComputeThread::INVALID_RESULTS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> reply;
+        LoopbackServer::appendLittleEndian(reply, c.acknowledgment);
+        for (int index = 0; index < solutionSet.getNumPoints(); ++index)
+            LoopbackServer::appendLittleEndian(reply, 2.5);
+        LoopbackServer::appendLittleEndian(reply, c.serverTime);
+        LoopbackServer server(reply);
+        std::unique_ptr<ComputeThread> thread = makeThread("127.0.0.1", server.getPort());
+        runToEnd(*thread);
+        EXPECT_EQ(thread->getResult(), c.result);
+        if (c.result == ComputeThread::NO_ERROR) {
+            EXPECT_EQ(thread->getComputationTime(), c.serverTime);
+            EXPECT_EQ(solutionSet.getCriticalLength(0), 2.5);
+            SetUp();
+            continue;
+        }
+        EXPECT_EQ(thread->getComputationTime(), -1.0);
+        EXPECT_TRUE(nothingStored());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -236,4 +237,36 @@ TEST(SolutionSetMesh, UpdateFollowsANewMeshSize)
     int const index = set.getDataIndex(10, 20);
     EXPECT_EQ(mesh.getPoint(index)[0], set.getData(SolutionSet::U1)[index]);
     EXPECT_TRUE(isNanPoint(mesh.getPoint(index + 1)));
+}
+
+// Helices stable at any length (critical length +infinity) have no place on a critical-length axis:
+// they are holes, counted, and the bounding box is that of the other nodes, checked against a scan.
+TEST(SolutionSetMesh, InfiniteCoordinatesAreHolesOutsideTheBoundingBox)
+{
+    double const INF = std::numeric_limits<double>::infinity();
+    SolutionSet set;
+    SolutionSetMesh mesh(&set);
+    mesh.setCoordsData(SolutionSet::U1, 1.0, SolutionSet::U2, 1.0, SolutionSet::CRITICAL_LENGTH, 2.0, false);
+    for (int index = 0; index < set.getNumPoints(); ++index)
+        set.setCriticalLength(index, index % 3 == 0 ? INF : 0.5 * index);
+    mesh.update();
+    int holes = 0;
+    float highest = 0.0f;
+    for (int index = 0; index < set.getNumPoints(); ++index) {
+        if (index % 3 == 0)
+            ++holes;
+        else
+            highest = std::max(highest, static_cast<float>(2.0 * 0.5 * index));
+    }
+    EXPECT_EQ(mesh.getHoleCount(), holes);
+    EXPECT_EQ(mesh.getBBox().getMax()[2], highest);
+    EXPECT_TRUE(std::isinf(mesh.getPoint(0)[2]));
+    EXPECT_LT(mesh.getPrimitiveCount(), 2 * set.getHDiv() * set.getVDiv() / 2);
+
+    for (int index = 0; index < set.getNumPoints(); ++index)
+        set.setCriticalLength(index, INF);
+    mesh.update();
+    EXPECT_EQ(mesh.getHoleCount(), set.getNumPoints());
+    EXPECT_TRUE(mesh.getBBox().isEmpty());
+    EXPECT_EQ(mesh.getPrimitiveCount(), 0);
 }

@@ -40,7 +40,7 @@ protected:
         ViewerLayoutFile::writeWindow(settings, {10, 20, 300, 400});
         ViewerLayoutFile::writeParams(settings, solutionSet);
         ViewerLayoutFile::writeSolver(
-            settings, {"1.0e-10", "0", "200", "1.0e+60", "12.5 + 0.31", "1234", "server.local", "integrate", 6});
+            settings, {"1.0e-10", "0", "200", "1.0e+60", "12.5 + 0.31", "1234", "server.local", "integrate", 6, QString()});
     }
 
     SolutionSet solutionSet;

@@ -15,6 +15,7 @@ using mathora::Vector3;
 
 const double ColourMapper::DEFAULT_MIN = 0.0;
 const double ColourMapper::DEFAULT_MAX = 1.0;
+const Vector3<double> ColourMapper::DEFAULT_INFINITY_COLOUR(1.0, 0.0, 1.0);
 
 namespace {
 
@@ -135,6 +136,16 @@ Vector3<double> ColourMapper::getNanColour() const
     return nanColour;
 }
 
+void ColourMapper::setInfinityColour(Vector3<double> colour)
+{
+    infinityColour = colour;
+}
+
+Vector3<double> ColourMapper::getInfinityColour() const
+{
+    return infinityColour;
+}
+
 double ColourMapper::getMin() const
 {
     return min;
@@ -170,11 +181,16 @@ void ColourMapper::getColour(double v, Vector3<double>& colour) const
         colour = Vector3<double>(0.0, 0.0, 1.0);
         return;
     }
-    if (std::isnan(v) || v >= std::numeric_limits<double>::infinity() || (isLogScale() && v <= 0.0)) {
+    if (std::isnan(v)) {
         colour = nanColour;
         return;
     }
+    if (v == std::numeric_limits<double>::infinity()) {
+        colour = infinityColour;
+        return;
+    }
     colour = Vector3<double>(0.0, 0.0, 0.0);
+    // Under the log scale, values <= 0 lie below any positive min.
     double const clamped = min >= v ? min : (v > max ? max : v);
     double const t = minMaxToZeroOne(clamped);
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -241,13 +242,34 @@ void Mesh::renderVertexByVertex(SoMaterialBundle& bundle, int materialOffset, bo
                     withNormal, points[i][j], normals[i][j]);
     };
     for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
-        glBegin(GL_TRIANGLE_STRIP);
-        for (int j : columns) {
-            addVertex(rows[r + 1], j);
-            addVertex(rows[r], j);
+        for (Run const& run : solidRuns(rows[r], rows[r + 1], columns)) {
+            glBegin(GL_TRIANGLE_STRIP);
+            for (int c = run.first; c < run.first + run.count; ++c) {
+                addVertex(rows[r + 1], columns[c]);
+                addVertex(rows[r], columns[c]);
+            }
+            glEnd();
         }
-        glEnd();
     }
+}
+
+std::vector<Mesh::Run> Mesh::solidRuns(int rowA, int rowB, std::vector<int> const& columns) const
+{
+    auto finite = [](Vector3<double> const& p) {
+        return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    };
+    std::vector<Run> runs;
+    int const count = static_cast<int>(columns.size());
+    int first = 0;
+    for (int c = 0; c <= count; ++c) {
+        bool const solid = c < count && finite(points[rowA][columns[c]]) && finite(points[rowB][columns[c]]);
+        if (solid)
+            continue;
+        if (c - first >= 2)
+            runs.push_back({first, c - first});
+        first = c + 1;
+    }
+    return runs;
 }
 
 void Mesh::markArraysStale()
@@ -267,13 +289,16 @@ void Mesh::generate(SoMeshShape* shape, SoAction* action)
         vertex.setMaterialIndex(getMaterialIndex(i, j));
         shape->shapeVertex(&vertex);
     };
+    std::vector<int> const columns = strideIndices(width, 1);
     for (int i = 0; i + 1 < height; ++i) {
-        shape->beginShape(action, SoShape::TRIANGLE_STRIP, nullptr);
-        for (int j = 0; j < width; ++j) {
-            emitVertex(i + 1, j);
-            emitVertex(i, j);
+        for (Run const& run : solidRuns(i, i + 1, columns)) {
+            shape->beginShape(action, SoShape::TRIANGLE_STRIP, nullptr);
+            for (int j = run.first; j < run.first + run.count; ++j) {
+                emitVertex(i + 1, j);
+                emitVertex(i, j);
+            }
+            shape->endShape();
         }
-        shape->endShape();
     }
 }
 
@@ -283,9 +308,13 @@ int Mesh::getPrimitiveCount()
     if (!isValid())
         return 0;
     int const stride = getDrawStride();
-    int const rows = static_cast<int>(strideIndices(height, stride).size());
-    int const columns = static_cast<int>(strideIndices(width, stride).size());
-    return (columns - 1) * (2 * rows - 2);
+    std::vector<int> const rows = strideIndices(height, stride);
+    std::vector<int> const columns = strideIndices(width, stride);
+    int triangles = 0;
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r)
+        for (Run const& run : solidRuns(rows[r], rows[r + 1], columns))
+            triangles += 2 * (run.count - 1);
+    return triangles;
 }
 
 void Mesh::computeNormals()
@@ -296,6 +325,8 @@ void Mesh::computeNormals()
             Vector3<double> const a = points[i + 1][j] - points[i][j];
             Vector3<double> const b = points[i][j + 1] - points[i][j];
             Vector3<double> const n = b.cross(a).getUnit();
+            if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2]))
+                continue;
             normals[i][j] += n;
             normals[i + 1][j] += n;
             normals[i][j + 1] += n;

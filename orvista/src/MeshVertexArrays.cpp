@@ -46,10 +46,16 @@ void MeshVertexArrays::build(Mesh const& mesh, std::vector<int> const& rowIndice
         appendVector(normals, mesh.getNormals()[i][j]);
         materialIndices.push_back(mesh.getMaterialIndex(i, j));
     };
+    runFirsts.clear();
+    runCounts.clear();
     for (int r = 0; r + 1 < rows; ++r) {
         for (int j : columnIndices) {
             append(rowIndices[r + 1], j);
             append(rowIndices[r], j);
+        }
+        for (Mesh::Run const& run : mesh.solidRuns(rowIndices[r], rowIndices[r + 1], columnIndices)) {
+            runFirsts.push_back(static_cast<GLint>(2 * (r * columns + run.first)));
+            runCounts.push_back(static_cast<GLsizei>(2 * run.count));
         }
     }
     colours.resize(4 * count);
@@ -67,9 +73,8 @@ void MeshVertexArrays::draw(SoState* state, int materialOffset, bool withNormals
         glEnableClientState(GL_NORMAL_ARRAY);
         glNormalPointer(GL_FLOAT, 0, normals.data());
     }
-    GLsizei const stripLength = 2 * columns;
-    for (int i = 0; i + 1 < rows; ++i)
-        glDrawArrays(GL_TRIANGLE_STRIP, i * stripLength, stripLength);
+    for (std::size_t k = 0; k < runFirsts.size(); ++k)
+        glDrawArrays(GL_TRIANGLE_STRIP, runFirsts[k], runCounts[k]);
     glPopClientAttrib();
     // The arrays left the current colour undefined: the state must send the next colour anew.
     SoGLLazyElement::getInstance(state)->reset(state, SoLazyElement::DIFFUSE_MASK);

@@ -34,6 +34,9 @@ private:
 
     int rows = 0;
     int columns = 0;
+    // The strips' runs between holes: first vertex and vertex count in the arrays.
+    std::vector<GLint> runFirsts;
+    std::vector<GLsizei> runCounts;
     std::vector<GLfloat> points;
     std::vector<GLfloat> normals;
     std::vector<int> materialIndices;

@@ -51,7 +51,7 @@ TEST(ColourMapper, DefaultMapperColoursValuesAtBetweenAndOutsideTheStops)
         {"below min clamps to the first colour", -3.0, BLUE},
         {"above max clamps to the last colour", 7.0, RED},
         {"minus infinity clamps to the first colour", -INF, BLUE},
-        {"plus infinity is white", INF, WHITE},
+        {"plus infinity has the infinity colour", INF, ColourMapper::DEFAULT_INFINITY_COLOUR},
         {"NaN is white", std::nan(""), WHITE},
     };
     ColourMapper const mapper;
@@ -234,20 +234,22 @@ TEST(ColourMapper, LogScaleMapsValuesInLogSpace)
     }
 }
 
-// Values without a place on a log scale take the NaN colour, as NaN and +infinity do; below min
-// but positive still clamps to the first colour.
-TEST(ColourMapper, ValuesWithoutAColourTakeTheNanColour)
+// Only NaN takes the NaN colour and only +infinity the infinity colour, on either scale; values <= 0
+// on a log scale lie below its min and take the first colour, as every value below min does.
+TEST(ColourMapper, NoValueAndInfinityHaveColoursOfTheirOwn)
 {
     Vector3<double> const GREY(0.5, 0.5, 0.5);
+    Vector3<double> const ORANGE(1.0, 0.5, 0.0);
     ColourMapper mapper(1.0, 1000.0);
     mapper.setNanColour(GREY);
-    mapper.setLogScale(true);
-    for (double v : {0.0, -1.0, -INF, INF, std::nan("")})
-        EXPECT_TRUE(vectorNear(colourOf(mapper, v), GREY, 0.0)) << v;
-    EXPECT_TRUE(vectorNear(colourOf(mapper, 0.5), BLUE, 0.0));
-    // A linear scale colours zero and negative values as usual.
-    mapper.setLogScale(false);
-    EXPECT_TRUE(vectorNear(colourOf(mapper, -1.0), BLUE, 0.0));
+    mapper.setInfinityColour(ORANGE);
+    for (bool log : {true, false}) {
+        mapper.setLogScale(log);
+        EXPECT_TRUE(vectorNear(colourOf(mapper, std::nan("")), GREY, 0.0)) << log;
+        EXPECT_TRUE(vectorNear(colourOf(mapper, INF), ORANGE, 0.0)) << log;
+        for (double v : {0.5, 0.0, -1.0, -INF})
+            EXPECT_TRUE(vectorNear(colourOf(mapper, v), BLUE, 0.0)) << v << " log " << log;
+    }
 }
 
 // A range that is not positive cannot use the log scale: the request is kept, the scale is linear

@@ -15,6 +15,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 using mathora::Vector3;
@@ -226,4 +228,54 @@ TEST_F(MeshTest, RayPickReportsTheMaterialIndexOfTheHitVertex)
         EXPECT_EQ(point->getMaterialIndex(), c.i * 4 + c.j) << "vertex " << c.i << "," << c.j;
     }
     root->unref();
+}
+
+// A point that is not finite is a hole: every triangle touching it is left out of drawing, picking
+// and counting, and the other triangles stay; the runs between holes are checked case by case.
+TEST_F(MeshTest, PointsThatAreNotFiniteAreHoles)
+{
+    double const INF = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        char const* what;
+        std::vector<std::pair<int, int>> holes;
+        // Runs of the strip between rows 0 and 1, and triangles of the whole 3 x 5 grid.
+        std::vector<std::pair<int, int>> firstStripRuns;
+        int triangles;
+    };
+    Case const cases[] = {
+        {"no hole", {}, {{0, 5}}, 16},
+        {"a corner", {{0, 0}}, {{1, 4}}, 14},
+        {"the middle of the first row", {{0, 2}}, {{0, 2}, {3, 2}}, 12},
+        {"an inner point", {{1, 2}}, {{0, 2}, {3, 2}}, 8},
+        {"a whole column", {{0, 1}, {1, 1}, {2, 1}}, {{2, 3}}, 8},
+        {"every point of a row", {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}}, {}, 0},
+    };
+    for (Case const& c : cases) {
+        auto point = [&c, INF](int i, int j) {
+            for (auto const& hole : c.holes)
+                if (hole.first == i && hole.second == j)
+                    return Vector3<double>(j, INF, 0);
+            return flatPoint(i, j);
+        };
+        auto* mesh = new GridMesh(3, 5, point);
+        std::vector<std::pair<int, int>> runs;
+        for (Mesh::Run const& run : mesh->solidRuns(0, 1, Mesh::strideIndices(5, 1)))
+            runs.emplace_back(run.first, run.count);
+        EXPECT_EQ(runs, c.firstStripRuns) << c.what;
+        EXPECT_EQ(mesh->getPrimitiveCount(), c.triangles) << c.what;
+        SoSeparator* root = new SoSeparator;
+        root->ref();
+        root->addChild(new TestMeshShape(std::unique_ptr<Mesh>(mesh)));
+        std::vector<CollectedTriangle> const triangles = trianglesOf(root);
+        EXPECT_EQ(static_cast<int>(triangles.size()), c.triangles) << c.what;
+        // No point of a drawn triangle is a hole, and no normal is spoilt by a hole next to it.
+        for (CollectedTriangle const& triangle : triangles) {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_TRUE(std::isfinite(triangle.points[k][1])) << c.what;
+                EXPECT_NEAR(triangle.normals[k][2], 1.0f, 1e-6f) << c.what;
+            }
+        }
+        root->unref();
+    }
 }

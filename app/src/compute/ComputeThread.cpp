@@ -1,5 +1,6 @@
 #include "ComputeThread.h"
 
+#include "ComputationOptions.h"
 #include "ParallelCriticalLengths.h"
 #include "SolutionSet.h"
 #include "WireFormat.h"
@@ -23,10 +24,10 @@
 #include <utility>
 #include <vector>
 
-const double ComputeThread::DEFAULT_IVP_ACCURACY = 1e-10;
-const double ComputeThread::DEFAULT_NON_ZERO = 1e-10;
-const double ComputeThread::DEFAULT_MAX_LENGTH = 200.0;
-const double ComputeThread::DEFAULT_MAX_DET = 1e60;
+const double ComputeThread::DEFAULT_IVP_ACCURACY = ComputationOptions::DEFAULT_IVP_ACCURACY;
+const double ComputeThread::DEFAULT_NON_ZERO = ComputationOptions::DEFAULT_ZERO_MARGIN;
+const double ComputeThread::DEFAULT_MAX_LENGTH = ComputationOptions::DEFAULT_MAX_LENGTH;
+const double ComputeThread::DEFAULT_MAX_DET = ComputationOptions::DEFAULT_MAX_DET;
 const int ComputeThread::DEFAULT_PORT = 1234;
 const std::string ComputeThread::DEFAULT_SERVER = "localhost";
 
@@ -260,6 +261,11 @@ void ComputeThread::runRemotely()
         result.store(REQUEST_REJECTED, std::memory_order_relaxed);
         return;
     }
+    // The server acknowledges with 1; anything else is not this protocol's server.
+    if (acknowledgment != 1) {
+        failWith(INVALID_RESULTS);
+        return;
+    }
 
     state.store(WAITING_FOR_RESULTS, std::memory_order_relaxed);
     const int numPoints = solutionSet->getNumPoints();
@@ -277,26 +283,35 @@ void ComputeThread::runRemotely()
         return;
     }
     wire::decodeInPlace(&serverTime, 1);
-    computationTime.store(serverTime, std::memory_order_relaxed);
 
     closeSocket();
-    if (!arePlausible(resultBuffer.get(), numPoints)) {
+    if (!arePlausible(resultBuffer.get(), numPoints, maxLength) || !isPlausibleTime(serverTime)) {
         resultBuffer.reset();
         failWith(INVALID_RESULTS);
         return;
     }
+    computationTime.store(serverTime, std::memory_order_relaxed);
     solutionSet->setCriticalLengthData(resultBuffer.get());
     resultBuffer.reset();
     markProgress();
     state.store(FINISHED, std::memory_order_relaxed);
 }
 
-bool ComputeThread::arePlausible(double const* lengths, int count)
+bool ComputeThread::arePlausible(double const* lengths, int count, double maxLength)
 {
-    for (int k = 0; k < count; ++k)
-        if (std::isnan(lengths[k]) || (lengths[k] < 0.0 && lengths[k] != -1.0))
+    for (int k = 0; k < count; ++k) {
+        const double length = lengths[k];
+        const bool none = length == -1.0;
+        const bool critical = length >= 0.0 && !std::signbit(length) && (length <= maxLength || std::isinf(length));
+        if (!(none || critical) || std::fpclassify(length) == FP_SUBNORMAL)
             return false;
+    }
     return true;
+}
+
+bool ComputeThread::isPlausibleTime(double seconds)
+{
+    return std::isfinite(seconds) && seconds >= 0.0;
 }
 
 void ComputeThread::connectToServer()

@@ -50,7 +50,7 @@ public:
         REQUEST_REJECTED = 7,
         SEND_FAILED = 8,
         RECEIVE_FAILED = 9,
-        INVALID_RESULTS = 10 // a critical length in the reply is NaN or negative other than -1
+        INVALID_RESULTS = 10 // an acknowledgment other than 0 or 1, or a reply value out of its range
     };
 
     static const double DEFAULT_IVP_ACCURACY;
@@ -109,9 +109,12 @@ public:
     // startIndex (0 when out of range), keeping only points without a critical length unless overwrite.
     static std::vector<int> orderPoints(SolutionSet& solutionSet, int startIndex, bool overwrite);
 
-    // Whether a server's critical lengths can be stored: none is NaN, none is negative other than -1
-    // (which means no critical length).
-    static bool arePlausible(double const* lengths, int count);
+    // Whether a server's critical lengths can be stored: each is -1 (no critical length), +infinity, or
+    // from +0 to maxLength, the longest the computation looks; NaN, -0 and denormal values are not
+    // lengths the computation produces.
+    static bool arePlausible(double const* lengths, int count, double maxLength);
+    // Whether a server's computation time can be shown: finite and not negative.
+    static bool isPlausibleTime(double seconds);
 
 protected:
     void run() override;

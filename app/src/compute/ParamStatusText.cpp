@@ -1,24 +1,11 @@
 #include "ParamStatusText.h"
 
+#include "SurfaceTypeText.h"
+
 namespace ParamStatusText {
 QString surfaceText(SolutionSet::USurfaceType type)
 {
-    switch (type) {
-    case SolutionSet::HYPERBOLOID:
-        return QStringLiteral("The solution set is a hyperboloid!");
-    case SolutionSet::ELLIPTIC_CONE:
-        return QStringLiteral("The solution set is an elliptic cone!");
-    case SolutionSet::HYPERBOLIC_PARABOLOID:
-        return QStringLiteral("The solution set is a hyperbolic paraboloid!");
-    case SolutionSet::HYPERBOLIC_CYLINDER:
-        return QStringLiteral("The solution set is a hyperbolic cylinder");
-    case SolutionSet::INTERSECTING_PLANES:
-        return QStringLiteral("The solution set is two intersecting planes");
-    case SolutionSet::PLANE:
-        return QStringLiteral("The solution set is a plane");
-    default:
-        return QString();
-    }
+    return QString::fromStdString(SurfaceTypeText::sentence(type));
 }
 
 QString message(SolutionSet::ParamUpdateStatus status)

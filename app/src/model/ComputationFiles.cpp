@@ -1,8 +1,11 @@
 #include "ComputationFiles.h"
 
+#include "NumberText.h"
+#include "OutputBuffer.h"
 #include "Parametrization.h"
 #include "SolutionSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -32,25 +35,37 @@ bool writeCriticalLengthData(std::string fileName, double const* solverOptions, 
         std::cerr << "Coudn't open file to write: " << fileName << std::endl;
         return false;
     }
-    for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k)
-        file << std::right << std::setw(OPTION_WIDTH) << solverOptions[k];
-    file << "\n" << std::endl;
-    solutionSet.saveComputationParameters(file, FILE_PRECISION);
-    file << std::endl;
+    writeComputationParameters(file, solverOptions, solutionSet);
+    file << '\n';
     if (!file.good())
         return false;
 
-    file << std::endl;
+    file << '\n';
     if (!lengths)
         lengths = solutionSet.getData(SolutionSet::CRITICAL_LENGTH);
+    // One line per node, as the stream would write it in scientific format, right-aligned.
+    OutputBuffer buffer(file);
     int numPoints = solutionSet.getNumPoints();
     for (int index = 0; index < numPoints; ++index) {
         double length = lengths[index];
-        file << std::setw(OPTION_WIDTH) << (std::isnan(length) ? NO_CRITICAL_LENGTH : length) << std::endl;
+        char* out = buffer.reserve(NumberText::MAX_LENGTH + 1);
+        out = NumberText::scientific(out, std::isnan(length) ? NO_CRITICAL_LENGTH : length, FILE_PRECISION,
+                                     OPTION_WIDTH);
+        *out++ = '\n';
+        buffer.advance(out);
     }
+    buffer.flush();
     // A write that failed on the way (a full disk) is a failure, not a written file.
     file.close();
     return !file.fail();
+}
+
+void writeComputationParameters(std::ostream& file, double const* solverOptions, SolutionSet const& solutionSet)
+{
+    for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k)
+        file << std::right << std::setw(OPTION_WIDTH) << solverOptions[k];
+    file << "\n\n";
+    solutionSet.saveComputationParameters(file, FILE_PRECISION);
 }
 
 bool readDataForComputation(std::string fileName, double* solverOptions, int maxPoints, SolutionSet& solutionSet)
@@ -94,8 +109,15 @@ bool readDataForComputation(std::istream& file, double* solverOptions, int maxPo
         if (!(file >> param))
             return false;
 
+    return setUpComputation(hDiv, vDiv, type, params, maxPoints, solutionSet);
+}
+
+bool setUpComputation(int hDiv, int vDiv, int type, double const* params, int maxPoints, SolutionSet& solutionSet)
+{
+    double rod[NUM_COMPUTATION_PARAMETERS];
+    std::copy(params, params + NUM_COMPUTATION_PARAMETERS, rod);
     SolutionSet::ParamUpdateStatus result = solutionSet.setupFromComputationParameters(
-        hDiv, vDiv, static_cast<SolutionSet::ParametrizType>(type), params);
+        hDiv, vDiv, static_cast<SolutionSet::ParametrizType>(type), rod);
     // A rod that had to be corrected is not the one the file asks for.
     if (result.first != SolutionSet::PS_CORRECT_UNCHANGED && result.first != SolutionSet::PS_CORRECT_CHANGED)
         return false;

@@ -12,6 +12,10 @@ class SolutionSet;
 bool writeCriticalLengthData(std::string fileName, double const* solverOptions, SolutionSet& solutionSet,
                              double const* lengths);
 
+// Writes a computation-parameter file to file: the four solver options, then the solution set's mesh
+// size, parametrization type, ranges, K, uHat and vHat with 9 significant digits.
+void writeComputationParameters(std::ostream& file, double const* solverOptions, SolutionSet const& solutionSet);
+
 // Reads a computation-parameter file: the four solver options into solverOptions[0..3], then
 // configures the solution set and computes its fields. Returns false when the file cannot be read
 // completely, names an invalid or corrected rod, or has more than maxPoints nodes; values read
@@ -20,6 +24,11 @@ bool readDataForComputation(std::string fileName, double* solverOptions, int max
 // The same from a stream. A rod that the parametrization would store otherwise than written (an
 // asymmetric K, an entry it does not use, a derived entry that does not match) is refused as well.
 bool readDataForComputation(std::istream& file, double* solverOptions, int maxPoints, SolutionSet& solutionSet);
+// What both readers do with the file's values: configures the solution set for a hDiv x vDiv mesh of the
+// parametrization type and the 19-value parameter vector (ranges, K column by column, uHat, vHat) and
+// computes its fields. False, with the values applied so far kept, for an invalid type, a rod refused,
+// corrected or not held as given, or a mesh of more than maxPoints nodes.
+bool setUpComputation(int hDiv, int vDiv, int type, double const* params, int maxPoints, SolutionSet& solutionSet);
 
 // Index into the 19-value parameter vector of the first rod value (K, uHat, vHat: indices 4 to 18)
 // that the solution set does not hold as given, up to the 9 digits a file carries; -1 when it

@@ -11,6 +11,9 @@ struct FieldRange
     bool found = false;
     double min = 0.0;
     double max = 0.0;
+    // Whether any point has a value at all: a finite one or an infinity (a helix stable at any
+    // length has a critical length, +infinity). NaN is no value.
+    bool anyValue = false;
 
     // The finite range of field; critical lengths are read through the solution set's shared
     // access, since a running computation writes them.

@@ -1,13 +1,22 @@
 #include "FieldsCsv.h"
 
+#include "NumberText.h"
+#include "OutputBuffer.h"
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <ostream>
+
+namespace {
+
+// Significant digits of every field value: enough for the value to read back the same.
+constexpr int FIELD_PRECISION = 17;
+// The longest row: three indices and 22 values, each with its comma.
+constexpr size_t MAX_ROW_LENGTH = (SolutionSet::NUM_DATA_FIELDS + 3) * (NumberText::MAX_LENGTH + 1) + 1;
+
+} // namespace
 
 bool writeFieldsCsv(std::ostream& os, SolutionSet const& solutionSet)
 {
@@ -19,46 +28,37 @@ bool writeFieldsCsv(std::ostream& os, SolutionSet const& solutionSet)
     const double* fields[SolutionSet::NUM_DATA_FIELDS];
     for (int f = 0; f < SolutionSet::NUM_DATA_FIELDS; ++f)
         fields[f] = solutionSet.getData(static_cast<SolutionSet::DataField>(f));
-    os.precision(17);
+    OutputBuffer buffer(os);
     const int numPoints = solutionSet.getNumPoints();
     for (int index = 0; index < numPoints; ++index) {
         int i = 0;
         int j = 0;
         solutionSet.getMeshIndices(index, i, j);
-        os << index << ',' << i << ',' << j;
-        // The stream would write "-nan" for a NaN with its sign bit set. Critical lengths are read
-        // through the solution set's shared access: a computation may be writing them meanwhile.
+        char* out = buffer.reserve(MAX_ROW_LENGTH);
+        out = NumberText::integer(out, index);
+        *out++ = ',';
+        out = NumberText::integer(out, i);
+        *out++ = ',';
+        out = NumberText::integer(out, j);
+        // A NaN is "nan" whatever its sign bit. Critical lengths are read through the solution set's
+        // shared access: a computation may be writing them meanwhile.
         for (int f = 0; f < SolutionSet::NUM_DATA_FIELDS; ++f) {
             double const value = f == SolutionSet::CRITICAL_LENGTH ? solutionSet.getCriticalLength(index)
                                                                    : fields[f][index];
+            *out++ = ',';
             if (std::isnan(value))
-                os << ",nan";
+                out = std::copy_n("nan", 3, out);
             else
-                os << ',' << value;
+                out = NumberText::general(out, value, FIELD_PRECISION);
         }
-        os << '\n';
+        *out++ = '\n';
+        buffer.advance(out);
     }
-    return os.good();
+    return buffer.flush();
 }
 
 bool writeFieldsCsvFile(std::string const& fileName, SolutionSet const& solutionSet, std::string& error)
 {
-    SafeOutputFile file(fileName);
-    if (!file.create()) {
-        error = file.getError();
-        return false;
-    }
-    errno = 0;
-    std::ofstream stream(file.getTemporaryName());
-    bool const written = writeFieldsCsv(stream, solutionSet);
-    stream.close();
-    if (!written || !stream) {
-        error = errno != 0 ? std::strerror(errno) : "write failed";
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.getError();
-        return false;
-    }
-    return true;
+    return SafeOutputFile::writeWhole(
+        fileName, [&solutionSet](std::ostream& stream) { return writeFieldsCsv(stream, solutionSet); }, error);
 }

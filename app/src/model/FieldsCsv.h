@@ -6,8 +6,8 @@
 class SolutionSet;
 
 // Writes every node's 22 data fields as CSV: the header "index,i,j," followed by the field names,
-// then one row per node in flat-index order; numbers with 17 significant digits, NaN as "nan".
-// Returns whether the stream is still good afterwards.
+// then one row per node in flat-index order; numbers as printf's "%.17g" writes them, NaN as "nan".
+// The rows reach the stream in large blocks. Returns whether the stream is still good afterwards.
 bool writeFieldsCsv(std::ostream& os, SolutionSet const& solutionSet);
 
 // Writes the same CSV into the file fileName through a SafeOutputFile: the file appears only when

@@ -249,11 +249,18 @@ double HyperboloidParametrization::equationResidual(mathora::Vector3<double> con
     return (u[1] - second) * (u[0] - first) - first * second;
 }
 
-mathora::Vector3<double> HyperboloidParametrization::computeUPoint(int i, double hDiv, int j, double vDiv)
+void HyperboloidParametrization::nodeParameters(int i, double hDiv, int j, double vDiv, double& p1, double& p2) const
 {
     double step1 = i * ((par1Max - par1Min) / hDiv);
-    double h = isTopDown() ? par1Min + step1 : par1Max - step1;
-    double angle = (j * ((par2Max - par2Min) / vDiv) + par2Min) * TWO_PI;
+    p1 = isTopDown() ? par1Min + step1 : par1Max - step1;
+    p2 = j * ((par2Max - par2Min) / vDiv) + par2Min;
+}
+
+mathora::Vector3<double> HyperboloidParametrization::computeUPoint(int i, double hDiv, int j, double vDiv)
+{
+    double h, turns;
+    nodeParameters(i, hDiv, j, vDiv, h, turns);
+    double angle = turns * TWO_PI;
     mathora::Vector3<double> u = transformXtoU(computeXSpacePoint(h, angle, isRightHanded(), true));
     if (meshCorrect)
         meshCorrect = mathora::isEpsilonZero(equationResidual(u));

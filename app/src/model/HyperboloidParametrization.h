@@ -40,6 +40,9 @@ public:
     // The base behaviour, then the second range clamped into [0, 1] (a clamp counts as a change).
     bool setParamRanges(double a1, double b1, double a2, double b2) override;
     mathora::Vector3<double> computeUPoint(int i, double hDiv, int j, double vDiv) override;
+    // Parameter 1 (the height) runs from its upper bound down when the surface is not top-down;
+    // parameter 2 is the angle in turns.
+    void nodeParameters(int i, double hDiv, int j, double vDiv, double& p1, double& p2) const override;
 
     // Stores the rod without validation and recomputes every derived quantity.
     void updateParameters(double k1, double k2, double k3, double k13, double k23, mathora::Vector3<double>& uHat);

@@ -11,7 +11,9 @@ namespace {
 // A run writes at most two outputs; the rest is room.
 constexpr int NUM_SLOTS = 8;
 constexpr size_t MAX_NAME = 4096;
-const int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process without a core dump and that a user or a
+// launcher sends to stop a run.
+const int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM};
 
 char names[NUM_SLOTS][MAX_NAME];
 // 0: free, 1: being filled, 2: holds a name the handler removes.
@@ -42,8 +44,14 @@ void InterruptCleanup::install()
     sigemptyset(&action.sa_mask);
     for (int signal : SIGNALS)
         sigaddset(&action.sa_mask, signal);
-    for (int signal : SIGNALS)
+    for (int signal : SIGNALS) {
+        // A signal the parent set to be ignored (nohup, a shell's trap '') stays ignored: the user
+        // asked for the run to survive it.
+        struct sigaction inherited;
+        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal, &action, nullptr);
+    }
 }
 
 int InterruptCleanup::add(std::string const& fileName)

@@ -2,9 +2,10 @@
 
 #include <string>
 
-// Files to remove when the process is interrupted (SIGINT, SIGTERM, SIGHUP): the handler unlinks
-// every registered file and then ends the process by the same signal, so that the exit status
-// tells the interruption. Registration is safe from any thread; the handler only calls
+// Files to remove when the process is interrupted (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM):
+// the handler unlinks every registered file and then ends the process by the same signal, so that the
+// exit status tells the interruption. A signal that was ignored when the handler was installed (nohup)
+// stays ignored. Registration is safe from any thread; the handler only calls
 // async-signal-safe functions.
 class InterruptCleanup
 {

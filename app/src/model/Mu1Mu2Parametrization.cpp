@@ -120,10 +120,16 @@ bool Mu1Mu2Parametrization::setParamRanges(double a1, double b1, double a2, doub
     return changed;
 }
 
+void Mu1Mu2Parametrization::nodeParameters(int i, double hDiv, int j, double vDiv, double& p1, double& p2) const
+{
+    p1 = par1Min + (par1Max - par1Min) * param1Distrib(i / hDiv);
+    p2 = (par2Max - par2Min) * j / vDiv + par2Min;
+}
+
 mathora::Vector3<double> Mu1Mu2Parametrization::computeUPoint(int i, double hDiv, int j, double vDiv)
 {
-    double mu1 = par1Min + (par1Max - par1Min) * param1Distrib(i / hDiv);
-    double mu2 = (par2Max - par2Min) * j / vDiv + par2Min;
+    double mu1, mu2;
+    nodeParameters(i, hDiv, j, vDiv, mu1, mu2);
     mathora::Matrix3<double> A = K - mathora::Matrix3<double>(mu1, 0.0, 0.0, 0.0, mu1, 0.0, 0.0, 0.0, mu1);
     A.invert();
     meshCorrect = true;

@@ -38,6 +38,8 @@ public:
     bool setParamRanges(double a1, double b1, double a2, double b2) override;
     // Where K - mu1*I is singular the node is u = 0; the mesh is always reported correct.
     mathora::Vector3<double> computeUPoint(int i, double hDiv, int j, double vDiv) override;
+    // mu1 crowds towards the upper end of its range (param1Distrib); mu2 is spread evenly.
+    void nodeParameters(int i, double hDiv, int j, double vDiv, double& p1, double& p2) const override;
 
     // Stores the rod without validation.
     void updateParameters(double k1, double k2, mathora::Vector3<double>& uHat, double vHat1, double vHat2);

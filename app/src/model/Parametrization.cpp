@@ -47,6 +47,12 @@ bool Parametrization::setParamRanges(double a1, double b1, double a2, double b2)
     return changed;
 }
 
+void Parametrization::nodeParameters(int i, double hDiv, int j, double vDiv, double& p1, double& p2) const
+{
+    p1 = i * ((par1Max - par1Min) / hDiv) + par1Min;
+    p2 = j * ((par2Max - par2Min) / vDiv) + par2Min;
+}
+
 bool Parametrization::isMeshCorrect() const
 {
     return meshCorrect;

@@ -42,6 +42,9 @@ public:
     virtual void reset();
     // Strain of node (i, j) of a mesh of hDiv x vDiv cells; may clear the mesh-correct flag.
     virtual mathora::Vector3<double> computeUPoint(int i, double hDiv, int j, double vDiv) = 0;
+    // The two parameters of node (i, j) of a mesh of hDiv x vDiv cells, as computeUPoint takes them.
+    // Here both are spread evenly over their ranges, from the lower bound at index 0.
+    virtual void nodeParameters(int i, double hDiv, int j, double vDiv, double& p1, double& p2) const;
 
     mathora::Matrix3<double> const& getK() const;
     mathora::Matrix3<double> const& getKInv() const;

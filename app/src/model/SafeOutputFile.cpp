@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <utility>
 
 namespace {
@@ -34,22 +35,6 @@ std::string baseNameOf(std::string const& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// What a file that is not regular is, for the message that refuses it.
-const char* kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a directory";
-    if (S_ISLNK(mode))
-        return "a symbolic link";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
 // The process id of a temporary's name ("<pid>-<n>" after the prefix); 0 when it does not have
 // that form.
 pid_t ownerOf(std::string const& suffix)
@@ -61,6 +46,38 @@ pid_t ownerOf(std::string const& suffix)
         return 0;
     const long pid = std::strtol(suffix.substr(0, dash).c_str(), nullptr, 10);
     return pid > 0 && pid <= 0x3fffffff ? static_cast<pid_t>(pid) : 0;
+}
+
+// What names a file: its device and inode when it exists, or its folder's and its name in that folder
+// when it does not exist yet.
+struct FileIdentity
+{
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string newName;
+
+    bool operator==(FileIdentity const& other) const
+    {
+        return known && other.known && device == other.device && inode == other.inode && newName == other.newName;
+    }
+};
+
+FileIdentity identify(std::string const& path)
+{
+    FileIdentity identity;
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0) {
+        identity.known = true;
+    } else if (errno == ENOENT && stat(directoryOf(path).c_str(), &status) == 0) {
+        identity.known = true;
+        identity.newName = baseNameOf(path);
+    }
+    if (identity.known) {
+        identity.device = status.st_dev;
+        identity.inode = status.st_ino;
+    }
+    return identity;
 }
 
 bool syncPath(std::string const& path, int flags)
@@ -125,7 +142,7 @@ bool SafeOutputFile::checkTarget()
         return fail(std::strerror(errno));
     }
     if (!S_ISREG(status.st_mode))
-        return fail(std::string("it is ") + kindOf(status.st_mode) + ", and only a regular file is replaced");
+        return fail(std::string("it is ") + describeKind(status.st_mode) + ", and only a regular file is replaced");
     return true;
 }
 
@@ -178,6 +195,50 @@ void SafeOutputFile::discard()
     InterruptCleanup::remove(cleanupSlot);
     cleanupSlot = -1;
     temporaryName.clear();
+}
+
+bool SafeOutputFile::writeWhole(std::string const& target, Writer const& write, std::string& error)
+{
+    SafeOutputFile file(target);
+    if (!file.create()) {
+        error = file.getError();
+        return false;
+    }
+    errno = 0;
+    std::ofstream stream(file.getTemporaryName());
+    bool const written = write(stream);
+    stream.close();
+    if (!written || !stream) {
+        error = errno != 0 ? std::strerror(errno) : "write failed";
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.getError();
+        return false;
+    }
+    return true;
+}
+
+bool SafeOutputFile::wouldReplace(std::string const& target, std::string const& path)
+{
+    return identify(target) == identify(path);
+}
+
+const char* SafeOutputFile::describeKind(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return "a regular file";
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
 }
 
 bool SafeOutputFile::fail(std::string const& reason)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
+#include <iosfwd>
 #include <string>
 
 // An output file that appears under its name only when complete: the content goes to a temporary
@@ -32,6 +36,18 @@ public:
 
     // The prefix of every temporary of target: "<target>.quelmar-tmp-".
     static std::string temporaryPrefix(std::string const& target);
+
+    // Fills an output stream; false when it could not write everything.
+    using Writer = std::function<bool(std::ostream&)>;
+    // Writes target whole through a SafeOutputFile: write fills the temporary, which then replaces the
+    // target. False, with the reason (the system's when it gave one) in error, on any failure; the
+    // target is then left as it was.
+    static bool writeWhole(std::string const& target, Writer const& write, std::string& error);
+    // Whether writing target would replace the file that path names: both name the same file (same
+    // device and inode), or the same new name in the same folder.
+    static bool wouldReplace(std::string const& target, std::string const& path);
+    // What a file of this mode is, for messages: "a regular file", "a directory", "a FIFO", ...
+    static const char* describeKind(mode_t mode);
 
 private:
     bool checkTarget();

@@ -49,6 +49,8 @@ const double CLOSURE_TOLERANCE = 1e-8;
 // A critical length of exactly this value means "not computed" in files.
 const double NO_CRITICAL_LENGTH = -1;
 const int NUM_COMPUTATION_PARAMETERS = 19;
+// Share of a parameter range by which a node may miss a bound through rounding and still lie inside.
+const double RANGE_SLACK = 1e-9;
 
 double dot(double const* a, double const* b)
 {
@@ -285,6 +287,42 @@ bool SolutionSet::setMeshParameters(int h, int v)
     hDiv = h;
     vDiv = v;
     return true;
+}
+
+void SolutionSet::getNodeParameters(int index, double& p1, double& p2) const
+{
+    int i, j;
+    getMeshIndices(std::clamp(index, 0, getNumPoints() - 1), i, j);
+    getCurrentParametriz()->nodeParameters(i, hDiv, j, vDiv, p1, p2);
+}
+
+int SolutionSet::findNearestNode(double p1, double p2, bool& inside) const
+{
+    Parametrization const* parametrization = getCurrentParametriz();
+    // Node parameters are computed from the ranges: the end nodes may miss a bound by rounding.
+    double const slack1 = RANGE_SLACK * std::fabs(getPar1Max() - getPar1Min());
+    double const slack2 = RANGE_SLACK * std::fabs(getPar2Max() - getPar2Min());
+    inside = p1 >= getPar1Min() - slack1 && p1 <= getPar1Max() + slack1 && p2 >= getPar2Min() - slack2
+             && p2 <= getPar2Max() + slack2;
+    // One parameter depends only on i, the other only on j, so each axis is searched on its own.
+    int nearestI = 0, nearestJ = 0;
+    double bestI = INFINITY, bestJ = INFINITY;
+    double q1, q2;
+    for (int i = 0; i <= hDiv; ++i) {
+        parametrization->nodeParameters(i, hDiv, 0, vDiv, q1, q2);
+        if (std::fabs(q1 - p1) < bestI) {
+            bestI = std::fabs(q1 - p1);
+            nearestI = i;
+        }
+    }
+    for (int j = 0; j <= vDiv; ++j) {
+        parametrization->nodeParameters(0, hDiv, j, vDiv, q1, q2);
+        if (std::fabs(q2 - p2) < bestJ) {
+            bestJ = std::fabs(q2 - p2);
+            nearestJ = j;
+        }
+    }
+    return getDataIndex(nearestI, nearestJ);
 }
 
 int SolutionSet::getDataIndex(int i, int j) const
@@ -609,25 +647,25 @@ void SolutionSet::saveComputationParameters(std::ostream& os, int precision) con
     double params[NUM_COMPUTATION_PARAMETERS];
     getComputationParameters(params);
     int width = precision + 8;
-    os << std::right << std::setw(width) << hDiv << std::setw(width) << vDiv << "\n" << std::endl;
-    os << std::setw(width) << parametrizType << "\n" << std::endl;
+    os << std::right << std::setw(width) << hDiv << std::setw(width) << vDiv << "\n\n";
+    os << std::setw(width) << parametrizType << "\n\n";
     os << std::scientific << std::setprecision(precision);
     for (int k = 0; k < 4; ++k)
         os << std::right << std::setw(width) << params[k];
     // The padded line break keeps the layout of the files other runs read.
-    os << std::setw(width) << "\n" << std::endl;
+    os << std::setw(width) << "\n" << '\n';
     for (int column = 0; column < 3; ++column) {
         for (int row = 0; row < 3; ++row)
             os << std::right << std::setw(width) << params[4 + 3 * column + row];
-        os << std::endl;
+        os << '\n';
     }
-    os << std::endl;
+    os << '\n';
     for (int k = 13; k < 16; ++k)
         os << std::right << std::setw(width) << params[k];
-    os << "\n" << std::endl;
+    os << "\n\n";
     for (int k = 16; k < 19; ++k)
         os << std::right << std::setw(width) << params[k];
-    os << std::endl;
+    os << '\n';
 }
 
 SolutionSet::ParamUpdateStatus SolutionSet::setupFromComputationParameters(int newHDiv, int newVDiv,

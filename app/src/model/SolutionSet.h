@@ -127,6 +127,12 @@ public:
     int getDataIndex(int i, int j) const;
     // i = index / (vDiv + 1), j = index mod (vDiv + 1); returns i.
     int getMeshIndices(int index, int& i, int& j) const;
+    // The current parametrization's two parameters at node index (clamped onto the mesh).
+    void getNodeParameters(int index, double& p1, double& p2) const;
+    // The node whose parameters lie nearest to (p1, p2), each parameter on its own axis of the mesh;
+    // inside tells whether (p1, p2) lies within the parameter ranges (a point that does not is taken
+    // to the nearest node on the mesh's edge; NaN counts as outside).
+    int findNearestNode(double p1, double p2, bool& inside) const;
     bool isClosedAlongH() const;
     bool isClosedAlongV() const;
     // One step on the mesh: clamped along H, cyclic along V; an unknown direction does not move.

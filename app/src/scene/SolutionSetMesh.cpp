@@ -66,6 +66,7 @@ void SolutionSetMesh::fillPoints()
     double const* fields[3];
     for (int k = 0; k < 3; ++k)
         fields[k] = solutionSet->getData(coords[k]);
+    holes = 0;
     for (int i = 0; i < height; ++i) {
         for (int j = 0; j < width; ++j) {
             int const index = solutionSet->getDataIndex(i, j);
@@ -74,7 +75,13 @@ void SolutionSetMesh::fillPoints()
                 double const value = fields[k] ? fieldValue(k, fields[k], index) * scales[k] : NOT_AVAILABLE;
                 point[k] = std::isnan(value) ? 0.0 : value;
             }
-            updateBB(point);
+            // An infinite coordinate (a critical length of a helix stable at any length) has no
+            // place: the node is a hole in the surface and stays out of the bounding box, which
+            // frames the view and scales the markers and axes.
+            if (std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]))
+                updateBB(point);
+            else
+                ++holes;
         }
     }
 }
@@ -109,6 +116,11 @@ double SolutionSetMesh::getScale(int k) const
     if (k < 0 || k > 2)
         return NOT_AVAILABLE;
     return scales[k];
+}
+
+int SolutionSetMesh::getHoleCount() const
+{
+    return holes;
 }
 
 SolutionSet* SolutionSetMesh::getSolutionSet() const

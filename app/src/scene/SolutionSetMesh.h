@@ -24,7 +24,8 @@ public:
     int getMaterialIndex(int i, int j) const override;
 
     // Rebuilds the grid from the solution set's current data and the coordinate choice; false only
-    // without a solution set (the grid is then empty). NaN values are placed at 0.
+    // without a solution set (the grid is then empty). NaN values are placed at 0; a node with an
+    // infinite coordinate is a hole (see Mesh::solidRuns) outside the bounding box.
     bool update();
     // Sets field and scale of each axis whose field is valid; an invalid field leaves that axis as
     // it was. Does not rebuild: call update() afterwards.
@@ -34,6 +35,8 @@ public:
     SolutionSet::DataField getCoord(int k) const;
     // The scale of axis k (0..2); NaN for any other k.
     double getScale(int k) const;
+    // The nodes left out as holes at the last update.
+    int getHoleCount() const;
     SolutionSet* getSolutionSet() const;
     // The unstressed rod (u = uHat) in the current coordinates; NaN components stay NaN.
     mathora::Vector3<double> getUHatPos() const;
@@ -49,4 +52,5 @@ private:
     SolutionSet::DataField coords[3];
     double scales[3];
     mathora::Vector3<double> uHatPos;
+    int holes = 0;
 };

@@ -1,9 +1,13 @@
 #include "FigureRenderer.h"
 
+#include "FieldRange.h"
 #include "HelixDialog.h"
 #include "QuelmarWindow.h"
 #include "RenderCommandLine.h"
+#include "SoSolutionSet.h"
+#include "SoSolutionSetScene.h"
 #include "SolutionSetDialog.h"
+#include "SolutionSetMesh.h"
 
 #include <orvista/SoQtGeneralViewer.h>
 
@@ -44,21 +48,54 @@ int FigureRenderer::run(RenderCommandLine const& commandLine)
 
     // Viewers are the window's children in the order they were opened, which is the file's.
     QList<SoQtGeneralViewer*> viewers;
-    for (SolutionSetDialog* dialog : window.findChildren<SolutionSetDialog*>(QString(), Qt::FindDirectChildrenOnly))
+    // Per viewer: why its figure would be empty (nothing for a helix viewer).
+    QStringList missing;
+    for (SolutionSetDialog* dialog : window.findChildren<SolutionSetDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
         viewers << dialog->getViewer();
-    for (HelixDialog* dialog : window.findChildren<HelixDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        missing << missingValues(dialog);
+    }
+    for (HelixDialog* dialog : window.findChildren<HelixDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
         viewers << dialog->getViewer();
+        missing << QString();
+    }
     if (viewers.isEmpty())
         return fail(INPUT_ERROR, quoted(commandLine.getLayoutFile()) + " holds no viewers to render");
     // Lets the viewers take the sizes the layout gave them.
     QCoreApplication::processEvents();
+    int status = SUCCESS;
     for (int n = 0; n < viewers.size(); ++n) {
         QString const path = commandLine.getOutputPrefix() + "-" + QString::number(n + 1) + "." + FORMAT;
+        if (!missing[n].isEmpty()) {
+            status = fail(NO_VALUES, quoted(path) + " not written: " + missing[n]);
+            continue;
+        }
         if (!renderViewer(viewers[n], path, commandLine))
             return fail(OUTPUT_ERROR, "cannot render or write " + quoted(path));
         output << path.toStdString() << std::endl;
     }
-    return SUCCESS;
+    return status;
+}
+
+QString FigureRenderer::missingValues(SolutionSetDialog* dialog)
+{
+    SoSolutionSetScene* scene = dialog->getSolutionSetScene();
+    SolutionSetMesh* mesh = scene && scene->getSolutionSet() ? scene->getSolutionSet()->getSolutionSetMesh() : nullptr;
+    if (!mesh)
+        return QString();
+    SolutionSet const& set = *mesh->getSolutionSet();
+    auto name = [](int field) { return quoted(QString::fromStdString(SolutionSet::DATA_FIELD_NAMES[field])); };
+    int const colourField = scene->getMaterialDataField();
+    QString const remedy = " (critical lengths are saved beside a layout saved after a computation, or read with "
+                           "--critical-lengths)";
+    auto because = [&](int field) { return field == SolutionSet::CRITICAL_LENGTH ? remedy : QString(); };
+    if (!FieldRange::of(set, static_cast<SolutionSet::DataField>(colourField)).anyValue)
+        return "the colour field " + name(colourField) + " has no values" + because(colourField);
+    for (int c = 0; c < 3; ++c) {
+        SolutionSet::DataField const field = mesh->getCoord(c);
+        if (!FieldRange::of(set, field).found)
+            return "the space field " + name(field) + " has no finite values" + because(field);
+    }
+    return QString();
 }
 
 bool FigureRenderer::renderViewer(SoQtGeneralViewer* viewer, QString const& path, RenderCommandLine const& commandLine)

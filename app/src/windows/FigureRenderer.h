@@ -7,11 +7,15 @@
 class QuelmarWindow;
 class RenderCommandLine;
 class SoQtGeneralViewer;
+class SolutionSetDialog;
 
 // Figures without clicking: opens a viewer layout in a window that stays unattended (its viewers
 // are never mapped to the screen), reads critical lengths if asked, and renders every viewer off
 // screen through the viewer's own screenshot rendering to PREFIX-<n>.png: the solution-set viewers
-// first, then the helix viewers, each in the order of the layout file, n counting from 1.
+// first, then the helix viewers, each in the order of the layout file, n counting from 1. A
+// solution-set viewer whose colour or space field has no values (critical lengths never computed
+// nor read) is not rendered: an empty figure must not pass for one; the others are, and the run
+// ends with NO_VALUES.
 class FigureRenderer
 {
 public:
@@ -20,7 +24,8 @@ public:
         SUCCESS = 0,
         INPUT_ERROR = 1, // a layout or critical-length file that cannot be read
         USAGE_ERROR = 2,
-        OUTPUT_ERROR = 3 // a figure that could not be written
+        OUTPUT_ERROR = 3, // a figure that could not be written
+        NO_VALUES = 4     // a solution-set viewer whose colour or space field has no values
     };
 
     // The window must have run its setupUi(); it is borrowed. Errors go to errors as one line each,
@@ -31,6 +36,9 @@ public:
 
 private:
     bool renderViewer(SoQtGeneralViewer* viewer, QString const& path, RenderCommandLine const& commandLine);
+    // Why the viewer's figure would show nothing to read: the colour field without any value or a
+    // space field without any finite value, named; empty when it has them.
+    static QString missingValues(SolutionSetDialog* dialog);
     // The window's collected error texts on one line, after a colon; empty when there are none.
     QString windowReports();
     int fail(int status, QString const& message);

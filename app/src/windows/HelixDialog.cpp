@@ -134,6 +134,18 @@ int HelixDialog::getIndex() const
     return index;
 }
 
+void HelixDialog::setChosenParameters(double p1, double p2)
+{
+    chosenP1 = p1;
+    chosenP2 = p2;
+}
+
+void HelixDialog::getChosenParameters(double& p1, double& p2) const
+{
+    p1 = chosenP1;
+    p2 = chosenP2;
+}
+
 void HelixDialog::setIndex(int newIndex)
 {
     index = newIndex;

@@ -39,6 +39,10 @@ public:
     // The caller passes a valid data index.
     void setIndex(int index);
     SoQtGeneralViewer* getViewer() const;
+    // The parameters (p1, p2) of the helix the user chose for this viewer. They outlast changes of
+    // the mesh and the ranges, after which the viewer shows the node nearest to them.
+    void setChosenParameters(double p1, double p2);
+    void getChosenParameters(double& p1, double& p2) const;
     SoHelixScene* getHelixScene() const override;
     bool isSelected() const override;
     // Stores the flag only; the markers follow when the main window rebuilds them.
@@ -76,6 +80,8 @@ protected:
     void setupUi();
 
     int index;
+    double chosenP1 = 0.0;
+    double chosenP2 = 0.0;
     bool selectedFlag;
     bool setCritical;
     SolutionSet* solutionSet;

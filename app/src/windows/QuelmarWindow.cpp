@@ -3,13 +3,19 @@
 #include "ComputationOptions.h"
 #include "ComputationProgress.h"
 #include "ComputationStatusText.h"
+#include "ComputationFiles.h"
 #include "ComputeThread.h"
+#include "FieldRange.h"
 #include "FieldText.h"
 #include "FieldsCsv.h"
 #include "HelixDialog.h"
 #include "MarkerPalette.h"
 #include "MeshPlace.h"
+#include "NumberFieldCheck.h"
 #include "ParamStatusText.h"
+#include "SafeOutputFile.h"
+#include "SafeSettingsFile.h"
+#include "ServerPort.h"
 #include "SoHelix.h"
 #include "SoHelixScene.h"
 #include <orvista/SoQtGeneralViewer.h>
@@ -24,14 +30,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSettings>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <cfloat>
 #include <fstream>
 #include <iomanip>
 
@@ -45,7 +55,14 @@ QString const EXPORT_CAPTION = QStringLiteral("Choose file to export the data fi
 QString const START_DIRECTORY = QStringLiteral("./");
 QString const REGENERATING_TEXT = QStringLiteral("Regenerating the solution set...");
 QString const REGENERATING_TITLE = QStringLiteral("Regenerating the solution set");
+QString const FAILED_MESH_TIP = QStringLiteral(
+    "The mesh failed its check (some points do not satisfy the equation): change the rod or the ranges and press Update");
+int const MESH_REGENERATED_MS = 1000;
 QString const OUT_OF_MEMORY_TEXT = QStringLiteral("Not enough memory for the mesh: the solution set was kept");
+// The rod fields' names in the order of paramLineEdits, and the range fields' names.
+QString const ROD_FIELD_NAMES[QuelmarWindow::NUM_PARAM_LINE_EDITS] = {
+    "K11", "K12", "K13", "K21", "K22", "K23", "K31", "K32", "K33", "uHat1", "uHat2", "uHat3", "vHat1", "vHat2", "vHat3"};
+QString const RANGE_FIELD_NAMES[] = {"param. 1 min", "param. 1 max", "param. 2 min", "param. 2 max"};
 int const STATUS_POLL_MS = 700;
 int const MAX_THREADS_PER_CORE = 4;
 // The steps of a remote computation: connecting, sending, the acknowledgment, the results, the final
@@ -70,6 +87,8 @@ std::string localFileName(QString const& fileName)
 QuelmarWindow::QuelmarWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_QuelmarWindow), paramLineEdits{}
 {
     ui->setupUi(this);
+    for (QWidget* button : {ui->computeButton, ui->computeRemoteButton})
+        computeToolTips.insert(button, button->toolTip());
     computationProgress = new ComputationProgress(ui->statusbar);
     ui->statusbar->addPermanentWidget(computationProgress);
     QLineEdit* const rodFields[NUM_PARAM_LINE_EDITS] = {
@@ -131,6 +150,7 @@ void QuelmarWindow::setupUi()
 
     showComputationDefaults();
     connectComputationButtons();
+    installFieldChecks();
     validateInput(true);
     // The smallest size the layouts allow.
     resize(1, 1);
@@ -138,6 +158,8 @@ void QuelmarWindow::setupUi()
 
 void QuelmarWindow::update()
 {
+    if (refusesInput(formFields()))
+        return;
     if (regeneration.isPending()) {
         // Done when the running one has finished, with the form as it is then.
         updateQueued = true;
@@ -157,12 +179,17 @@ void QuelmarWindow::update()
     // The changes go to a copy: the viewers keep the current solution set until the new one is
     // complete. A copy nothing changed in leaves the current one as it was and is dropped.
     std::unique_ptr<SolutionSet> next = solutionSet.copyConfiguration();
+    TypedRod const typed{K, uHat, vHat};
     SolutionSet::ParamUpdateStatus const status = next->updateParameters(K, uHat, vHat);
     showParamError(status);
     bool const rodChanged = SolutionSet::isCorrectAndChanged(status.first);
-    bool const rangesChanged = next->setParamRanges(valueOf(ui->param1MinLineEdit), valueOf(ui->param1MaxLineEdit),
-                                                    valueOf(ui->param2MinLineEdit), valueOf(ui->param2MaxLineEdit));
+    double const ranges[] = {valueOf(ui->param1MinLineEdit), valueOf(ui->param1MaxLineEdit),
+                             valueOf(ui->param2MinLineEdit), valueOf(ui->param2MaxLineEdit)};
+    bool const rangesChanged = next->setParamRanges(ranges[0], ranges[1], ranges[2], ranges[3]);
     bool const meshChanged = next->setMeshParameters(ui->meshHDivSpinBox->value(), ui->meshVDivSpinBox->value());
+    if (!SolutionSet::isError(status.first))
+        noteRodCorrections(typed, *next);
+    noteRangeCorrections(ranges, *next);
 
     if (rodChanged || rangesChanged || meshChanged) {
         showInForm(*next);
@@ -171,6 +198,88 @@ void QuelmarWindow::update()
     }
     setUiFromSolutionSet();
     updateDialogs(false);
+    showStatusWithNotes(QString(), 0);
+}
+
+void QuelmarWindow::noteRodCorrections(TypedRod const& typed, SolutionSet const& accepted)
+{
+    mathora::Matrix3<double> const K = accepted.getK();
+    mathora::Vector3<double> const uHat = accepted.getUHat();
+    mathora::Vector3<double> const vHat = accepted.getVHat();
+    // The rod fields in the order of the used-inputs flags; K[c][r] is entry (r, c).
+    double const typedValues[NUM_PARAM_LINE_EDITS] = {
+        typed.K[0][0], typed.K[1][0], typed.K[2][0], typed.K[0][1], typed.K[1][1],  typed.K[2][1],  typed.K[0][2],
+        typed.K[1][2], typed.K[2][2], typed.uHat[0], typed.uHat[1], typed.uHat[2], typed.vHat[0], typed.vHat[1],
+        typed.vHat[2]};
+    double const acceptedValues[NUM_PARAM_LINE_EDITS] = {K[0][0], K[1][0], K[2][0], K[0][1], K[1][1],
+                                                         K[2][1], K[0][2], K[1][2], K[2][2], uHat[0],
+                                                         uHat[1], uHat[2], vHat[0], vHat[1], vHat[2]};
+    for (int k = 0; k < NUM_PARAM_LINE_EDITS; ++k)
+        noteCorrection(ROD_FIELD_NAMES[k], typedValues[k], acceptedValues[k]);
+}
+
+void QuelmarWindow::noteRangeCorrections(double const typed[4], SolutionSet const& accepted)
+{
+    double const acceptedValues[] = {accepted.getPar1Min(), accepted.getPar1Max(), accepted.getPar2Min(),
+                                     accepted.getPar2Max()};
+    for (int k = 0; k < 4; ++k)
+        noteCorrection(RANGE_FIELD_NAMES[k], typed[k], acceptedValues[k]);
+}
+
+void QuelmarWindow::noteCorrection(QString const& name, double typed, double accepted)
+{
+    if (!(typed == accepted))
+        statusNotes << QStringLiteral("%1 %2 was corrected to %3.")
+                           .arg(name, FieldText::formatGeneral(typed), FieldText::formatGeneral(accepted));
+}
+
+void QuelmarWindow::installFieldChecks()
+{
+    // The fields of K's lower corner and of the bending coupling are never read.
+    std::vector<QLineEdit*> const readRodFields = layoutRodFields();
+    for (int k = 0; k < NUM_PARAM_LINE_EDITS; ++k)
+        if (std::count(readRodFields.begin(), readRodFields.end(), paramLineEdits[k]) > 0)
+            new NumberFieldCheck(paramLineEdits[k], ROD_FIELD_NAMES[k], -DBL_MAX, DBL_MAX);
+    QLineEdit* const rangeFields[] = {ui->param1MinLineEdit, ui->param1MaxLineEdit, ui->param2MinLineEdit,
+                                      ui->param2MaxLineEdit};
+    for (int k = 0; k < 4; ++k)
+        new NumberFieldCheck(rangeFields[k], RANGE_FIELD_NAMES[k], -DBL_MAX, DBL_MAX);
+    new NumberFieldCheck(ui->ivpAccuracyLineEdit, QStringLiteral("IVP solver accuracy"),
+                         ComputationOptions::MIN_IVP_ACCURACY, ComputationOptions::MAX_IVP_ACCURACY);
+    new NumberFieldCheck(ui->zeroMarginLineEdit, QStringLiteral("Zero margin"), 0.0, ComputationOptions::MAX_ZERO_MARGIN);
+    new NumberFieldCheck(ui->maxLengthLineEdit, QStringLiteral("Max. length"), ComputationOptions::MIN_MAX_LENGTH,
+                         DBL_MAX);
+    new NumberFieldCheck(ui->maxDetLineEdit, QStringLiteral("Max. determinant"), ComputationOptions::MIN_MAX_DET,
+                         DBL_MAX);
+}
+
+std::vector<QLineEdit*> QuelmarWindow::formFields() const
+{
+    std::vector<QLineEdit*> fields(paramLineEdits, paramLineEdits + NUM_PARAM_LINE_EDITS);
+    fields.insert(fields.end(),
+                  {ui->param1MinLineEdit, ui->param1MaxLineEdit, ui->param2MinLineEdit, ui->param2MaxLineEdit});
+    return fields;
+}
+
+std::vector<QLineEdit*> QuelmarWindow::optionFields() const
+{
+    return {ui->ivpAccuracyLineEdit, ui->zeroMarginLineEdit, ui->maxLengthLineEdit, ui->maxDetLineEdit};
+}
+
+bool QuelmarWindow::refusesInput(std::vector<QLineEdit*> const& fields)
+{
+    for (QLineEdit* field : fields) {
+        NumberFieldCheck* check = NumberFieldCheck::of(field);
+        if (check == nullptr || check->check())
+            continue;
+        QString const refusal = check->refusal();
+        if (unattended)
+            reports << refusal;
+        ui->statusbar->showMessage(refusal);
+        field->setFocus();
+        return true;
+    }
+    return false;
 }
 
 void QuelmarWindow::updateParametrization()
@@ -218,13 +327,15 @@ void QuelmarWindow::saveView()
     QString const fileName = chooseFileToSave(SAVE_CAPTION);
     if (fileName.isEmpty())
         return;
-    QSettings settings(fileName, QSettings::IniFormat);
+    SafeSettingsFile layout(localFileName(fileName));
+    QSettings& settings = layout.settings();
     ViewerLayoutFile::writeWindow(settings, {x(), y(), width(), height()});
     ViewerLayoutFile::writeParams(settings, solutionSet);
-    ViewerLayoutFile::writeSolver(
-        settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(), ui->maxLengthLineEdit->text(),
-                   ui->maxDetLineEdit->text(), ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
-                   ui->serverLineEdit->text(), ui->methodComboBox->currentText(), ui->threadsSpinBox->value()});
+    ViewerLayoutFile::writeSolver(settings, {ui->ivpAccuracyLineEdit->text(), ui->zeroMarginLineEdit->text(),
+                                             ui->maxLengthLineEdit->text(), ui->maxDetLineEdit->text(),
+                                             ui->compTimeLineEdit->text(), ui->portLineEdit->text(),
+                                             ui->serverLineEdit->text(), ui->methodComboBox->currentText(),
+                                             ui->threadsSpinBox->value(), saveCriticalLengthsBeside(fileName)});
 
     settings.beginWriteArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
     int i = 0;
@@ -237,6 +348,26 @@ void QuelmarWindow::saveView()
     for (HelixDialog* dialog : helixDialogs)
         dialog->saveView(settings, i++);
     settings.endArray();
+    std::string reason;
+    if (!layout.commit(reason))
+        showWriteError(QStringLiteral("the viewers"), fileName, reason);
+}
+
+QString QuelmarWindow::saveCriticalLengthsBeside(QString const& layoutFile)
+{
+    // Without any critical length there is nothing a figure could lose.
+    if (!FieldRange::of(solutionSet, SolutionSet::CRITICAL_LENGTH).anyValue)
+        return QString();
+    QString const lengthsFile = ViewerLayoutFile::criticalLengthFileBeside(layoutFile);
+    SafeOutputFile output(localFileName(lengthsFile));
+    double options[4];
+    readAndPrepareOptions(options[0], options[1], options[2], options[3]);
+    if (!output.create() || !writeCriticalLengthData(output.getTemporaryName(), options, solutionSet, nullptr)
+        || !output.commit()) {
+        showWriteError(QStringLiteral("the critical lengths"), lengthsFile, output.getError());
+        return QString();
+    }
+    return QFileInfo(lengthsFile).fileName();
 }
 
 void QuelmarWindow::readView()
@@ -292,6 +423,9 @@ bool QuelmarWindow::openLayout(QString const& fileName)
     update();
     // The viewers below are made for the solution set the file describes.
     finishRegeneration();
+    // With the critical lengths saved beside it, so that they colour its viewers as they did.
+    if (!solver.criticalLengths.isEmpty())
+        readCriticalLengthFile(QFileInfo(fileName).dir().filePath(solver.criticalLengths));
 
     int const numSolutionSetViewers = settings.beginReadArray(ViewerLayoutFile::SOLUTION_SET_VIEWERS);
     for (int i = 0; i < numSolutionSetViewers; ++i)
@@ -325,19 +459,28 @@ void QuelmarWindow::validateInput(bool conn)
         ui->param1MaxLineEdit, ui->param2MinLineEdit, ui->param2MaxLineEdit, ui->maxLengthLineEdit};
     QLineEdit* const exponentFields[] = {ui->zeroMarginLineEdit, ui->maxDetLineEdit, ui->ivpAccuracyLineEdit};
 
+    // A refused text stays as typed, marked, for the user to mend.
     for (QLineEdit* field : generalFields) {
         if (conn)
             connectEditingFinished(field);
-        field->setText(FieldText::normalizeGeneral(field->text()));
+        if (isAccepted(field))
+            field->setText(FieldText::normalizeGeneral(field->text()));
     }
     for (QLineEdit* field : exponentFields) {
         if (conn)
             connectEditingFinished(field);
-        field->setText(FieldText::normalizeExponent(field->text()));
+        if (isAccepted(field))
+            field->setText(FieldText::normalizeExponent(field->text()));
     }
     // K is symmetric: the lower corner mirrors the upper one.
-    ui->k31LineEdit->setText(FieldText::normalizeGeneral(ui->k13LineEdit->text()));
-    ui->k32LineEdit->setText(FieldText::normalizeGeneral(ui->k23LineEdit->text()));
+    ui->k31LineEdit->setText(ui->k13LineEdit->text());
+    ui->k32LineEdit->setText(ui->k23LineEdit->text());
+}
+
+bool QuelmarWindow::isAccepted(QLineEdit const* field)
+{
+    NumberFieldCheck* check = NumberFieldCheck::of(field);
+    return check == nullptr || check->check();
 }
 
 void QuelmarWindow::validateInput()
@@ -442,8 +585,14 @@ void QuelmarWindow::closeEvent(QCloseEvent* event)
 
 void QuelmarWindow::updateHelix(HelixDialog* dialog, int index)
 {
-    if (index < 0)
+    if (index < 0) {
         index = dialog->getIndex();
+    } else {
+        // A node chosen for the viewer: its parameters are what later meshes keep.
+        double p1, p2;
+        solutionSet.getNodeParameters(index, p1, p2);
+        dialog->setChosenParameters(p1, p2);
+    }
     mathora::Vector3<double> const u(solutionSet.getData(SolutionSet::U1)[index],
                                      solutionSet.getData(SolutionSet::U2)[index],
                                      solutionSet.getData(SolutionSet::U3)[index]);
@@ -471,6 +620,8 @@ void QuelmarWindow::updateMarkers(HelixDialog* selected, SolutionSet::MoveDirect
 
 void QuelmarWindow::computeLocally()
 {
+    if (refusesInput(optionFields()))
+        return;
     double ivpAccuracy, zeroMargin, maxLength, maxDet;
     readAndPrepareOptions(ivpAccuracy, zeroMargin, maxLength, maxDet);
     HelixDialog const* selected = firstSelectedHelix();
@@ -485,8 +636,10 @@ void QuelmarWindow::computeLocally()
 
 void QuelmarWindow::computeRemotely()
 {
+    if (refusesInput(optionFields()))
+        return;
     int port = 0;
-    if (!ComputationOptions::readPort(ui->portLineEdit->text(), port)) {
+    if (!ServerPort::read(ui->portLineEdit->text(), port)) {
         showError(ComputationStatusText::PORT_ERROR);
         return;
     }
@@ -503,14 +656,25 @@ void QuelmarWindow::prepareCompiutation(double& ivpAccuracy, double& zeroMargin,
 {
     ComputationOptions options{ivpAccuracy, zeroMargin, maxLength, maxDet};
     ComputationOptions::Corrections const corrected = options.correct();
-    if (corrected.ivpAccuracy)
-        ui->ivpAccuracyLineEdit->setText(FieldText::formatGeneral(options.ivpAccuracy));
-    if (corrected.zeroMargin)
-        ui->zeroMarginLineEdit->setText(FieldText::formatGeneral(options.zeroMargin));
-    if (corrected.maxLength)
-        ui->maxLengthLineEdit->setText(FieldText::formatGeneral(options.maxLength));
-    if (corrected.maxDet)
-        ui->maxDetLineEdit->setText(FieldText::formatGeneral(options.maxDet));
+    struct Option
+    {
+        bool corrected;
+        QLineEdit* field;
+        double typed;
+        double used;
+    };
+    Option const shown[] = {{corrected.ivpAccuracy, ui->ivpAccuracyLineEdit, ivpAccuracy, options.ivpAccuracy},
+                            {corrected.zeroMargin, ui->zeroMarginLineEdit, zeroMargin, options.zeroMargin},
+                            {corrected.maxLength, ui->maxLengthLineEdit, maxLength, options.maxLength},
+                            {corrected.maxDet, ui->maxDetLineEdit, maxDet, options.maxDet}};
+    // The window's own fields refuse such values; options read from elsewhere may still need it.
+    for (Option const& option : shown) {
+        if (!option.corrected)
+            continue;
+        NumberFieldCheck const* check = NumberFieldCheck::of(option.field);
+        noteCorrection(check != nullptr ? check->getName() : option.field->objectName(), option.typed, option.used);
+        option.field->setText(FieldText::formatGeneral(option.used));
+    }
     ivpAccuracy = options.ivpAccuracy;
     zeroMargin = options.zeroMargin;
     maxLength = options.maxLength;
@@ -582,19 +746,29 @@ void QuelmarWindow::computationStopped()
 
 void QuelmarWindow::saveComputationParameters()
 {
+    if (refusesInput(optionFields()))
+        return;
     QString const fileName = chooseFileToSave(SAVE_CAPTION);
     if (fileName.isEmpty())
         return;
-    std::ofstream file(localFileName(fileName), std::ios::out | std::ios::trunc);
     validateInput(false);
     // The options the computation would use: corrected as for a computation started here, so that
     // the file never asks another run for options this window would not use.
     double options[4];
     readAndPrepareOptions(options[0], options[1], options[2], options[3]);
-    for (double option : options)
-        file << std::setw(OPTION_WIDTH) << option;
-    file << "\n" << std::endl;
-    solutionSet.saveComputationParameters(file, FILE_PRECISION);
+    std::string reason;
+    bool const written = SafeOutputFile::writeWhole(
+        localFileName(fileName),
+        [this, &options](std::ostream& file) {
+            for (double option : options)
+                file << std::setw(OPTION_WIDTH) << option;
+            file << "\n" << std::endl;
+            solutionSet.saveComputationParameters(file, FILE_PRECISION);
+            return file.good();
+        },
+        reason);
+    if (!written)
+        showWriteError(QStringLiteral("the data for computation"), fileName, reason);
 }
 
 void QuelmarWindow::readCriticalLengthData()
@@ -618,10 +792,14 @@ bool QuelmarWindow::readCriticalLengthFile(QString const& fileName)
         if (file >> value)
             option->setText(FieldText::formatGeneral(value));
     }
+    MeshShape const oldMesh = meshShape();
     SolutionSet::ParamUpdateStatus const status = solutionSet.readCriticalLengthData(file);
     showParamError(status);
+    keepHelixViewers(oldMesh);
     setUiFromSolutionSet();
     updateDialogs(true);
+    enableComputeButtons(true);
+    showStatusWithNotes(QString(), 0);
     return status.first >= 0;
 }
 
@@ -644,8 +822,13 @@ void QuelmarWindow::exportDataFields()
         return;
     std::string reason;
     if (!writeFieldsCsvFile(localFileName(fileName), solutionSet, reason))
-        showError("Could not write the data fields to<br />" + fileName.toHtmlEscaped() + ":<br />"
-                  + QString::fromLocal8Bit(reason.c_str()).toHtmlEscaped());
+        showWriteError(QStringLiteral("the data fields"), fileName, reason);
+}
+
+void QuelmarWindow::showWriteError(QString const& what, QString const& fileName, std::string const& reason)
+{
+    showError("Could not write " + what + " to<br />" + fileName.toHtmlEscaped() + ":<br />"
+              + QString::fromLocal8Bit(reason.c_str()).toHtmlEscaped());
 }
 
 QString QuelmarWindow::chooseFileToSave(QString const& caption)
@@ -737,12 +920,10 @@ void QuelmarWindow::finishRegeneration()
         setUiFromSolutionSet();
         return;
     }
-    int const oldHDiv = solutionSet.getHDiv();
-    int const oldVDiv = solutionSet.getVDiv();
+    MeshShape const oldMesh = meshShape();
     solutionSet.swap(*next);
     next.reset();
-    if (oldHDiv != solutionSet.getHDiv() || oldVDiv != solutionSet.getVDiv())
-        keepHelixPlaces(oldHDiv, oldVDiv);
+    keepHelixViewers(oldMesh);
     // An Update asked for meanwhile reads the form as the user left it.
     if (!updateQueued)
         setUiFromSolutionSet();
@@ -757,20 +938,41 @@ void QuelmarWindow::finishRegeneration()
 
 void QuelmarWindow::setRegenerationRunning(bool running)
 {
-    QWidget* const usesSolutionSet[] = {ui->computeButton,  ui->computeRemoteButton, ui->saveViewButton,
-                                        ui->readViewButton, ui->readButton,          ui->saveButton,
+    QWidget* const usesSolutionSet[] = {ui->saveViewButton, ui->readViewButton, ui->readButton, ui->saveButton,
                                         ui->paramComboBox};
     for (QWidget* control : usesSolutionSet)
         control->setEnabled(!running);
+    enableComputeButtons(!running);
 }
 
 void QuelmarWindow::reportMeshCheck()
 {
-    if (solutionSet.isMeshCorrect()) {
-        ui->statusbar->showMessage(QStringLiteral("Mesh regenerated"), 1000);
-    } else {
-        ui->statusbar->showMessage(QStringLiteral("Incorrect mesh"));
+    QString const result = solutionSet.isMeshCorrect() ? QStringLiteral("Mesh regenerated")
+                                                       : QStringLiteral("Incorrect mesh");
+    showStatusWithNotes(result, solutionSet.isMeshCorrect() ? MESH_REGENERATED_MS : 0);
+    enableComputeButtons(computeThread == nullptr && !regeneration.isPending());
+    if (!solutionSet.isMeshCorrect())
         showError(MESH_ERROR_TEXT);
+}
+
+void QuelmarWindow::showStatusWithNotes(QString const& text, int timeoutMs)
+{
+    // Notes stay until the next message: they say what the window did in the user's place.
+    if (statusNotes.isEmpty()) {
+        if (!text.isEmpty())
+            ui->statusbar->showMessage(text, timeoutMs);
+        return;
+    }
+    ui->statusbar->showMessage((text.isEmpty() ? QString() : text + ". ") + statusNotes.join(' '));
+    statusNotes.clear();
+}
+
+void QuelmarWindow::enableComputeButtons(bool enable)
+{
+    bool const meshCorrect = solutionSet.isMeshCorrect();
+    for (QPushButton* button : {ui->computeButton, ui->computeRemoteButton}) {
+        button->setEnabled(enable && meshCorrect);
+        button->setToolTip(meshCorrect ? computeToolTips.value(button) : FAILED_MESH_TIP);
     }
 }
 
@@ -805,11 +1007,11 @@ void QuelmarWindow::readAndPrepareOptions(double& ivpAccuracy, double& zeroMargi
 
 void QuelmarWindow::setComputationRunning(bool running, bool remote)
 {
-    QWidget* const changesSolutionSet[] = {ui->computeButton,  ui->computeRemoteButton, ui->updateButton,
-                                           ui->saveViewButton, ui->readViewButton,      ui->readButton,
+    QWidget* const changesSolutionSet[] = {ui->updateButton, ui->saveViewButton, ui->readViewButton, ui->readButton,
                                            ui->paramComboBox};
     for (QWidget* control : changesSolutionSet)
         control->setEnabled(!running);
+    enableComputeButtons(!running);
     ui->stopButton->setEnabled(running && !remote);
     ui->stopRemoteButton->setEnabled(running && remote);
 }
@@ -863,11 +1065,36 @@ void QuelmarWindow::closeAllViewers()
     }
 }
 
-void QuelmarWindow::keepHelixPlaces(int oldHDiv, int oldVDiv)
+QuelmarWindow::MeshShape QuelmarWindow::meshShape() const
 {
-    for (HelixDialog* dialog : helixDialogs)
-        dialog->setIndex(
-            MeshPlace::carriedOver(dialog->getIndex(), oldHDiv, oldVDiv, solutionSet.getHDiv(), solutionSet.getVDiv()));
+    return {solutionSet.getParametrizType(), solutionSet.getHDiv(), solutionSet.getVDiv()};
+}
+
+void QuelmarWindow::keepHelixViewers(MeshShape const& old)
+{
+    int outside = 0;
+    for (HelixDialog* dialog : helixDialogs) {
+        if (solutionSet.getParametrizType() == old.type) {
+            double p1, p2;
+            dialog->getChosenParameters(p1, p2);
+            bool inside = true;
+            dialog->setIndex(solutionSet.findNearestNode(p1, p2, inside));
+            outside += inside ? 0 : 1;
+        } else {
+            // Another parametrization's parameters mean something else: the viewer keeps its
+            // place on the mesh, and that node becomes its choice.
+            int const index = MeshPlace::carriedOver(dialog->getIndex(), old.hDiv, old.vDiv, solutionSet.getHDiv(),
+                                                     solutionSet.getVDiv());
+            updateHelix(dialog, index);
+        }
+    }
+    if (outside == 1)
+        statusNotes << QStringLiteral("A helix viewer's helix lies outside the new parameter ranges: it shows the "
+                                      "nearest node.");
+    else if (outside > 1)
+        statusNotes << QStringLiteral("%1 helix viewers' helices lie outside the new parameter ranges: they show "
+                                      "the nearest nodes.")
+                           .arg(outside);
 }
 
 std::vector<QLineEdit*> QuelmarWindow::layoutRodFields() const

@@ -3,12 +3,14 @@
 #include "SolutionSet.h"
 #include "SolutionSetRegeneration.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 class ComputationProgress;
@@ -157,6 +159,12 @@ protected:
     SolutionSetRegeneration regeneration;
 
 private:
+    // "Save viewers" after a computation: the critical lengths go into a critical-length file beside
+    // the layout (ViewerLayoutFile::criticalLengthFileBeside), so that the layout's figures keep
+    // them. Returns the file's name for the layout; empty when there are none or they could not be
+    // written (said in a message).
+    QString saveCriticalLengthsBeside(QString const& layoutFile);
+
     // Computes the prepared solution set off the GUI thread under a busy cursor, with the controls
     // that read or change the solution set locked; the viewers keep showing the current one.
     void startRegeneration(std::unique_ptr<SolutionSet> next);
@@ -179,6 +187,8 @@ private:
     // tells which stop button to offer), or unlocks them all.
     void setComputationRunning(bool running, bool remote);
     void showError(QString const& text);
+    // The "Error" box of a saver that failed: what it wrote, the file and the system's reason.
+    void showWriteError(QString const& what, QString const& fileName, std::string const& reason);
     // The running computation's progress in the bar: points of a local run, steps of a remote one.
     void showComputationProgress();
     // Asks whether to stop the running computation and quit; true when the answer is to quit.
@@ -189,8 +199,45 @@ private:
     void closeAllViewers();
     // The rod fields in the order of the layout file's rod keys.
     std::vector<QLineEdit*> layoutRodFields() const;
-    // Moves every helix viewer to its row and column of the mesh, which had the given divisions.
-    void keepHelixPlaces(int oldHDiv, int oldVDiv);
+    // The rod as read from the form, before the model validated it.
+    struct TypedRod
+    {
+        mathora::Matrix3<double> K;
+        mathora::Vector3<double> uHat;
+        mathora::Vector3<double> vHat;
+    };
+    // Status notes for every value the model took other than typed: the rod fields it reads, and
+    // the ranges (typed in the order par1Min, par1Max, par2Min, par2Max).
+    void noteRodCorrections(TypedRod const& typed, SolutionSet const& accepted);
+    void noteRangeCorrections(double const typed[4], SolutionSet const& accepted);
+    void noteCorrection(QString const& name, double typed, double accepted);
+    // Every numeric field of the form refuses in place what is not a finite number in its range.
+    void installFieldChecks();
+    // The rod and range fields, which Update reads; the four computation options.
+    std::vector<QLineEdit*> formFields() const;
+    std::vector<QLineEdit*> optionFields() const;
+    // When one of the fields holds a refused text: says why in the status bar (and in the reports
+    // when unattended), puts the cursor there and returns true, so that nothing is computed.
+    bool refusesInput(std::vector<QLineEdit*> const& fields);
+    static bool isAccepted(QLineEdit const* field);
+    // The parametrization and divisions of the solution set's mesh.
+    struct MeshShape
+    {
+        SolutionSet::ParametrizType type;
+        int hDiv;
+        int vDiv;
+    };
+    MeshShape meshShape() const;
+    // After the solution set changed from a mesh of the old shape: every helix viewer shows the node
+    // nearest to its chosen parameters (a status note counts those outside the new ranges), or, under
+    // another parametrization, keeps its row and column.
+    void keepHelixViewers(MeshShape const& old);
+    // Shows text in the status bar, followed by the notes gathered since the last message (then
+    // without a time-out).
+    void showStatusWithNotes(QString const& text, int timeoutMs);
+    // Enables the two compute buttons when enable is true and the mesh passed its check; a failed
+    // mesh's reason is their tooltip.
+    void enableComputeButtons(bool enable);
 
     // One timer carries the chain of status polls, so a new computation never adds a second chain.
     QTimer statusTimer;
@@ -201,4 +248,9 @@ private:
     QStringList reports;
     // An Update asked for while a regeneration runs.
     bool updateQueued = false;
+    // What the window did in the user's place (a helix viewer moved to the nearest node, a value the
+    // model corrected), told with the next status message.
+    QStringList statusNotes;
+    // The compute buttons' own tooltips, given back when a failed mesh's reason no longer holds.
+    QHash<QWidget*, QString> computeToolTips;
 };

@@ -1,7 +1,10 @@
 #include "SolutionSetDialog.h"
 
 #include "ComputeThread.h"
+#include "FieldMark.h"
 #include "FieldRange.h"
+#include "FieldText.h"
+#include "NumberFieldCheck.h"
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
 #include "SolutionSetMesh.h"
@@ -26,8 +29,10 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -41,6 +46,7 @@ int const GRADIENT_EDIT_WIDTH = 60;
 int const COLOUR_FIELD_COLUMNS = 4;
 // Smallest gap kept between neighbouring stop values typed into the edits.
 double const GRADIENT_VALUE_GAP = 0.001;
+QString const AXIS_NAMES[3] = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
 // Share of the GUI thread's time that following a computation may take.
 double const COMPUTATION_REFRESH_SHARE = 0.05;
 char const* const SLIDER_STYLE_SHEET = ":/ui/colourSlider.css";
@@ -59,6 +65,13 @@ char const* const LEGEND_KEY = "legendVisible";
 char const* const NAN_COLOUR_KEY = "nanColour";
 char const* const AUTO_RESCALE_KEY = "autoRescale";
 
+// The width a field has in the form, kept while it grows for long numbers.
+char const* const FORM_WIDTH = "formWidth";
+// The status bar's note on nodes left out of the surface.
+char const* const HOLES_MESSAGE = "%1 nodes with an infinite space coordinate are left out of the surface";
+// Shown for a field whose data range has no finite value.
+char const* const NO_VALUES = "no values";
+
 char const* const AXES_VISIBLE_KEY = "axesVisible";
 char const* const RELATIVE_SIZES_KEY = "relativeSizes";
 
@@ -72,13 +85,38 @@ SbColor contrastingGrey(SbColor const& background)
 
 QString formatNumber(double value)
 {
-    return QString::number(value, 'g', 6);
+    return FieldText::formatGeneral(value);
+}
+
+// A number's text in a label or an edit, which grows from its width in the form as far as the text
+// needs: a number is never shown clipped (a clipped -3.26668e+09 reads as -326668).
+template <class Field>
+void showInFull(Field* field, QString const& text)
+{
+    field->setText(text);
+    if (!field->property(FORM_WIDTH).isValid())
+        field->setProperty(FORM_WIDTH, field->minimumWidth());
+    // Frame, margins and the cursor of an edit.
+    int const chrome = field->inherits("QLineEdit") ? 14 : 2;
+    int const needed = field->fontMetrics().horizontalAdvance(text) + chrome;
+    int const width = std::max(field->property(FORM_WIDTH).toInt(), needed);
+    field->setMinimumWidth(width);
+    // A field the form limits keeps exactly that width; one the form leaves free stays free.
+    if (field->maximumWidth() < QWIDGETSIZE_MAX)
+        field->setMaximumWidth(width);
 }
 
 // Text that is not a number reads as 0.
 double readNumber(QLineEdit const* edit)
 {
     return edit->text().toDouble();
+}
+
+// Whether the field's text passes its number check (see NumberFieldCheck); marks it otherwise.
+bool isAccepted(QLineEdit const* edit)
+{
+    NumberFieldCheck* check = NumberFieldCheck::of(edit);
+    return check == nullptr || check->check();
 }
 
 QString fieldName(int field)
@@ -201,6 +239,9 @@ void SolutionSetDialog::setupUi()
     ui->mainSplitter->setSizes({0, 1});
     setupCoordsTab();
     updateCoordDataUi();
+    // Checked from the mesh's scales on: a refused scale is never overwritten.
+    for (int c = 0; c < 3; ++c)
+        new NumberFieldCheck(scaleLineEdits[c], AXIS_NAMES[c] + QStringLiteral(" scale"), -DBL_MAX, DBL_MAX);
     setupColourTab(sliderStyleSheet);
     connect(ui->transparencySlider, &QSlider::valueChanged, this, &SolutionSetDialog::transparencyChanged);
     setupViewTab();
@@ -251,6 +292,8 @@ void SolutionSetDialog::setupColourTab(QString const& sliderStyleSheet)
 #endif
     connect(ui->maxColorMapLineEdit, &QLineEdit::editingFinished, this, [this] { updateGradient(0); });
     connect(ui->minColorMapLineEdit, &QLineEdit::editingFinished, this, [this] { updateGradient(0); });
+    new NumberFieldCheck(ui->minColorMapLineEdit, QStringLiteral("min"), -DBL_MAX, DBL_MAX);
+    new NumberFieldCheck(ui->maxColorMapLineEdit, QStringLiteral("max"), -DBL_MAX, DBL_MAX);
     setupColourMapOptions();
 }
 
@@ -286,10 +329,12 @@ void SolutionSetDialog::setupGradientStops(QString const& sliderStyleSheet)
 
         QLineEdit* edit = new QLineEdit;
         edit->setFixedWidth(GRADIENT_EDIT_WIDTH);
+        edit->setText(formatNumber(colourMapper.zeroOneToMinMax(static_cast<double>(slider->value()) / GRADIENT_SLIDER_MAX)));
         ui->gradientLineEditLayout->addWidget(edit);
         gradientLineEdits.push_back(edit);
         connect(edit, &QLineEdit::editingFinished, signalMapper, QOverload<>::of(&QSignalMapper::map));
         signalMapper->setMapping(edit, -k);
+        new NumberFieldCheck(edit, QStringLiteral("colour stop %1").arg(k), -DBL_MAX, DBL_MAX);
     }
 }
 
@@ -323,7 +368,8 @@ void SolutionSetDialog::updateCoords()
         double scales[3];
         for (int c = 0; c < 3; ++c) {
             fields[c] = static_cast<SolutionSet::DataField>(coordComboBoxes[c]->currentIndex());
-            scales[c] = readNumber(scaleLineEdits[c]);
+            // A refused scale leaves the axis as it is.
+            scales[c] = isAccepted(scaleLineEdits[c]) ? readNumber(scaleLineEdits[c]) : mesh->getScale(c);
         }
         mesh->setCoordsData(fields[0], scales[0], fields[1], scales[1], fields[2], scales[2], false);
     }
@@ -392,12 +438,20 @@ void SolutionSetDialog::updateCoordDataUi()
         bool const comboBlocked = coordComboBoxes[c]->blockSignals(true);
         coordComboBoxes[c]->setCurrentIndex(mesh->getCoord(c));
         coordComboBoxes[c]->blockSignals(comboBlocked);
-        minValLabels[c]->setText(formatNumber(box.getMin()[c]));
-        maxValLabels[c]->setText(formatNumber(box.getMax()[c]));
-        bool const editBlocked = scaleLineEdits[c]->blockSignals(true);
-        scaleLineEdits[c]->setText(formatNumber(mesh->getScale(c)));
-        scaleLineEdits[c]->blockSignals(editBlocked);
+        showInFull(minValLabels[c], formatNumber(box.getMin()[c]));
+        showInFull(maxValLabels[c], formatNumber(box.getMax()[c]));
+        // A refused scale stays as typed, for the user to mend.
+        if (isAccepted(scaleLineEdits[c])) {
+            bool const editBlocked = scaleLineEdits[c]->blockSignals(true);
+            scaleLineEdits[c]->setText(formatNumber(mesh->getScale(c)));
+            scaleLineEdits[c]->blockSignals(editBlocked);
+        }
     }
+    int const holes = mesh->getHoleCount();
+    if (holes > 0)
+        statusBar->showMessage(QString(HOLES_MESSAGE).arg(holes));
+    else
+        statusBar->clearMessage();
 }
 
 void SolutionSetDialog::updateTitle()
@@ -474,22 +528,25 @@ void SolutionSetDialog::updateGradient(int which)
         return;
     std::vector<int> pos(n);
     std::vector<double> val(n);
+    int const M = gradientSliders[0]->maximum();
     for (int k = 0; k < n; ++k) {
         pos[k] = gradientSliders[k]->value();
-        val[k] = readNumber(gradientLineEdits[k]);
+        // A refused stop value counts as its slider's: the stop stays where it is.
+        bool const accepted = isAccepted(gradientLineEdits[k]);
+        val[k] = accepted ? readNumber(gradientLineEdits[k])
+                          : colourMapper.zeroOneToMinMax(static_cast<double>(pos[k]) / M);
+        if (!accepted && which == -(k + 1))
+            which = 0;
     }
-    int const M = gradientSliders[0]->maximum();
     int const field = currentColourField();
     showDataRange(field);
 
-    double lo = readNumber(ui->minColorMapLineEdit);
-    double hi = readNumber(ui->maxColorMapLineEdit);
-    // Limits typed the wrong way round are swapped where the user sees them too: the bar then
-    // reads as it colours, and typed stop values are measured against the same range.
-    if (hi < lo) {
-        std::swap(lo, hi);
-        showColourRange(lo, hi);
-    }
+    double lo = colourMapper.getMin();
+    double hi = colourMapper.getMax();
+    readColourRange(lo, hi);
+    // Typed limits stay as typed, in full.
+    showInFull(ui->minColorMapLineEdit, ui->minColorMapLineEdit->text());
+    showInFull(ui->maxColorMapLineEdit, ui->maxColorMapLineEdit->text());
     // Written as negated equalities so that a NaN on either side counts as a change.
     bool const rangeChanged = !(colourMapper.getMin() == lo) || !(colourMapper.getMax() == hi);
     if (rangeChanged) {
@@ -539,6 +596,30 @@ void SolutionSetDialog::updateGradient(int which)
     updateTitle();
 }
 
+bool SolutionSetDialog::readColourRange(double& lo, double& hi)
+{
+    QLineEdit* minEdit = ui->minColorMapLineEdit;
+    QLineEdit* maxEdit = ui->maxColorMapLineEdit;
+    // Both checked, so that each shows its own refusal.
+    bool const minAccepted = isAccepted(minEdit);
+    bool const maxAccepted = isAccepted(maxEdit);
+    if (!minAccepted || !maxAccepted)
+        return false;
+    double const typedLo = readNumber(minEdit);
+    double const typedHi = readNumber(maxEdit);
+    if (typedHi < typedLo) {
+        QString const reason = QStringLiteral("min %1 lies above max %2: the colour range stays %3 ... %4 until "
+                                              "min is at most max")
+                                   .arg(formatNumber(typedLo), formatNumber(typedHi), formatNumber(lo), formatNumber(hi));
+        FieldMark::refuse(minEdit, reason);
+        FieldMark::refuse(maxEdit, reason);
+        return false;
+    }
+    lo = typedLo;
+    hi = typedHi;
+    return true;
+}
+
 // Shows the field's data range; with the box ticked, a newly chosen field also takes it as the
 // colour range.
 // The range counts finite values only; a field without any shows NaN and keeps the colour range.
@@ -547,16 +628,16 @@ void SolutionSetDialog::showDataRange(int field)
     if (!solutionSet)
         return;
     FieldRange const range = FieldRange::of(*solutionSet, static_cast<SolutionSet::DataField>(field));
-    ui->minDataLabel->setText(QString::number(range.found ? range.min : NAN, 'f', 3));
-    ui->maxDataLabel->setText(QString::number(range.found ? range.max : NAN, 'f', 3));
+    showInFull(ui->minDataLabel, range.found ? formatNumber(range.min) : QString(NO_VALUES));
+    showInFull(ui->maxDataLabel, range.found ? formatNumber(range.max) : QString(NO_VALUES));
     if (range.found && ui->updateMinMaxCheckBox->isChecked() && field != scene->getMaterialDataField())
         showColourRange(range.min, range.max);
 }
 
 void SolutionSetDialog::showColourRange(double lo, double hi)
 {
-    ui->minColorMapLineEdit->setText(formatNumber(lo));
-    ui->maxColorMapLineEdit->setText(formatNumber(hi));
+    showInFull(ui->minColorMapLineEdit, formatNumber(lo));
+    showInFull(ui->maxColorMapLineEdit, formatNumber(hi));
 }
 
 // Sets sliders and edits without letting them call updateGradient again.
@@ -569,7 +650,9 @@ void SolutionSetDialog::showGradient(std::vector<int> const& positions, std::vec
         blocked.push_back(edit->blockSignals(true));
     for (std::size_t k = 0; k < gradientSliders.size(); ++k) {
         gradientSliders[k]->setValue(positions[k]);
-        gradientLineEdits[k]->setText(formatNumber(values[k]));
+        // A refused stop value stays as typed, for the user to mend.
+        if (isAccepted(gradientLineEdits[k]))
+            showInFull(gradientLineEdits[k], formatNumber(values[k]));
     }
     std::size_t b = 0;
     for (QSlider* slider : gradientSliders)
@@ -663,6 +746,17 @@ void SolutionSetDialog::rescaleToData()
 
 void SolutionSetDialog::dataChanged()
 {
+    // Critical lengths as a space coordinate move the nodes they arrive at.
+    SolutionSetMesh* mesh = scene->getSolutionSet() ? scene->getSolutionSet()->getSolutionSetMesh() : nullptr;
+    bool placedByLengths = false;
+    for (int c = 0; mesh && c < 3; ++c)
+        placedByLengths = placedByLengths || mesh->getCoord(c) == SolutionSet::CRITICAL_LENGTH;
+    if (placedByLengths)
+        updateCoords();
+    else
+        updateCoordDataUi();
+    // The data labels follow every change of the data, whether or not the colour range does.
+    showDataRange(currentColourField());
     if (ui->autoRescaleCheckBox->isChecked())
         rescaleToData();
 }

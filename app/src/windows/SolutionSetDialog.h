@@ -133,6 +133,10 @@ private:
     void showGradient(std::vector<int> const& positions, std::vector<double> const& values);
     void showDataRange(int field);
     void showColourRange(double lo, double hi);
+    // The colour range as typed, into lo and hi, when both ends are finite numbers and min is at most
+    // max. Otherwise false, lo and hi untouched, and the fields say why in place: the range is
+    // committed as a pair, so typing one end never moves the other.
+    bool readColourRange(double& lo, double& hi);
     void setupColourMapOptions();
     // Puts the sliders at the bar positions of the stops' values (after a change of scale).
     void placeSlidersAtValues();

@@ -5,6 +5,7 @@
 #include "FramedPlacement.h"
 #include "SolutionSet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -25,6 +26,8 @@ char const* const WINDOW_KEYS[] = {"posX", "posY", "width", "height"};
 char const* const SOLVER_KEYS[] = {"ivpAccuracy", "zeroMargin", "maxLength", "maxDet", "elapsedTime", "port", "server"};
 char const* const MESH_KEYS[] = {"hDiv", "vDiv"};
 char const* const PARAM_TYPE = "paramType";
+char const* const CRITICAL_LENGTHS_KEY = "criticalLengths";
+char const* const CRITICAL_LENGTHS_SUFFIX = ".critical-lengths.txt";
 
 bool hasKeys(QSettings& settings, char const* group, char const* const* keys, int count)
 {
@@ -124,7 +127,18 @@ void ViewerLayoutFile::writeSolver(QSettings& settings, Solver const& fields)
     settings.setValue("server", fields.server);
     settings.setValue("method", fields.method);
     settings.setValue("threads", fields.threads);
+    // Saving into an older layout must not leave it pointing at lengths of another computation.
+    if (fields.criticalLengths.isEmpty())
+        settings.remove(CRITICAL_LENGTHS_KEY);
+    else
+        settings.setValue(CRITICAL_LENGTHS_KEY, fields.criticalLengths);
     settings.endArray();
+}
+
+QString ViewerLayoutFile::criticalLengthFileBeside(QString const& layoutFile)
+{
+    QFileInfo const layout(layoutFile);
+    return layout.dir().filePath(layout.baseName() + CRITICAL_LENGTHS_SUFFIX);
 }
 
 ViewerLayoutFile::WindowGeometry ViewerLayoutFile::readWindow(QSettings& settings)
@@ -167,6 +181,7 @@ ViewerLayoutFile::Solver ViewerLayoutFile::readSolver(QSettings& settings)
     fields.server = settings.value("server").toString();
     fields.method = settings.value("method", criticalLengthMethodName(CriticalLengthMethod::CERTIFIED)).toString();
     fields.threads = std::max(0, settings.value("threads").toInt());
+    fields.criticalLengths = settings.value(CRITICAL_LENGTHS_KEY).toString();
     settings.endArray();
     return fields;
 }

@@ -56,7 +56,14 @@ public:
         QString server;
         QString method;  // "certified" or "integrate"; a file without the key reads as "certified"
         int threads = 0; // worker threads of a local run; 0 when the file holds no positive number
+        // The name of the critical-length file saved with the layout, in the layout's folder;
+        // empty when there is none (the key "criticalLengths" is then left out).
+        QString criticalLengths;
     };
+
+    // The critical-length file saved beside a layout: its folder and base name with
+    // ".critical-lengths.txt" ("paper.ini" keeps its lengths in "paper.critical-lengths.txt").
+    static QString criticalLengthFileBeside(QString const& layoutFile);
 
     static void writeWindow(QSettings& settings, WindowGeometry const& geometry);
     // The rod, type, ranges and mesh of the solution set itself (not of the form), numbers as

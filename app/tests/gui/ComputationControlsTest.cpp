@@ -530,14 +530,14 @@ TEST_F(ComputationControlsTest, TheServerProgramComputesWhatALocalComputationDoe
 }
 
 // The options are corrected before the worker gets them: the server receives the corrected values.
-TEST_F(ComputationControlsTest, RemoteComputationSendsTheCorrectedOptions)
+TEST_F(ComputationControlsTest, RemoteComputationSendsTheOptionsAsShown)
 {
     useMesh(4, 4);
     LoopbackServer server(LoopbackServer::FULL_REPLY, std::vector<double>(window.model().getNumPoints(), 2.5), 1.0);
     field("server")->setText("127.0.0.1");
     field("port")->setText(QString::number(server.getPort()));
     char const* const typed[][2] = {
-        {"ivpAccuracy", "0.5"}, {"zeroMargin", "-1"}, {"maxLength", "0.5"}, {"maxDet", "5"}};
+        {"ivpAccuracy", "1e-8"}, {"zeroMargin", "0"}, {"maxLength", "50"}, {"maxDet", "1e30"}};
     for (auto const& option : typed)
         field(option[0])->setText(option[1]);
 
@@ -548,8 +548,7 @@ TEST_F(ComputationControlsTest, RemoteComputationSendsTheCorrectedOptions)
     std::vector<unsigned char> const request = server.finishAndGetRequest();
     ASSERT_EQ(request.size(), size_t{LoopbackServer::REQUEST_SIZE});
     std::vector<unsigned char> expected;
-    for (double value : {ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
-                         ComputeThread::DEFAULT_MAX_LENGTH, 10.0})
+    for (double value : {1e-8, 0.0, 50.0, 1e30})
         LoopbackServer::appendLittleEndian(expected, value);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), request.begin()));
 }
@@ -586,13 +585,12 @@ protected:
     QTemporaryDir directory;
 };
 
-TEST_F(ComputationFilesInWindowTest, SavedFileHoldsTheCorrectedOptionsAndTheSolutionSet)
+TEST_F(ComputationFilesInWindowTest, SavedFileHoldsTheOptionsAsShownAndTheSolutionSet)
 {
-    // Typed text is normalised and corrected as for a computation started here; the fields show the
-    // values written.
-    field("ivpAccuracy")->setText("0");
+    // Typed text is normalised; the fields show the values written.
+    field("ivpAccuracy")->setText("1e-10");
     field("zeroMargin")->setText("2e-8");
-    field("maxLength")->setText("abc");
+    field("maxLength")->setText("200.0");
     window.fileAnswers << path("computation.txt");
     click("saveButton");
 
@@ -601,20 +599,20 @@ TEST_F(ComputationFilesInWindowTest, SavedFileHoldsTheCorrectedOptionsAndTheSolu
     expected << "           1e-10           2e-08             200           1e+60\n\n";
     window.model().saveComputationParameters(expected, 8);
     EXPECT_EQ(contents(path("computation.txt")), expected.str());
-    EXPECT_EQ(field("ivpAccuracy")->text(), "1e-10");
+    EXPECT_EQ(field("zeroMargin")->text(), "2.0e-08");
     EXPECT_EQ(field("maxLength")->text(), "200");
 }
 
 TEST_F(ComputationFilesInWindowTest, CancelledDialogsDoNothing)
 {
     ModalBoxCatcher catcher;
-    field("maxLength")->setText("abc");
+    field("maxLength")->setText("200.0");
     click("saveButton");
     click("readButton");
     EXPECT_EQ(window.askedCaptions, (QStringList{"Choose file to save to", "Choose file to read from"}));
     EXPECT_TRUE(directory.isValid());
     EXPECT_TRUE(QDir(directory.path()).isEmpty());
-    EXPECT_EQ(field("maxLength")->text(), "abc");
+    EXPECT_EQ(field("maxLength")->text(), "200.0");
     EXPECT_TRUE(catcher.boxes().empty());
 }
 

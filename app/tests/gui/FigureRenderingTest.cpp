@@ -3,10 +3,12 @@
 // viewer (black background), and its error exits.
 #include "TemporaryFolder.h"
 
+#include "FieldRange.h"
 #include "FigureRenderer.h"
 #include "QuelmarWindow.h"
 #include "RenderCommandLine.h"
 #include "SolutionSetDialog.h"
+#include "WindowProbe.h"
 
 #include <QApplication>
 #include <QTest>
@@ -18,6 +20,8 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRadioButton>
+#include <QSettings>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -187,6 +191,79 @@ TEST_F(FigureRenderingTest, FailuresExitWithAStatusAndOneLine)
         EXPECT_TRUE(run.errors[0].contains(c.words)) << c.what << ": " << run.errors[0].toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << c.what;
         EXPECT_FALSE(QFile::exists(figure(1))) << c.what;
+    }
+}
+
+// A viewer coloured by critical lengths that no file brings would make an empty figure: it is not
+// written, a line names the field, the other viewers' figures are, and the program exits with 4.
+TEST_F(FigureRenderingTest, AViewerWithoutValuesIsNotRenderedAndTheRunEndsWithStatus4)
+{
+    QString const layout = QString::fromStdString(folder.file("lengths.ini"));
+    ASSERT_TRUE(QFile::copy(LAYOUT, layout));
+    {
+        QSettings settings(layout, QSettings::IniFormat);
+        settings.setValue("solutionSetViewers/1/colourField", SolutionSet::CRITICAL_LENGTH);
+    }
+    Outcome const empty = runQuelmar({"--render", layout, "--output", prefix(), "--size", "160x120"});
+    EXPECT_EQ(empty.status, FigureRenderer::NO_VALUES);
+    ASSERT_EQ(empty.errors.size(), 1) << empty.errors.join('\n').toStdString();
+    EXPECT_TRUE(empty.errors[0].contains("'critical length' has no values")) << empty.errors[0].toStdString();
+    EXPECT_FALSE(QFile::exists(figure(1)));
+    EXPECT_EQ(empty.out, QStringList({figure(2)}));
+
+    Outcome const filled = runQuelmar(
+        {"--render", layout, "--output", prefix(), "--size", "160x120", "--critical-lengths", CRITICAL_LENGTHS});
+    EXPECT_EQ(filled.status, 0) << filled.errors.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(figure(1)));
+}
+
+// "Save viewers" after a computation keeps its critical lengths beside the layout: the layout's
+// figure is the same with or without --critical-lengths, and opening it colours its viewers again.
+TEST_F(FigureRenderingTest, ALayoutSavedAfterARunKeepsItsCriticalLengths)
+{
+    QString const layout = QString::fromStdString(folder.file("paper.ini"));
+    QString const beside = QString::fromStdString(folder.file("paper.critical-lengths.txt"));
+    {
+        WindowProbe window;
+        window.setupUi();
+        window.setUnattended(true);
+        ASSERT_TRUE(window.readCriticalLengthFile(CRITICAL_LENGTHS));
+        SolutionSetDialog* viewer = window.createSolutionSet();
+        viewer->findChildren<QRadioButton*>()[SolutionSet::CRITICAL_LENGTH]->click();
+        window.fileAnswers << layout;
+        window.saveView();
+        ASSERT_TRUE(QFile::exists(beside));
+        QSettings settings(layout, QSettings::IniFormat);
+        EXPECT_EQ(settings.value("solver/criticalLengths").toString(), "paper.critical-lengths.txt");
+
+        // Opening it in a window brings the lengths back with the viewers.
+        WindowProbe reader;
+        reader.setupUi();
+        reader.setUnattended(true);
+        ASSERT_TRUE(reader.openLayout(layout));
+        EXPECT_TRUE(FieldRange::of(reader.model(), SolutionSet::CRITICAL_LENGTH).found);
+        EXPECT_EQ(reader.model().getNumPoints(), window.model().getNumPoints());
+    }
+    QString const withFile = QString::fromStdString(folder.file("with"));
+    Outcome const saved = runQuelmar({"--render", layout, "--output", prefix(), "--size", "200x150"});
+    Outcome const given = runQuelmar(
+        {"--render", layout, "--output", withFile, "--size", "200x150", "--critical-lengths", CRITICAL_LENGTHS});
+    ASSERT_EQ(saved.status, 0) << saved.errors.join('\n').toStdString();
+    ASSERT_EQ(given.status, 0) << given.errors.join('\n').toStdString();
+    QImage const fromLayout(figure(1));
+    QImage const fromFile(withFile + "-1.png");
+    ASSERT_FALSE(fromLayout.isNull());
+    EXPECT_EQ(fromLayout, fromFile);
+
+    // A layout saved without any critical length has no such key, even over an older file.
+    {
+        WindowProbe window;
+        window.setupUi();
+        window.setUnattended(true);
+        window.fileAnswers << layout;
+        window.saveView();
+        QSettings settings(layout, QSettings::IniFormat);
+        EXPECT_FALSE(settings.contains("solver/criticalLengths"));
     }
 }
 

@@ -2,8 +2,10 @@
 // edits of the colour bar's interior stops.
 #include "SoSolutionSetScene.h"
 #include "SolutionSet.h"
+#include "FieldMark.h"
 #include "SolutionSetDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
@@ -127,8 +129,8 @@ TEST_F(GradientEditorTest, NewWindowSpreadsTheStopsOverZeroTo200)
     double dmin = 0.0;
     double dmax = 0.0;
     set.getDataFieldRange(SolutionSet::ENERGY_DENSITY, dmin, dmax);
-    EXPECT_EQ(dialog->findChild<QLabel*>("minDataLabel")->text(), QString::number(dmin, 'f', 3));
-    EXPECT_EQ(dialog->findChild<QLabel*>("maxDataLabel")->text(), QString::number(dmax, 'f', 3));
+    EXPECT_EQ(dialog->findChild<QLabel*>("minDataLabel")->text(), QString::number(dmin, 'g', 6));
+    EXPECT_EQ(dialog->findChild<QLabel*>("maxDataLabel")->text(), QString::number(dmax, 'g', 6));
 }
 
 TEST_F(GradientEditorTest, ADraggedSliderPushesTheSlidersItPasses)
@@ -169,7 +171,8 @@ TEST_F(GradientEditorTest, TypedStopValuesStayInRangeAndOrder)
         {"a value above the range stops just below max", 2, "500", {"50", "100", "199.999"}, {250, 500, 999}},
         {"a value below the first lowers the first", 1, "20", {"19.999", "20", "150"}, {99, 100, 750}},
         {"a value below the range stops just above min", 0, "-5", {"0.001", "100", "150"}, {1, 500, 750}},
-        {"text that is no number reads as 0", 0, "abc", {"0.001", "100", "150"}, {1, 500, 750}},
+        {"text that is no number is refused as typed; its stop stays", 0, "abc", {"abc", "100", "150"}, {250, 500, 750}},
+        {"NaN is refused as typed; its stop stays", 1, "nan", {"50", "nan", "150"}, {250, 500, 750}},
         // Values 0.001 apart may truncate to the same slider position.
         {"a value above the last raises the last", 1, "170", {"50", "170", "170.001"}, {250, 850, 850}},
     };
@@ -188,41 +191,52 @@ TEST_F(GradientEditorTest, ANewRangeKeepsTheStopsInPlaceOnTheBar)
     EXPECT_EQ(stopTexts(), (Texts{"100", "200", "300"}));
 }
 
-// Limits typed the wrong way round are swapped in the edits as well as in the mapper, so the bar
-// reads as it colours and stop values typed afterwards still count.
-TEST_F(GradientEditorTest, LimitsTypedTheWrongWayRoundAreSwappedVisibly)
+// The colour range is committed as a pair: typing one end never moves the other. A pair typed the
+// wrong way round is refused in place (both fields red, the reason as their tooltip) and the map keeps
+// its range until the pair is consistent; then both ends are taken as typed.
+TEST_F(GradientEditorTest, TheColourRangeIsCommittedAsAPairAndAReversedPairIsRefusedInPlace)
 {
+    struct Step
+    {
+        bool intoMax;
+        char const* typed;
+        bool refused;   // the pair, as the fields show it after this step
+        double lo, hi;  // the map's range afterwards
+        Texts stops;
+    };
     struct Case
     {
         char const* checks;
-        bool typedIntoMax;
-        char const* typed;
-        char const* min;
-        char const* max;
-        Texts stops;
+        std::vector<Step> steps;
     };
     Case const cases[] = {
-        {"a maximum below the minimum", true, "-10", "-10", "0", {"-7.5", "-5", "-2.5"}},
-        {"a minimum above the maximum", false, "400", "200", "400", {"250", "300", "350"}},
+        {"min above max, then max above it: the typed pair, 300 ... 400",
+         {{false, "300", true, 0, 200, {"50", "100", "150"}}, {true, "400", false, 300, 400, {"325", "350", "375"}}}},
+        {"max below min, then min below it",
+         {{true, "-10", true, 0, 200, {"50", "100", "150"}}, {false, "-20", false, -20, -10, {"-17.5", "-15", "-12.5"}}}},
+        {"a reversed pair mended by the end that made it",
+         {{true, "-10", true, 0, 200, {"50", "100", "150"}}, {true, "100", false, 0, 100, {"25", "50", "75"}}}},
+        {"equal ends are a pair", {{true, "0", false, 0, 0, {"0", "0", "0"}}}},
     };
     for (Case const& c : cases) {
+        SCOPED_TRACE(c.checks);
         openDialog();
-        typeAndReturn(c.typedIntoMax ? maxEdit : minEdit, c.typed);
-        EXPECT_EQ(minEdit->text(), c.min) << c.checks;
-        EXPECT_EQ(maxEdit->text(), c.max) << c.checks;
-        double lo = 0.0;
-        double hi = 0.0;
-        mapperLimits(lo, hi);
-        EXPECT_EQ(lo, minEdit->text().toDouble()) << c.checks;
-        EXPECT_EQ(hi, maxEdit->text().toDouble()) << c.checks;
-        EXPECT_EQ(positions(), (Positions{250, 500, 750})) << c.checks;
-        EXPECT_EQ(stopTexts(), c.stops) << c.checks;
-
-        // A typed stop value is kept and moves its slider to its place on the bar.
-        double const middle = (lo + hi) / 2 + (hi - lo) / 10;
-        typeAndReturn(stopEdits[1], QString::number(middle));
-        EXPECT_EQ(stopEdits[1]->text().toDouble(), middle) << c.checks;
-        EXPECT_EQ(sliders[1]->value(), 600) << c.checks;
+        for (Step const& step : c.steps) {
+            QLineEdit* edit = step.intoMax ? maxEdit : minEdit;
+            typeAndReturn(edit, step.typed);
+            EXPECT_EQ(edit->text(), step.typed) << "a typed end stays as typed";
+            EXPECT_EQ(FieldMark::isRefused(minEdit), step.refused);
+            EXPECT_EQ(FieldMark::isRefused(maxEdit), step.refused);
+            if (step.refused)
+                EXPECT_TRUE(maxEdit->toolTip().contains("lies above max")) << maxEdit->toolTip().toStdString();
+            double lo = 0.0;
+            double hi = 0.0;
+            mapperLimits(lo, hi);
+            EXPECT_EQ(lo, step.lo);
+            EXPECT_EQ(hi, step.hi);
+            if (step.lo < step.hi)
+                EXPECT_EQ(stopTexts(), step.stops);
+        }
     }
 }
 
@@ -248,8 +262,57 @@ TEST_F(GradientEditorTest, TheBoxTakesTheRangeOfRealValuesOnly)
     buttons[SolutionSet::CRITICAL_LENGTH]->click();
     EXPECT_EQ(minEdit->text(), "2.5");
     EXPECT_EQ(maxEdit->text(), "5");
-    EXPECT_EQ(dialog->findChild<QLabel*>("minDataLabel")->text(), "2.500");
-    EXPECT_EQ(dialog->findChild<QLabel*>("maxDataLabel")->text(), "5.000");
+    EXPECT_EQ(dialog->findChild<QLabel*>("minDataLabel")->text(), "2.5");
+    EXPECT_EQ(dialog->findChild<QLabel*>("maxDataLabel")->text(), "5");
+}
+
+// Numbers of any size are shown in full where the tab shows them: a label or a field grows to its
+// text (a data minimum of -3 266 678 571.87 once read -326667857, clipped in a fixed width).
+TEST_F(GradientEditorTest, NumbersOfAnySizeAreShownInFull)
+{
+    // The data range labels, from a field whose values reach the billions.
+    set.setCriticalLength(3, 3266678571.87);
+    set.setCriticalLength(5, 1.25e-7);
+    buttons[SolutionSet::CRITICAL_LENGTH]->click();
+    QLabel* minLabel = dialog->findChild<QLabel*>("minDataLabel");
+    QLabel* maxLabel = dialog->findChild<QLabel*>("maxDataLabel");
+    EXPECT_EQ(minLabel->text(), "1.25e-07");
+    EXPECT_EQ(maxLabel->text(), "3.26668e+09");
+    // The range and the stops, typed far from the form's widths.
+    minEdit->setText("-3266678571.87");
+    maxEdit->setText("0.000123456");
+    QMetaObject::invokeMethod(minEdit, "editingFinished");
+    QApplication::processEvents();
+    std::vector<QWidget*> shown = {minLabel, maxLabel, minEdit, maxEdit};
+    shown.insert(shown.end(), stopEdits.begin(), stopEdits.end());
+    for (QWidget* widget : shown) {
+        QString const text = widget->property("text").toString();
+        // An edit's frame and margins take a few pixels of its width.
+        int const margins = qobject_cast<QLineEdit*>(widget) ? 8 : 0;
+        EXPECT_GE(widget->width() - margins, widget->fontMetrics().horizontalAdvance(text))
+            << widget->objectName().toStdString() << " '" << text.toStdString() << "'";
+    }
+    EXPECT_TRUE(stopEdits[0]->text().contains("e+09")) << stopEdits[0]->text().toStdString();
+}
+
+// The data labels follow every change of the data, whether or not the colour range does: they
+// never show the range of data that has gone.
+TEST_F(GradientEditorTest, DataLabelsFollowEveryChangeOfTheData)
+{
+    buttons[SolutionSet::CRITICAL_LENGTH]->click();
+    QLabel* minLabel = dialog->findChild<QLabel*>("minDataLabel");
+    QLabel* maxLabel = dialog->findChild<QLabel*>("maxDataLabel");
+    EXPECT_EQ(minLabel->text(), "no values");
+    set.setCriticalLength(2, 0.238);
+    set.setCriticalLength(7, 200.0);
+    dialog->dataChanged();
+    EXPECT_EQ(minLabel->text(), "0.238");
+    EXPECT_EQ(maxLabel->text(), "200");
+    set.setCriticalLength(2, -1.0);
+    set.setCriticalLength(7, -1.0);
+    dialog->dataChanged();
+    EXPECT_EQ(minLabel->text(), "no values");
+    EXPECT_EQ(maxLabel->text(), "no values");
 }
 
 TEST_F(GradientEditorTest, ChoosingAFieldRecoloursAndWithTheBoxTakesItsRange)

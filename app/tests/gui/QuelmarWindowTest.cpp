@@ -221,7 +221,7 @@ TEST_F(QuelmarWindowTest, AntiAliasingFieldShowsTheViewerLibraryLevel)
     SoQtGeneralViewer::setDefaultAntialiasingLevel(startUpLevel);
 }
 
-// Finishing an edit rewrites every numeric field as the number it parses to.
+// Finishing an edit rewrites every numeric field that holds an accepted number as that number.
 TEST_F(QuelmarWindowTest, FinishingAnEditNormalisesTheField)
 {
     struct Row
@@ -231,12 +231,12 @@ TEST_F(QuelmarWindowTest, FinishingAnEditNormalisesTheField)
         char const* typed;
         char const* shown;
     };
-    Row const rows[] = {{"text that is no number becomes 0", "k1", "abc", "0"},
-                        {"general format keeps 6 significant digits", "uHat1", "0.1234567", "0.123457"},
+    Row const rows[] = {{"general format keeps 6 significant digits", "uHat1", "0.1234567", "0.123457"},
                         {"general format writes exponents when shorter", "param1Max", "0.0000000001", "1e-10"},
                         {"the maximal length uses the general format", "maxLength", "200.0", "200"},
                         {"the zero margin uses one-digit exponent format", "zeroMargin", "1e-10", "1.0e-10"},
-                        {"a zero in exponent format", "ivpAccuracy", "abc", "0.0e+00"},
+                        {"a zero in exponent format", "zeroMargin", "0", "0.0e+00"},
+                        {"a refused text stays as typed", "k1", "abc", "abc"},
                         {"the maximal determinant in exponent format", "maxDet", "1e60", "1.0e+60"}};
     for (Row const& row : rows) {
         typeAndReturn(row.field, row.typed);
@@ -344,67 +344,68 @@ TEST_F(QuelmarWindowTest, FormShowsWhatTheSolutionSetAcceptedAfterUpdate)
         char const* report; // nullptr: no box
         bool regenerated;
         std::vector<std::pair<char const*, char const*>> shown;
+        char const* note; // what the status bar says the model corrected; nullptr: nothing
     };
     std::vector<Row> const rows = {{"k3 below k13^2/k1 + k23^2/k2 is raised just above it",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"k3", "0.3"}},
                                     "Incorrect parameters have been fixed!",
                                     true,
-                                    {{"k3", "0.4901"}}},
+                                    {{"k3", "0.4901"}}, "K33 0.3 was corrected to 0.4901."},
                                    {"vHat other than (0, 0, 1) is put back",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"vHat1", "0.5"}, {"k1", "2"}},
                                     "Incorrect parameters have been fixed!",
                                     true,
-                                    {{"vHat1", "0"}, {"vHat3", "1"}, {"k1", "2"}}},
+                                    {{"vHat1", "0"}, {"vHat3", "1"}, {"k1", "2"}}, "vHat1 0.5 was corrected to 0."},
                                    {"vHat alone other than (0, 0, 1) is put back as well",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"vHat3", "2"}},
                                     "Incorrect parameters have been fixed!",
                                     true,
-                                    {{"vHat3", "1"}}},
+                                    {{"vHat3", "1"}}, "vHat3 2 was corrected to 1."},
                                    {"k1 = 0 cannot be corrected: rejected",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"k1", "0"}},
                                     "K is not symmetric positive definite!",
                                     false,
-                                    {{"k1", "1"}, {"k3", "1.2"}}},
+                                    {{"k1", "1"}, {"k3", "1.2"}}, nullptr},
                                    {"no coupling k13 makes a hyperbolic paraboloid: rejected",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"k13", "0"}},
                                     "Wrong U surface type:<br />The solution set is a hyperbolic paraboloid!",
                                     false,
-                                    {{"k13", "0.5"}, {"k31", "0.5"}}},
+                                    {{"k13", "0.5"}, {"k31", "0.5"}}, nullptr},
                                    {"the angle range is clamped into [0, 1]",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"param2Min", "-0.5"}, {"param2Max", "2"}},
                                     nullptr,
                                     true,
-                                    {{"param2Min", "0"}, {"param2Max", "1"}}},
+                                    {{"param2Min", "0"}, {"param2Max", "1"}}, "param. 2 min -0.5 was corrected to 0. param. 2 max 2 was corrected to 1."},
                                    {"ranges given in reverse order are sorted",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"param1Min", "5"}, {"param1Max", "-5"}},
                                     nullptr,
                                     true,
-                                    {{"param1Min", "-5"}, {"param1Max", "5"}}},
+                                    {{"param1Min", "-5"}, {"param1Max", "5"}}, "param. 1 min 5 was corrected to -5. param. 1 max -5 was corrected to 5."},
                                    {"k1 + k2 above 1 is not positive definite",
                                     SolutionSet::MU1MU2_PARAMETRIZ,
                                     {{"k1", "0.6"}, {"k2", "0.5"}},
                                     "K is not symmetric positive definite!",
                                     false,
-                                    {{"k1", "0.2"}, {"k2", "0.3"}}},
+                                    {{"k1", "0.2"}, {"k2", "0.3"}}, nullptr},
                                    {"a vHat longer than 1 is normalised",
                                     SolutionSet::MU1MU2_PARAMETRIZ,
                                     {{"vHat1", "3"}, {"vHat2", "4"}},
                                     "Incorrect parameters have been fixed!",
                                     true,
-                                    {{"vHat1", "0.6"}, {"vHat2", "0.8"}, {"vHat3", "0"}}},
+                                    {{"vHat1", "0.6"}, {"vHat2", "0.8"}, {"vHat3", "0"}}, "vHat1 3 was corrected to 0.6. vHat2 4 was corrected to 0.8."},
                                    {"k3 follows from k1 and k2",
                                     SolutionSet::MU1MU2_PARAMETRIZ,
                                     {{"k1", "0.1"}},
                                     nullptr,
                                     true,
-                                    {{"k3", "0.6"}, {"param1Max", "0.1"}}}};
+                                    {{"k3", "0.6"}, {"param1Max", "0.1"}}, "was corrected to 0.1."}};
 
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
@@ -428,7 +429,12 @@ TEST_F(QuelmarWindowTest, FormShowsWhatTheSolutionSetAcceptedAfterUpdate)
             EXPECT_EQ(catcher.boxes()[0].text, row.report);
             EXPECT_EQ(catcher.boxes()[0].title, "Error");
         }
-        EXPECT_EQ(fresh.statusBar()->currentMessage() == MESH_REGENERATED, row.regenerated);
+        QString const status = fresh.statusBar()->currentMessage();
+        EXPECT_EQ(status.startsWith(MESH_REGENERATED), row.regenerated) << status.toStdString();
+        if (row.note != nullptr)
+            EXPECT_TRUE(status.contains(row.note)) << status.toStdString();
+        else
+            EXPECT_FALSE(status.contains("corrected")) << status.toStdString();
         for (auto const& [name, expected] : row.shown)
             EXPECT_EQ(find(name)->text(), expected) << name;
     }
@@ -449,6 +455,22 @@ TEST_F(QuelmarWindowTest, MeshFailingTheEquationCheckIsReported)
     EXPECT_EQ(catcher.boxes()[0].text,
               "Error during mesh geretarion<br />(some points do not satisfy the original equation)");
     EXPECT_EQ(catcher.boxes()[0].icon, QMessageBox::Critical);
+
+    // Nothing can be computed on the failed mesh, and the buttons say why; a good mesh gives them back.
+    for (char const* name : {"computeButton", "computeRemoteButton"}) {
+        EXPECT_FALSE(widget<QPushButton>(name)->isEnabled()) << name;
+        EXPECT_TRUE(widget<QPushButton>(name)->toolTip().contains("failed its check")) << name;
+    }
+    QTest::mouseClick(widget<QPushButton>("computeButton"), Qt::LeftButton);
+    EXPECT_EQ(window.computeThread, nullptr);
+    field("param1Min")->setText("-1");
+    field("param1Max")->setText("1");
+    clickUpdate();
+    ASSERT_TRUE(window.model().isMeshCorrect());
+    for (char const* name : {"computeButton", "computeRemoteButton"}) {
+        EXPECT_TRUE(widget<QPushButton>(name)->isEnabled()) << name;
+        EXPECT_FALSE(widget<QPushButton>(name)->toolTip().contains("failed its check")) << name;
+    }
 }
 
 TEST_F(QuelmarWindowTest, EachErrorStatusShowsItsTextInAnErrorBox)

@@ -2,6 +2,7 @@
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
 #include "SolutionSet.h"
+#include "FieldMark.h"
 #include "SolutionSetDialog.h"
 #include "SolutionSetMesh.h"
 
@@ -158,10 +159,22 @@ TEST_F(SolutionSetDialogTest, TypedScalesApplyOnReturnOrAFieldChangeToAllAxes)
     EXPECT_EQ(mesh()->getPoint(500)[0], 2 * set.getData(SolutionSet::M1)[500]);
 }
 
-TEST_F(SolutionSetDialogTest, AScaleThatIsNoNumberReadsAsZero)
+// A scale of 0 flattens its axis; a scale that is no finite number is refused in place, and the axis
+// keeps its scale.
+TEST_F(SolutionSetDialogTest, AScaleThatIsNoNumberIsRefusedAndZeroFlattensTheAxis)
 {
+    double const oldScale = mesh()->getScale(0);
+    QString const oldMin = minLabel(0)->text();
     type(scaleEdit(0), "abc");
     QTest::keyClick(scaleEdit(0), Qt::Key_Return);
+    EXPECT_EQ(mesh()->getScale(0), oldScale);
+    EXPECT_EQ(scaleEdit(0)->text(), "abc");
+    EXPECT_TRUE(FieldMark::isRefused(scaleEdit(0)));
+    EXPECT_EQ(minLabel(0)->text(), oldMin);
+
+    type(scaleEdit(0), "0");
+    QTest::keyClick(scaleEdit(0), Qt::Key_Return);
+    EXPECT_FALSE(FieldMark::isRefused(scaleEdit(0)));
     EXPECT_EQ(mesh()->getScale(0), 0.0);
     EXPECT_EQ(scaleEdit(0)->text(), "0");
     EXPECT_EQ(minLabel(0)->text(), "0");

@@ -33,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -248,32 +250,114 @@ TEST_F(ViewerManagementTest, MarkerMoveWithoutSelectedViewerMovesNothing)
 
 // Helix viewers keep their row and column of the mesh when its divisions change, moved to the
 // last row or column where the mesh has become smaller.
-TEST_F(ViewerManagementTest, MeshChangeKeepsHelixViewersAtTheirPlaceOfTheMesh)
+// The strain of a node, read from the model's fields.
+mathora::Vector3<double> strainAt(SolutionSet const& model, int index)
+{
+    return {model.getData(SolutionSet::U1)[index], model.getData(SolutionSet::U2)[index],
+            model.getData(SolutionSet::U3)[index]};
+}
+
+// The largest distance in u from a node to its neighbours on the mesh (diagonals included): a point
+// of the surface whose parameters round to this node lies no farther from it.
+double meshSpacingAt(SolutionSet const& model, int index)
+{
+    int i, j;
+    model.getMeshIndices(index, i, j);
+    double spacing = 0.0;
+    for (int di = -1; di <= 1; ++di)
+        for (int dj = -1; dj <= 1; ++dj) {
+            int const ni = i + di, nj = j + dj;
+            if (ni >= 0 && ni <= model.getHDiv() && nj >= 0 && nj <= model.getVDiv())
+                spacing = std::max(spacing, (strainAt(model, model.getDataIndex(ni, nj)) - strainAt(model, index)).getNorm());
+        }
+    return spacing;
+}
+
+// A helix viewer keeps its helix when the mesh changes: it moves to the node of the new mesh whose
+// parameters are nearest to those of the node the user picked, so its strain u stays within the new
+// mesh's spacing of the picked one (a grid place (i, j) would be another helix on another mesh).
+// Going back to the first mesh finds the picked node again.
+TEST_F(ViewerManagementTest, MeshChangeKeepsEachHelixViewersHelix)
 {
     ModalBoxCatcher catcher;
     SolutionSetDialog* surface = window.openSolutionSetViewer();
-    HelixDialog* inside = window.openHelixViewer();
-    surface->pickPoint(window.model().getDataIndex(4, 7));
-    HelixDialog* beyond = window.openHelixViewer();
-    surface->pickPoint(window.model().getDataIndex(60, 5));
+    struct Pick
+    {
+        int i, j;
+    };
+    Pick const picks[] = {{4, 7}, {60, 5}, {97, 93}, {50, 50}};
+    std::vector<HelixDialog*> helices;
+    std::vector<mathora::Vector3<double>> picked;
+    std::vector<int> pickedIndex;
+    for (Pick const& pick : picks) {
+        helices.push_back(window.openHelixViewer());
+        pickedIndex.push_back(window.model().getDataIndex(pick.i, pick.j));
+        surface->pickPoint(pickedIndex.back());
+        picked.push_back(strainAt(window.model(), pickedIndex.back()));
+    }
+    struct Mesh
+    {
+        int hDiv, vDiv;
+    };
+    Mesh const meshes[] = {{10, 20}, {300, 300}, {37, 251}, {3, 3}, {100, 100}};
+    for (Mesh const& mesh : meshes) {
+        SCOPED_TRACE(std::to_string(mesh.hDiv) + " x " + std::to_string(mesh.vDiv));
+        window.widget<QSpinBox>("meshHDivSpinBox")->setValue(mesh.hDiv);
+        window.widget<QSpinBox>("meshVDivSpinBox")->setValue(mesh.vDiv);
+        click("updateButton");
+        ASSERT_TRUE(window.regenerated());
+        SolutionSet const& model = window.model();
+        ASSERT_EQ(model.getNumPoints(), (mesh.hDiv + 1) * (mesh.vDiv + 1));
+        for (std::size_t k = 0; k < helices.size(); ++k) {
+            int const shown = helices[k]->getIndex();
+            expectShowsPoint(helices[k], shown);
+            EXPECT_LE((strainAt(model, shown) - picked[k]).getNorm(), meshSpacingAt(model, shown)) << "viewer " << k;
+            expectMarkerAt(surface, helices[k], shown, k + 1 == helices.size());
+        }
+    }
+    for (std::size_t k = 0; k < helices.size(); ++k)
+        EXPECT_EQ(helices[k]->getIndex(), pickedIndex[k]) << "viewer " << k;
+    EXPECT_TRUE(catcher.boxes().empty());
+}
 
-    window.widget<QSpinBox>("meshHDivSpinBox")->setValue(10);
-    window.widget<QSpinBox>("meshVDivSpinBox")->setValue(20);
+// Ranges that leave a viewer's helix outside: the viewer shows the nearest node, on the edge of the
+// new ranges, and the status bar says so; widening the ranges again brings the picked helix back.
+TEST_F(ViewerManagementTest, RangesThatLeaveAHelixOutsideMoveItToTheNearestNodeWithANote)
+{
+    ModalBoxCatcher catcher;
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    HelixDialog* helix = window.openHelixViewer();
+    int const pickedIndex = window.model().getDataIndex(20, 40);
+    surface->pickPoint(pickedIndex);
+    double p1, p2;
+    window.model().getNodeParameters(pickedIndex, p1, p2);
+    QLineEdit* min1 = window.widget<QLineEdit>("param1MinLineEdit");
+    QLineEdit* max1 = window.widget<QLineEdit>("param1MaxLineEdit");
+    QString const oldMin = min1->text(), oldMax = max1->text();
+    double const lo = oldMin.toDouble(), hi = oldMax.toDouble();
+    // A quarter of the range on the side away from the picked helix.
+    bool const pickedInLowerHalf = p1 < (lo + hi) / 2;
+    double const newLo = pickedInLowerHalf ? hi - (hi - lo) / 4 : lo;
+    double const newHi = pickedInLowerHalf ? hi : lo + (hi - lo) / 4;
+    min1->setText(QString::number(newLo, 'g', 17));
+    max1->setText(QString::number(newHi, 'g', 17));
     click("updateButton");
     ASSERT_TRUE(window.regenerated());
-    ASSERT_EQ(window.model().getNumPoints(), 11 * 21);
-    expectShowsPoint(inside, 4 * 21 + 7);
-    expectShowsPoint(beyond, 10 * 21 + 5);
-    // The surface was rebuilt on the new mesh, with the markers on it.
-    expectMarkerAt(surface, beyond, 10 * 21 + 5, true);
-    expectMarkerAt(surface, inside, 4 * 21 + 7, false);
 
-    window.widget<QSpinBox>("meshHDivSpinBox")->setValue(200);
-    window.widget<QSpinBox>("meshVDivSpinBox")->setValue(150);
+    double q1, q2;
+    window.model().getNodeParameters(helix->getIndex(), q1, q2);
+    EXPECT_NEAR(q1, pickedInLowerHalf ? window.model().getPar1Min() : window.model().getPar1Max(), 1e-12);
+    EXPECT_NEAR(q2, p2, 0.5 * (window.model().getPar2Max() - window.model().getPar2Min()) / window.model().getVDiv() + 1e-12);
+    expectShowsPoint(helix, helix->getIndex());
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains("outside the new parameter ranges"))
+        << window.statusBar()->currentMessage().toStdString();
+
+    min1->setText(oldMin);
+    max1->setText(oldMax);
     click("updateButton");
     ASSERT_TRUE(window.regenerated());
-    expectShowsPoint(inside, 4 * 151 + 7);
-    expectShowsPoint(beyond, 10 * 151 + 5);
+    EXPECT_EQ(helix->getIndex(), pickedIndex);
+    EXPECT_FALSE(window.statusBar()->currentMessage().contains("outside"));
     EXPECT_TRUE(catcher.boxes().empty());
 }
 

@@ -32,8 +32,10 @@ class WindowProbe : public QuelmarWindow
 {
 public:
     using QuelmarWindow::computeThread;
+    using QuelmarWindow::createSolutionSet;
     using QuelmarWindow::helixDialogs;
     using QuelmarWindow::prepareCompiutation;
+    using QuelmarWindow::saveView;
     using QuelmarWindow::showParamError;
     using QuelmarWindow::solutionSetDialogs;
     using QuelmarWindow::statusInterval;

@@ -49,10 +49,15 @@ public:
     // Whether the log scale can apply to the current range.
     bool canUseLogScale() const;
 
-    // The colour of values without a colour: NaN, +infinity, and values <= 0 under the log scale.
-    // White unless set.
+    // The colour of values without a value (NaN). White unless set.
     void setNanColour(mathora::Vector3<double> colour);
     mathora::Vector3<double> getNanColour() const;
+    // The colour of +infinity, which is a value of its own (a helix stable at any length), not an
+    // end of the map: DEFAULT_INFINITY_COLOUR unless set.
+    void setInfinityColour(mathora::Vector3<double> colour);
+    mathora::Vector3<double> getInfinityColour() const;
+    // Magenta: far from every preset's colours, from grey and from white and black backgrounds.
+    static mathora::Vector3<double> const DEFAULT_INFINITY_COLOUR;
 
     double getMin() const;
     double getMax() const;
@@ -64,8 +69,9 @@ public:
     // The number of colour stops.
     double getNumSteps() const;
 
-    // Writes the colour of v: blue when min equals max, the NaN colour for values without one,
-    // otherwise the interpolated colour of v clamped into [min, max].
+    // Writes the colour of v: blue when min equals max, the NaN colour for NaN, the infinity colour
+    // for +infinity, otherwise the interpolated colour of v clamped into [min, max] (values <= 0
+    // under the log scale lie below min and take the first colour, as -infinity does).
     void getColour(double v, mathora::Vector3<double>& colour) const;
     // A horizontal qlineargradient background style sheet with one stop per colour.
     QString getStyleSheet() const;
@@ -89,6 +95,7 @@ private:
     std::vector<mathora::Vector3<double>> table;
     bool logScale = false;
     mathora::Vector3<double> nanColour = mathora::Vector3<double>(1.0, 1.0, 1.0);
+    mathora::Vector3<double> infinityColour = DEFAULT_INFINITY_COLOUR;
 
     // n stops at i / (n - 1).
     void spreadStops(std::size_t n);

@@ -68,8 +68,20 @@ public:
     virtual void generate(SoMeshShape* shape, SoAction* action);
     // The number of triangles render() draws; 0 for an invalid mesh.
     virtual int getPrimitiveCount();
-    // Averaged face normals, welding the seam of a closed direction (rows first).
+    // Averaged face normals, welding the seam of a closed direction (rows first). Cells with a
+    // point that is not finite add nothing.
     virtual void computeNormals();
+
+    // A point that is not finite (a node without a place in space) is a hole: the strips between
+    // two rows are drawn, picked and counted in runs of neighbouring columns whose points in both
+    // rows are finite, so every triangle touching a hole is left out.
+    struct Run
+    {
+        // Position of the run's first column in the column list, and its number of columns (>= 2).
+        int first;
+        int count;
+    };
+    std::vector<Run> solidRuns(int rowA, int rowB, std::vector<int> const& columns) const;
 
     // Row i, column j: getPoints()[i][j]; no rows before allocateMemory().
     Grid const& getPoints() const;

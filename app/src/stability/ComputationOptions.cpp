@@ -1,7 +1,5 @@
 #include "ComputationOptions.h"
 
-#include "ComputeThread.h"
-
 #include <cfloat>
 #include <sstream>
 
@@ -12,8 +10,6 @@ const double ComputationOptions::MIN_MAX_LENGTH = 1.0;
 const double ComputationOptions::MIN_MAX_DET = 10.0;
 
 namespace {
-int const MIN_PORT = 1024;
-int const MAX_PORT = 65535;
 
 // One option's valid range [min, max] and what replaces a value below or above it.
 struct OptionRange
@@ -47,14 +43,14 @@ struct OptionRange
 };
 
 OptionRange const IVP_ACCURACY_RANGE{"IVP accuracy", ComputationOptions::MIN_IVP_ACCURACY,
-                                     ComputationOptions::MAX_IVP_ACCURACY, ComputeThread::DEFAULT_IVP_ACCURACY,
-                                     ComputeThread::DEFAULT_IVP_ACCURACY};
+                                     ComputationOptions::MAX_IVP_ACCURACY, ComputationOptions::DEFAULT_IVP_ACCURACY,
+                                     ComputationOptions::DEFAULT_IVP_ACCURACY};
 OptionRange const ZERO_MARGIN_RANGE{"zero margin", 0.0, ComputationOptions::MAX_ZERO_MARGIN,
-                                    ComputeThread::DEFAULT_NON_ZERO, ComputeThread::DEFAULT_NON_ZERO};
+                                    ComputationOptions::DEFAULT_ZERO_MARGIN, ComputationOptions::DEFAULT_ZERO_MARGIN};
 OptionRange const MAX_LENGTH_RANGE{"maximal length", ComputationOptions::MIN_MAX_LENGTH, DBL_MAX,
-                                   ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_LENGTH};
+                                   ComputationOptions::DEFAULT_MAX_LENGTH, ComputationOptions::DEFAULT_MAX_LENGTH};
 OptionRange const MAX_DET_RANGE{"maximal determinant", ComputationOptions::MIN_MAX_DET, DBL_MAX,
-                                ComputationOptions::MIN_MAX_DET, ComputeThread::DEFAULT_MAX_DET};
+                                ComputationOptions::MIN_MAX_DET, ComputationOptions::DEFAULT_MAX_DET};
 }
 
 ComputationOptions::Corrections ComputationOptions::correct()
@@ -82,14 +78,4 @@ std::string ComputationOptions::findRefusal() const
         return text.str();
     }
     return std::string();
-}
-
-bool ComputationOptions::readPort(QString const& text, int& port)
-{
-    bool isNumber = false;
-    int const value = text.toInt(&isNumber, 10);
-    if (!isNumber || value < MIN_PORT || value > MAX_PORT)
-        return false;
-    port = value;
-    return true;
 }

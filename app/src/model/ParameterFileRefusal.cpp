@@ -1,9 +1,9 @@
 #include "ParameterFileRefusal.h"
 
 #include "ComputationFiles.h"
-#include "ParamStatusText.h"
 #include "Parametrization.h"
 #include "SolutionSet.h"
+#include "SurfaceTypeText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,8 +136,8 @@ std::string rodRefusal(SolutionSet& scratch, SolutionSet::ParametrizType type, S
     case SolutionSet::PS_K_NOT_SPD:
         return notPositiveDefinite(type, params);
     case SolutionSet::PS_WRONG_U_SURFACE_TYPE:
-        return "the " + parametrization.getName() + " does not cover the solution set of its rod: "
-               + ParamStatusText::surfaceText(status.second).toStdString();
+        return "the " + parametrization.getName()
+               + " does not cover the solution set of its rod: " + SurfaceTypeText::sentence(status.second);
     case SolutionSet::PS_FIXED:
         return correction(parametrization, params);
     default:
@@ -182,15 +182,15 @@ std::string ParameterFileRefusal::explain(std::istream& file, int maxPoints)
         if (!reason.empty())
             return reason;
     }
-    const int header[NUM_HEADER_INTEGERS] = {static_cast<int>(values[NUM_SOLVER_OPTIONS]),
-                                             static_cast<int>(values[NUM_SOLVER_OPTIONS + 1]),
-                                             static_cast<int>(values[NUM_SOLVER_OPTIONS + 2])};
-    double* params = values + FIRST_PARAM;
-    const int hDiv = header[0];
-    const int vDiv = header[1];
-    const auto type = static_cast<SolutionSet::ParametrizType>(header[2]);
+    return explain(static_cast<int>(values[NUM_SOLVER_OPTIONS]), static_cast<int>(values[NUM_SOLVER_OPTIONS + 1]),
+                   static_cast<int>(values[NUM_SOLVER_OPTIONS + 2]), values + FIRST_PARAM, maxPoints);
+}
+
+std::string ParameterFileRefusal::explain(int hDiv, int vDiv, int typeNumber, double const* params, int maxPoints)
+{
+    const auto type = static_cast<SolutionSet::ParametrizType>(typeNumber);
     if (!SolutionSet::isParametrizValid(type))
-        return "parametrization type " + std::to_string(header[2]) + " is neither 0 nor 1";
+        return "parametrization type " + std::to_string(typeNumber) + " is neither 0 nor 1";
     const std::string meshSize = std::to_string(hDiv) + " x " + std::to_string(vDiv) + " mesh";
     // Counted in 64 bits before the +1: a mesh size of INT_MAX must not overflow.
     const int64_t numPoints = (static_cast<int64_t>(std::max(hDiv, 3)) + 1)
@@ -200,9 +200,11 @@ std::string ParameterFileRefusal::explain(std::istream& file, int maxPoints)
         return "its " + meshSize + " has " + std::to_string(numPoints) + " points, more than " + std::to_string(limit);
 
     SolutionSet scratch;
-    const SolutionSet::ParamUpdateStatus status = scratch.setupFromComputationParameters(3, 3, type, params);
-    const std::string rod = rodRefusal(scratch, type, status, params);
-    if (!rod.empty())
-        return rod;
+    double rod[NUM_PARAMS];
+    std::copy(params, params + NUM_PARAMS, rod);
+    const SolutionSet::ParamUpdateStatus status = scratch.setupFromComputationParameters(3, 3, type, rod);
+    const std::string refusal = rodRefusal(scratch, type, status, params);
+    if (!refusal.empty())
+        return refusal;
     return "its " + meshSize + " cannot be allocated";
 }

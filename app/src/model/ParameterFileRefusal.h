@@ -14,6 +14,9 @@ public:
     // The reason for the content of the stream, read from its current position; maxPoints as given
     // to the reader. A generic reason when no check fails.
     static std::string explain(std::istream& file, int maxPoints);
+    // The reason for the file's values themselves: a hDiv x vDiv mesh of the parametrization type
+    // typeNumber and the 19-value parameter vector (ranges, K column by column, uHat, vHat).
+    static std::string explain(int hDiv, int vDiv, int typeNumber, double const* params, int maxPoints);
 
     // The name of a value of the file by its index (0 to 25): the four solver options, hDiv, vDiv,
     // the parametrization type, then the 19-value parameter vector (ranges, K, uHat, vHat).

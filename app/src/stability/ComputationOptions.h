@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <string>
 
 // The four options of a stability computation, in the order every caller passes them, their valid
@@ -16,6 +14,12 @@ struct ComputationOptions
         bool maxLength = false;
         bool maxDet = false;
     };
+
+    // The options a computation takes when none are given.
+    static constexpr double DEFAULT_IVP_ACCURACY = 1e-10;
+    static constexpr double DEFAULT_ZERO_MARGIN = 1e-10;
+    static constexpr double DEFAULT_MAX_LENGTH = 200.0;
+    static constexpr double DEFAULT_MAX_DET = 1e60;
 
     // Smallest IVP accuracy taken: tighter tolerances lie below the rounding of doubles and only make
     // the integrator crawl.
@@ -40,8 +44,4 @@ struct ComputationOptions
     // with its value and the range ("maximal length -200 is outside its valid range, ..."). Empty
     // when all four are valid.
     std::string findRefusal() const;
-
-    // The port of a computation server: a decimal number within [1024, 65535]. False for anything
-    // else, with port untouched.
-    static bool readPort(QString const& text, int& port);
 };

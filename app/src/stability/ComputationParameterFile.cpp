@@ -1,0 +1,97 @@
+#include "ComputationParameterFile.h"
+
+#include "ComputationFiles.h"
+#include "ComputationOptions.h"
+#include "ParameterFileRefusal.h"
+#include "SafeOutputFile.h"
+#include "SolutionSet.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <sstream>
+
+namespace {
+
+// Reads the whole of an open file, or MAX_SIZE + 1 bytes of a longer one. Only a regular file is read:
+// a FIFO would block the run forever and a device might never end.
+bool readRegularFile(int descriptor, std::string& text, std::string& reason)
+{
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reason = std::string("it is ") + SafeOutputFile::describeKind(status.st_mode) + ", not a regular file";
+        return false;
+    }
+    text.assign(ComputationParameterFile::MAX_SIZE + 1, '\0');
+    size_t length = 0;
+    while (length < text.size()) {
+        const ssize_t count = ::read(descriptor, &text[length], text.size() - length);
+        if (count == 0)
+            break;
+        if (count < 0 && errno != EINTR) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        if (count > 0)
+            length += static_cast<size_t>(count);
+    }
+    text.resize(length);
+    return true;
+}
+
+// The refusal of the options at the head of a file's text, or empty when they are valid or do not read
+// as four numbers (the file's reader then explains).
+std::string findOptionRefusal(std::string const& text)
+{
+    std::istringstream head(text);
+    double options[4];
+    if (!(head >> options[0] >> options[1] >> options[2] >> options[3]))
+        return std::string();
+    return ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
+}
+
+} // namespace
+
+bool ComputationParameterFile::readText(std::string const& fileName, std::string& text, std::string& reason)
+{
+    // Opened without blocking, so that a FIFO is refused instead of waiting for a writer.
+    const int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    const bool read = readRegularFile(descriptor, text, reason);
+    close(descriptor);
+    return read;
+}
+
+std::string ComputationParameterFile::read(std::string const& text, SolutionSet& solutionSet, double* options)
+{
+    if (text.size() > MAX_SIZE)
+        return "longer than " + std::to_string(MAX_SIZE) + " bytes";
+    // Checked before the mesh is built: a refused option then costs nothing, however large the mesh.
+    const std::string optionRefusal = findOptionRefusal(text);
+    if (!optionRefusal.empty())
+        return optionRefusal;
+    std::istringstream parameters(text);
+    return read(parameters, solutionSet, options);
+}
+
+std::string ComputationParameterFile::read(std::istream& file, SolutionSet& solutionSet, double* options)
+{
+    const std::istream::pos_type start = file.tellg();
+    if (!readDataForComputation(file, options, SolutionSet::MAX_NUM_POINTS, solutionSet)) {
+        file.clear();
+        file.seekg(start);
+        return ParameterFileRefusal::explain(file, SolutionSet::MAX_NUM_POINTS);
+    }
+    return ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
+}
