@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the critical length over the parameter plane of the mu1-mu2 parametrization.
 
-Every node of the default rod's mesh is placed at its multipliers (mu1, mu2), the parameters of this
-parametrization, and coloured by its critical length on a logarithmic colour bar. Helices whose
+Every node of the default rod's mesh is placed at its parameters, the multipliers (mu1, mu2) of the
+helix's equilibrium m = mu1 u + mu2 v_hat, and coloured by its critical length on a logarithmic colour bar. Helices whose
 determinant outgrew the maximal determinant before any conjugate point (critical length inf) get the
 bar's "over" colour; nodes without a critical length are grey.
 
@@ -29,7 +29,7 @@ def main():
 
     solution_set = quelmar.SolutionSet(None, "mu1-mu2", mesh=(arguments.mesh, arguments.mesh))
     lengths = solution_set.critical_lengths()
-    mu1, mu2 = solution_set.field("mu1"), solution_set.field("mu2")
+    mu1, mu2 = solution_set.parameters
 
     finite = lengths[np.isfinite(lengths)]
     colour_map = plt.get_cmap("viridis").copy()

@@ -54,7 +54,14 @@ std::string AxisTicks::label(double value, double step)
         int const decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
         std::snprintf(text, sizeof(text), "%.*f", decimals, value == 0.0 ? 0.0 : value);
     } else {
-        std::snprintf(text, sizeof(text), "%.3g", value);
+        // As many significant digits as the step needs: neighbouring ticks never read alike.
+        int digits = 3;
+        if (value != 0.0 && step > 0.0 && std::isfinite(value))
+            digits = std::clamp(
+                static_cast<int>(std::floor(std::log10(std::fabs(value)) + 1e-9) - std::floor(std::log10(step) + 1e-9))
+                    + 1,
+                1, 15);
+        std::snprintf(text, sizeof(text), "%.*g", digits, value);
     }
     return text;
 }

@@ -67,9 +67,21 @@ TEST(AxisTicksTest, LabelsShowTheDecimalsTheStepNeeds)
         char const* expected;
     };
     Case const cases[] = {
-        {-0.2, 0.2, "-0.2"},        {0.0, 0.2, "0.0"},        {150.0, 50.0, "150"}, {-0.0, 1.0, "0"},
-        {0.05, 0.05, "0.05"},       {12.5, 0.5, "12.5"},      {4e6, 2e6, "4e+06"},  {3e-5, 1e-5, "3e-05"},
-        {0.00015, 2e-5, "0.00015"}, {1000.0, 1000.0, "1000"},
+        {-0.2, 0.2, "-0.2"},
+        {0.0, 0.2, "0.0"},
+        {150.0, 50.0, "150"},
+        {-0.0, 1.0, "0"},
+        {0.05, 0.05, "0.05"},
+        {12.5, 0.5, "12.5"},
+        {4e6, 2e6, "4e+06"},
+        {3e-5, 1e-5, "3e-05"},
+        {0.00015, 2e-5, "0.00015"},
+        {1000.0, 1000.0, "1000"},
+        // Large numbers with small steps keep the digits that tell neighbouring ticks apart.
+        {1234000.0, 1000.0, "1.234e+06"},
+        {-3266679000.0, 1000.0, "-3.266679e+09"},
+        {1.00002e-3, 1e-8, "0.00100002"},
+        {1.5e-5, 5e-6, "1.5e-05"},
     };
     for (Case const& c : cases)
         EXPECT_EQ(AxisTicks::label(c.value, c.step), c.expected) << c.value << " at step " << c.step;

@@ -124,29 +124,79 @@ TEST(SoColourLegend, BarShowsTheMapFromLowAtTheBottomToHighAtTheTop)
             EXPECT_TRUE(pixelNear(image, x, y, viridisAt(t), PIXEL_TOLERANCE)) << size.width << " t " << t;
         }
         EXPECT_TRUE(pixelNear(image, x, (bar.swatchTop + bar.swatchBottom) / 2, QColor(127, 127, 127), 2));
+        EXPECT_TRUE(pixelNear(image, x, (bar.infinityTop + bar.infinityBottom) / 2, QColor(255, 0, 255), 2));
         // The light panel right of the bar and the view's black background left of the panel.
         EXPECT_TRUE(pixelNear(image, bar.right + 3, (bar.top + bar.bottom) / 2, QColor(245, 245, 245), 2));
         EXPECT_TRUE(pixelNear(image, 2, size.height / 2, QColor(0, 0, 0), 0));
     }
 }
 
-// Text is sized by the view's height: twice the height, four times the ink. Limits that are not
-// finite draw without failing.
-TEST(SoColourLegend, TextScalesWithTheImage)
+// Text has a fixed point size: the title's letters are as many pixels high in a small image as in a
+// large one, about their point size in pixels, and twice that at a point scale of 2. Limits that are
+// not finite draw without failing.
+TEST(SoColourLegend, TextHasAFixedPointSize)
 {
-    NodeRef<SoSeparator> scene = legendScene(ColourMapper(0.0, 200.0), "critical length");
-    QImage const small = renderOffscreen(scene, 300, 300, "legend-small");
-    QImage const large = renderOffscreen(scene, 600, 600, "legend-large");
-    ASSERT_FALSE(small.isNull());
-    int const smallInk = inkPixels(small);
-    int const largeInk = inkPixels(large);
-    EXPECT_GT(smallInk, 50);
-    EXPECT_GT(largeInk, 2.5 * smallInk);
-    EXPECT_LT(largeInk, 6.0 * smallInk);
-
+    struct Case
+    {
+        int side;
+        float scale;
+    };
+    for (Case c : {Case{300, 1.0f}, Case{700, 1.0f}, Case{700, 2.0f}}) {
+        NodeRef<SoSeparator> scene(new SoSeparator);
+        SoColourLegend* legend = new SoColourLegend;
+        legend->setMap(ColourMapper(0.0, 200.0), "critical length");
+        legend->setPointScale(c.scale);
+        scene->addChild(legend);
+        QImage const image = renderOffscreen(scene, c.side, c.side,
+                                             QString("legend-text-%1-%2").arg(c.side).arg(c.scale));
+        ASSERT_FALSE(image.isNull());
+        // The title's last letters stand above the bar, right-aligned with it; nothing else does.
+        SoColourLegend::PixelBox const bar = SoColourLegend::barPixels(c.side, c.side, c.scale);
+        int panelTop = 0;
+        while (panelTop < bar.top && !pixelNear(image, bar.right + 3, panelTop, QColor(245, 245, 245), 2))
+            ++panelTop;
+        int top = c.side, bottom = -1;
+        for (int y = panelTop; y < bar.top - 2; ++y)
+            for (int x = bar.left; x < bar.right; ++x)
+                if (qGray(image.pixel(x, y)) < 100) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        double const ascender = 0.72 * SoColourLegend::LABEL_POINTS * SoColourLegend::PIXELS_PER_POINT * c.scale;
+        EXPECT_NEAR(bottom - top + 1, ascender, 0.2 * ascender) << c.side << " scale " << c.scale;
+        EXPECT_GT(inkPixels(image), 50);
+    }
     double const INF = std::numeric_limits<double>::infinity();
     NodeRef<SoSeparator> infinite = legendScene(ColourMapper(-INF, INF), "u1");
     EXPECT_FALSE(renderOffscreen(infinite, 300, 300, "legend-infinite").isNull());
+}
+
+// The swatches of +infinity and of NaN show their own colours below the bar, and numbers are
+// printed in full with a ">=" before a high end that is a lower bound.
+TEST(SoColourLegend, SwatchesAndLabelsInFull)
+{
+    ColourMapper mapper(-3266678571.87, 200.0);
+    mapper.setNanColour(mathora::Vector3<double>(0.5, 0.5, 0.5));
+    mapper.setInfinityColour(mathora::Vector3<double>(1.0, 0.0, 1.0));
+    NodeRef<SoSeparator> scene(new SoSeparator);
+    SoColourLegend* legend = new SoColourLegend;
+    legend->setMap(mapper, "lambda1", true);
+    scene->addChild(legend);
+    QImage const image = renderOffscreen(scene, 400, 400, "legend-swatches");
+    ASSERT_FALSE(image.isNull());
+    SoColourLegend::PixelBox const bar = SoColourLegend::barPixels(400, 400);
+    int const x = (bar.left + bar.right) / 2;
+    EXPECT_TRUE(pixelNear(image, x, (bar.infinityTop + bar.infinityBottom) / 2, QColor(255, 0, 255), 2));
+    EXPECT_TRUE(pixelNear(image, x, (bar.swatchTop + bar.swatchBottom) / 2, QColor(127, 127, 127), 2));
+    std::vector<QString> const labels = legend->getLabels();
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels.front(), "-3.26668e+09");
+    EXPECT_EQ(labels.back(), ">= 200");
+    // The legend's band holds its longest label in full: wider than for short numbers.
+    NodeRef<SoColourLegend> shortNumbers(new SoColourLegend);
+    shortNumbers->setMap(ColourMapper(0.0, 2.0), "lambda1");
+    EXPECT_GT(legend->getWidthPixels(), shortNumbers->getWidthPixels() + 20.0f);
+    EXPECT_LT(legend->getWidthPixels(), 400.0f);
 }
 
 // A legend beside a cube leaves the scene's bounding box to the cube, so "view all" frames the data.

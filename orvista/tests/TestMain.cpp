@@ -7,6 +7,7 @@
 #include <orvista/SoAxes.h>
 #include <orvista/SoBirod.h>
 #include <orvista/SoColourLegend.h>
+#include <orvista/SoViewMargin.h>
 #include <orvista/SoDNA.h>
 #include <orvista/SoFrame.h>
 #include <orvista/SoGeneralScene.h>
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     SoNucleobase::initClass();
     SoDNA::initClass();
     SoColourLegend::initClass();
+    SoViewMargin::initClass();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

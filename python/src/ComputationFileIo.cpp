@@ -8,13 +8,10 @@
 #include <pybind11/pybind11.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <istream>
 #include <functional>
 #include <stdexcept>
-#include <vector>
 
 namespace py = pybind11;
 
@@ -63,18 +60,6 @@ std::unique_ptr<SolutionSet> readComputation(Source& source, std::string const& 
     return solutionSet;
 }
 
-// A critical length as the batch program writes it: a number, "inf" (beyond the maximal determinant) or
-// -1 (none). The stream's own reading of doubles takes no "inf".
-bool readLength(std::istream& file, double& length)
-{
-    std::string token;
-    if (!(file >> token))
-        return false;
-    char* end = nullptr;
-    length = std::strtod(token.c_str(), &end);
-    return end != token.c_str() && *end == '\0';
-}
-
 // Writes through a temporary that replaces path only once write has succeeded on it.
 void writeSafely(std::string const& path, std::function<bool(std::string const&)> const& write)
 {
@@ -106,15 +91,16 @@ std::unique_ptr<SolutionSet> readCriticalLengths(std::string const& path, Comput
     std::ifstream file(path);
     if (!file)
         raiseFromErrno(path);
+    // The computation is checked as quelmar-compute checks a parameter file; the solution set's own
+    // reader then reads it again, finds it unchanged, and reads the lengths after it.
     std::unique_ptr<SolutionSet> solutionSet = readComputation(file, path, LENGTH_FILE, options);
-    const int numPoints = solutionSet->getNumPoints();
-    std::vector<double> lengths(static_cast<size_t>(numPoints));
-    for (int index = 0; index < numPoints; ++index)
-        if (!readLength(file, lengths[index]))
-            refuse(path, LENGTH_FILE,
-                   "critical length " + std::to_string(index + 1) + " of its " + std::to_string(numPoints)
-                       + " nodes is missing or not a number");
-    solutionSet->setCriticalLengthData(lengths.data());
+    file.clear();
+    file.seekg(0);
+    double values[4];
+    if (!(file >> values[0] >> values[1] >> values[2] >> values[3])
+        || solutionSet->readCriticalLengthData(file).first != SolutionSet::PS_CORRECT_CHANGED)
+        refuse(path, LENGTH_FILE,
+               "not all of the " + std::to_string(solutionSet->getNumPoints()) + " critical lengths of its mesh read");
     return solutionSet;
 }
 

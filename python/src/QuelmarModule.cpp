@@ -170,6 +170,21 @@ py::object surfaceType(PythonSolutionSet const& solutionSet)
     return py::str(SURFACE_NAMES[type]);
 }
 
+// The two parameters of every node, each an array of shape (h + 1, v + 1).
+py::tuple parameterGrids(PythonSolutionSet const& solutionSet)
+{
+    SolutionSet const& set = solutionSet.get();
+    const int hDiv = set.getHDiv();
+    const int vDiv = set.getVDiv();
+    Array first({hDiv + 1, vDiv + 1});
+    Array second({hDiv + 1, vDiv + 1});
+    for (int i = 0; i <= hDiv; ++i)
+        for (int j = 0; j <= vDiv; ++j)
+            set.getCurrentParametriz()->nodeParameters(i, hDiv, j, vDiv, first.mutable_at(i, j),
+                                                       second.mutable_at(i, j));
+    return py::make_tuple(first, second);
+}
+
 std::string describe(PythonSolutionSet const& solutionSet)
 {
     SolutionSet const& set = solutionSet.get();
@@ -223,6 +238,12 @@ Raises ValueError, with quelmar-compute's reason (which value and why), when the
 does not take the rod as written, when the mesh is too small or has more than 4 000 000 nodes.
 Node (i, j) has i in [0, h] along the first parameter and j in [0, v] along the second.)";
 
+const char* const PARAMETERS_DOC =
+    R"((par1, par2): the parametrization's two parameters at every node, arrays of shape (h + 1, v + 1).
+
+For "mu1-mu2" they are the multipliers mu1 (spread more densely towards its upper bound) and mu2;
+for "hyperboloid" the position along the hyperboloid's axis and the fraction of a turn around it.)";
+
 const char* const FIELD_DOC = R"(The data field's values at every node: a read-only array of shape (h + 1, v + 1).
 
 name: one of FIELD_NAMES ("u1", "m3", "energy density", "critical length", ...). NaN where
@@ -264,21 +285,8 @@ count points from arc length 0 to length inclusive (count >= 2), the rod startin
 with its material frame along the axes: positions has shape (count, 3); frames has shape
 (count, 3, 3), each a rotation matrix whose columns are the directors d1, d2, d3 (d3 the tangent).)";
 
-} // namespace
-
-PYBIND11_MODULE(quelmar, module)
+void bindRod(py::module_& module)
 {
-    module.doc() = MODULE_DOC;
-
-    py::tuple fieldNames(SolutionSet::NUM_DATA_FIELDS);
-    for (int field = 0; field < SolutionSet::NUM_DATA_FIELDS; ++field)
-        fieldNames[field] = SolutionSet::DATA_FIELD_NAMES[field];
-    module.attr("FIELD_NAMES") = fieldNames;
-    module.attr("PARAMETRIZATIONS") = py::make_tuple("hyperboloid", "mu1-mu2");
-    module.attr("DEFAULT_OPTIONS") = optionsDict(
-        ComputationOptions{ComputationOptions::DEFAULT_IVP_ACCURACY, ComputationOptions::DEFAULT_ZERO_MARGIN,
-                           ComputationOptions::DEFAULT_MAX_LENGTH, ComputationOptions::DEFAULT_MAX_DET});
-
     py::class_<Rod>(module, "Rod", ROD_DOC)
         .def(py::init([](Array const& K, Array const& uHat, Array const& vHat) {
                  return Rod(toMatrix(K), toVector(uHat, "u_hat"), toVector(vHat, "v_hat"));
@@ -304,7 +312,10 @@ PYBIND11_MODULE(quelmar, module)
                    + ", u_hat=" + py::repr(self.attr("u_hat").attr("tolist")()).cast<std::string>()
                    + ", v_hat=" + py::repr(self.attr("v_hat").attr("tolist")()).cast<std::string>() + ")";
         });
+}
 
+void bindHelix(py::module_& module)
+{
     py::class_<Helix>(module, "Helix", HELIX_DOC)
         .def_property_readonly(
             "u",
@@ -371,7 +382,10 @@ PYBIND11_MODULE(quelmar, module)
                 return py::make_tuple(positionArray, frameArray);
             },
             py::arg("length"), py::arg("count") = 200, SAMPLE_DOC);
+}
 
+void bindSolutionSet(py::module_& module)
+{
     py::class_<PythonSolutionSet>(module, "SolutionSet", SOLUTION_SET_DOC)
         .def(py::init([](std::optional<Rod> const& rod, std::string const& parametrization,
                          std::optional<std::pair<std::pair<double, double>, std::pair<double, double>>> const& ranges,
@@ -423,6 +437,7 @@ PYBIND11_MODULE(quelmar, module)
                 return std::make_pair(set.get().isClosedAlongH(), set.get().isClosedAlongV());
             },
             "(along_h, along_v): whether node (i, 0) coincides with (i, v), and (0, j) with (h, j).")
+        .def_property_readonly("parameters", &parameterGrids, PARAMETERS_DOC)
         .def(
             "field",
             [](py::object const& self, std::string const& name) {
@@ -451,7 +466,10 @@ PYBIND11_MODULE(quelmar, module)
             [](PythonSolutionSet& set, Array const& u) { return Helix(set.get(), toVector(u, "u")); }, py::arg("u"),
             "The helix of strain u (shape (3,)) of this solution set's rod, its values computed as a node's are.")
         .def("__repr__", &describe);
+}
 
+void bindFiles(py::module_& module)
+{
     module.def(
         "read_computation_parameters",
         [](std::filesystem::path const& path) {
@@ -496,4 +514,25 @@ PYBIND11_MODULE(quelmar, module)
         "Writes a critical-length file of the solution set's critical lengths (-1 where there is none), as "
         "quelmar-compute writes it, for the window's \"Read computed critical lengths\". The file appears only when "
         "complete; OSError when it cannot be written.");
+}
+
+} // namespace
+
+PYBIND11_MODULE(quelmar, module)
+{
+    module.doc() = MODULE_DOC;
+
+    py::tuple fieldNames(SolutionSet::NUM_DATA_FIELDS);
+    for (int field = 0; field < SolutionSet::NUM_DATA_FIELDS; ++field)
+        fieldNames[field] = SolutionSet::DATA_FIELD_NAMES[field];
+    module.attr("FIELD_NAMES") = fieldNames;
+    module.attr("PARAMETRIZATIONS") = py::make_tuple("hyperboloid", "mu1-mu2");
+    module.attr("DEFAULT_OPTIONS") = optionsDict(
+        ComputationOptions{ComputationOptions::DEFAULT_IVP_ACCURACY, ComputationOptions::DEFAULT_ZERO_MARGIN,
+                           ComputationOptions::DEFAULT_MAX_LENGTH, ComputationOptions::DEFAULT_MAX_DET});
+
+    bindRod(module);
+    bindHelix(module);
+    bindSolutionSet(module);
+    bindFiles(module);
 }

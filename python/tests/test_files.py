@@ -42,7 +42,7 @@ def test_files_that_cannot_be_used_raise(tmp_path):
     quelmar.write_critical_lengths(path, s)
     lines = path.read_text().splitlines()
     path.write_text("\n".join(lines[:-2]) + "\n")
-    with pytest.raises(ValueError, match="critical length 15 of its 16 nodes is missing or not a number"):
+    with pytest.raises(ValueError, match="not all of the 16 critical lengths of its mesh read"):
         quelmar.read_critical_lengths(path)
     path.write_text("\n".join(lines[:3]) + "\n")
     with pytest.raises(ValueError, match="is not a usable critical-length file: value 7 \\(parametrization type\\) is missing"):

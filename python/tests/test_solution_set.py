@@ -127,3 +127,16 @@ def test_a_helix_centreline_is_the_closed_form_helix(node):
         # The sampler integrates with an absolute tolerance of 1e-6 per step, over some hundred steps.
         np.testing.assert_allclose(positions[k], expected, atol=1e-3)
         np.testing.assert_allclose(frames[k], rotation(s * u) if s > 0 else np.eye(3), atol=1e-3)
+
+
+def test_the_parameters_of_the_mu1_mu2_parametrization_are_the_multipliers():
+    s = quelmar.SolutionSet(None, "mu1-mu2", mesh=(30, 20))
+    first, second = s.parameters
+    ((mu1_min, mu1_max), (mu2_min, mu2_max)) = s.ranges
+    assert first.shape == second.shape == s.shape
+    np.testing.assert_allclose(first[[0, -1], 0], [mu1_min, mu1_max], rtol=1e-15)
+    np.testing.assert_allclose(second[0], np.linspace(mu2_min, mu2_max, 21), rtol=1e-15, atol=1e-15)
+    # The multipliers recomputed from each node's strain give its parameters back.
+    defined = np.isfinite(s.field("mu1"))
+    np.testing.assert_allclose(s.field("mu1")[defined], first[defined], rtol=1e-9, atol=1e-12)
+    np.testing.assert_allclose(s.field("mu2")[defined], second[defined], rtol=1e-9, atol=1e-12)

@@ -2,6 +2,7 @@
 
 #include <orvista/SoArrow.h>
 #include <orvista/SoColourLegend.h>
+#include <orvista/SoViewMargin.h>
 #include <orvista/SoAxes.h>
 #include <orvista/SoGeneralScene.h>
 #include "SoHelix.h"
@@ -21,6 +22,7 @@ void registerNodeClasses()
     SoGeneralScene::initClass();
     SoHelixScene::initClass();
     SoColourLegend::initClass();
+    SoViewMargin::initClass();
     SoSolutionSetScene::initClass();
     SoQtGeneralViewer::initClass();
 }

@@ -6,6 +6,7 @@
 
 #include <orvista/SoAxes.h>
 #include <orvista/SoColourLegend.h>
+#include <orvista/SoViewMargin.h>
 
 #include <Inventor/SoPickedPoint.h>
 #include <Inventor/SoPath.h>
@@ -39,6 +40,9 @@ int const PICK_SEARCH_RINGS = 2;
 float const ORIGIN_AXIS_FRACTION = 0.1f;
 // Half length of the axis lines when the surface has no extent.
 float const ORIGIN_AXIS_FALLBACK_HALF_LENGTH = 0.1f;
+// Relative distance within which the colour range's high end is the maximal length: the colour tab
+// shows numbers with 6 significant digits.
+double const MAXIMAL_LENGTH_TOLERANCE = 1e-6;
 // Relative distance below which two nodes are one place (the two ends of a closed mesh line).
 double const SAME_NODE_TOLERANCE = 1e-9;
 
@@ -134,7 +138,7 @@ SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMap
     : picks(picks), helixViewers(nullptr), solutionSetSwitch(nullptr), materialDataField(SolutionSet::ENERGY_DENSITY),
       materialBinding(nullptr), centreSwitch(nullptr), uHatSwitch(nullptr), markersSwitch(nullptr),
       lineRadius(DEFAULT_LINE_RADIUS), markerRadius(DEFAULT_MARKER_RADIUS), relativeSizes(false), axesSwitch(nullptr),
-      legendSwitch(nullptr), legend(nullptr), colouredField(SolutionSet::ENERGY_DENSITY)
+      legendSwitch(nullptr), legend(nullptr), margin(nullptr), colouredField(SolutionSet::ENERGY_DENSITY)
 {
     SO_NODE_CONSTRUCTOR(SoSolutionSetScene);
     setColourMapper(colourMapper);
@@ -181,6 +185,29 @@ void SoSolutionSetScene::buildScene(SolutionSet* set)
     legendSwitch = createShownSwitch();
     legendSwitch->addChild(legend);
     addChild(legendSwitch);
+    // First: the camera fits the scene into the view left of the legend.
+    margin = new SoViewMargin;
+    insertChild(margin, 0);
+}
+
+void SoSolutionSetScene::updateMargin()
+{
+    if (margin)
+        margin->right = isLegendVisible() ? legend->getWidthPixels() : 0.0f;
+}
+
+void SoSolutionSetScene::setMaximalLength(double length)
+{
+    maximalLength = length;
+}
+
+void SoSolutionSetScene::setPointScale(float scale)
+{
+    if (!legend)
+        return;
+    legend->setPointScale(scale);
+    axes->setPointScale(scale);
+    updateMargin();
 }
 
 bool SoSolutionSetScene::processSoEvent(SoEvent const* event)
@@ -279,12 +306,18 @@ void SoSolutionSetScene::updateMaterial(SolutionSet::DataField field)
     material->ambientColor.setNum(count);
     material->diffuseColor.setValues(0, count, colours.data());
     material->diffuseColor.setNum(count);
-    legend->setMap(*colourMapper, QString::fromStdString(SolutionSet::DATA_FIELD_NAMES[materialDataField]));
+    // Critical lengths equal to the maximal length say "at least that long".
+    double const high = colourMapper->getMax();
+    bool const atLeast = materialDataField == SolutionSet::CRITICAL_LENGTH && maximalLength > 0.0
+                         && std::fabs(high - maximalLength) <= MAXIMAL_LENGTH_TOLERANCE * maximalLength;
+    legend->setMap(*colourMapper, QString::fromStdString(SolutionSet::DATA_FIELD_NAMES[materialDataField]), atLeast);
+    updateMargin();
 }
 
 void SoSolutionSetScene::setLegendVisible(bool visible)
 {
     setVisible(legendSwitch, visible);
+    updateMargin();
 }
 
 bool SoSolutionSetScene::isLegendVisible() const

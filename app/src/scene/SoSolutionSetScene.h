@@ -12,6 +12,7 @@
 
 #include <mathora/Vector3.h>
 
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <set>
@@ -20,6 +21,7 @@
 
 class ColourMapper;
 class SoColourLegend;
+class SoViewMargin;
 class SoAxes;
 class SoMaterial;
 class SoMaterialBinding;
@@ -107,6 +109,11 @@ public:
     bool isLegendVisible() const;
     // Null in an empty scene.
     SoColourLegend* getLegend() const;
+    // The maximal length of the critical-length computation (NaN: unknown): a colour range of
+    // critical lengths that ends there is labelled ">=" at its high end.
+    void setMaximalLength(double length);
+    // Every point size and line width of the legend and the axes times scale.
+    void setPointScale(float scale);
     // Axes with numbered ticks along the surface's bounding box, in the data fields and scales of
     // the space coordinates; hidden in a new scene. Rebuilt by updateAdditionals().
     void setAxesVisible(bool visible);
@@ -149,6 +156,9 @@ protected:
     NodeRef<SoAxes> axes;
     SoSwitch* legendSwitch;
     SoColourLegend* legend;
+    // Keeps the legend's band at the right edge free of the surface.
+    SoViewMargin* margin;
+    double maximalLength = NAN;
     // The field values the surface's colours were mapped from, in data-index order, and their field.
     std::vector<double> colouredValues;
     SolutionSet::DataField colouredField;
@@ -161,6 +171,8 @@ private:
     SoSeparator* createMarker(HelixMarker const& helixViewer, SoScale* selectedScale);
     SoSeparator* createOriginAxes() const;
     void updateAxes();
+    // The band of the legend when shown, none when hidden.
+    void updateMargin();
     // Scene length of a size setting of 1: the surface's diagonal over the reference with relative
     // sizes, else 1.
     double sizeUnit() const;

@@ -51,6 +51,8 @@ int FigureRenderer::run(RenderCommandLine const& commandLine)
     // Per viewer: why its figure would be empty (nothing for a helix viewer).
     QStringList missing;
     for (SolutionSetDialog* dialog : window.findChildren<SolutionSetDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (SoSolutionSetScene* scene = dialog->getSolutionSetScene())
+            scene->setPointScale(static_cast<float>(commandLine.getScale()));
         viewers << dialog->getViewer();
         missing << missingValues(dialog);
     }

@@ -55,13 +55,14 @@ QString const EXPORT_CAPTION = QStringLiteral("Choose file to export the data fi
 QString const START_DIRECTORY = QStringLiteral("./");
 QString const REGENERATING_TEXT = QStringLiteral("Regenerating the solution set...");
 QString const REGENERATING_TITLE = QStringLiteral("Regenerating the solution set");
-QString const FAILED_MESH_TIP = QStringLiteral(
-    "The mesh failed its check (some points do not satisfy the equation): change the rod or the ranges and press Update");
+QString const FAILED_MESH_TIP = QStringLiteral("The mesh failed its check (some points do not satisfy the equation): "
+                                               "change the rod or the ranges and press Update");
 int const MESH_REGENERATED_MS = 1000;
 QString const OUT_OF_MEMORY_TEXT = QStringLiteral("Not enough memory for the mesh: the solution set was kept");
 // The rod fields' names in the order of paramLineEdits, and the range fields' names.
-QString const ROD_FIELD_NAMES[QuelmarWindow::NUM_PARAM_LINE_EDITS] = {
-    "K11", "K12", "K13", "K21", "K22", "K23", "K31", "K32", "K33", "uHat1", "uHat2", "uHat3", "vHat1", "vHat2", "vHat3"};
+QString const ROD_FIELD_NAMES[QuelmarWindow::NUM_PARAM_LINE_EDITS] = {"K11",   "K12",   "K13",   "K21",   "K22",
+                                                                      "K23",   "K31",   "K32",   "K33",   "uHat1",
+                                                                      "uHat2", "uHat3", "vHat1", "vHat2", "vHat3"};
 QString const RANGE_FIELD_NAMES[] = {"param. 1 min", "param. 1 max", "param. 2 min", "param. 2 max"};
 int const STATUS_POLL_MS = 700;
 int const MAX_THREADS_PER_CORE = 4;
@@ -207,10 +208,10 @@ void QuelmarWindow::noteRodCorrections(TypedRod const& typed, SolutionSet const&
     mathora::Vector3<double> const uHat = accepted.getUHat();
     mathora::Vector3<double> const vHat = accepted.getVHat();
     // The rod fields in the order of the used-inputs flags; K[c][r] is entry (r, c).
-    double const typedValues[NUM_PARAM_LINE_EDITS] = {
-        typed.K[0][0], typed.K[1][0], typed.K[2][0], typed.K[0][1], typed.K[1][1],  typed.K[2][1],  typed.K[0][2],
-        typed.K[1][2], typed.K[2][2], typed.uHat[0], typed.uHat[1], typed.uHat[2], typed.vHat[0], typed.vHat[1],
-        typed.vHat[2]};
+    double const typedValues[NUM_PARAM_LINE_EDITS] = {typed.K[0][0], typed.K[1][0], typed.K[2][0], typed.K[0][1],
+                                                      typed.K[1][1], typed.K[2][1], typed.K[0][2], typed.K[1][2],
+                                                      typed.K[2][2], typed.uHat[0], typed.uHat[1], typed.uHat[2],
+                                                      typed.vHat[0], typed.vHat[1], typed.vHat[2]};
     double const acceptedValues[NUM_PARAM_LINE_EDITS] = {K[0][0], K[1][0], K[2][0], K[0][1], K[1][1],
                                                          K[2][1], K[0][2], K[1][2], K[2][2], uHat[0],
                                                          uHat[1], uHat[2], vHat[0], vHat[1], vHat[2]};
@@ -246,7 +247,8 @@ void QuelmarWindow::installFieldChecks()
         new NumberFieldCheck(rangeFields[k], RANGE_FIELD_NAMES[k], -DBL_MAX, DBL_MAX);
     new NumberFieldCheck(ui->ivpAccuracyLineEdit, QStringLiteral("IVP solver accuracy"),
                          ComputationOptions::MIN_IVP_ACCURACY, ComputationOptions::MAX_IVP_ACCURACY);
-    new NumberFieldCheck(ui->zeroMarginLineEdit, QStringLiteral("Zero margin"), 0.0, ComputationOptions::MAX_ZERO_MARGIN);
+    new NumberFieldCheck(ui->zeroMarginLineEdit, QStringLiteral("Zero margin"), 0.0,
+                         ComputationOptions::MAX_ZERO_MARGIN);
     new NumberFieldCheck(ui->maxLengthLineEdit, QStringLiteral("Max. length"), ComputationOptions::MIN_MAX_LENGTH,
                          DBL_MAX);
     new NumberFieldCheck(ui->maxDetLineEdit, QStringLiteral("Max. determinant"), ComputationOptions::MIN_MAX_DET,
@@ -304,6 +306,7 @@ void QuelmarWindow::updateDialogs(bool solSetRegenerated)
         SoSolutionSetScene* scene = dialog->getSolutionSetScene();
         if (scene == nullptr)
             continue;
+        scene->setMaximalLength(FieldText::parseNumber(ui->maxLengthLineEdit->text()));
         if (solSetRegenerated) {
             scene->update();
             dialog->drawDraftUntilIdle();
@@ -517,8 +520,10 @@ SolutionSetDialog* QuelmarWindow::createSolutionSet()
     auto* dialog = new SolutionSetDialog(&solutionSet, this);
     // Shown all the same: laid out at its size and drawn, as a figure of it needs.
     dialog->setAttribute(Qt::WA_DontShowOnScreen, unattended);
-    if (SoSolutionSetScene* scene = dialog->getSolutionSetScene())
+    if (SoSolutionSetScene* scene = dialog->getSolutionSetScene()) {
         scene->setHelixVievers(&helixDialogs);
+        scene->setMaximalLength(FieldText::parseNumber(ui->maxLengthLineEdit->text()));
+    }
     dialog->show();
     connect(dialog, &SolutionSetDialog::closed, this, &QuelmarWindow::solutionSetClosed);
     connect(dialog, &SolutionSetDialog::markerMoved, this, &QuelmarWindow::markerMoved);

@@ -7,10 +7,11 @@ QString const RENDER = QStringLiteral("--render");
 QString const OUTPUT = QStringLiteral("--output");
 QString const SIZE = QStringLiteral("--size");
 QString const CRITICAL_LENGTHS = QStringLiteral("--critical-lengths");
+QString const SCALE = QStringLiteral("--scale");
 } // namespace
 
 char const* const RenderCommandLine::USAGE =
-    "usage: Quelmar --render LAYOUT_FILE --output PREFIX [--size WxH] [--critical-lengths FILE]";
+    "usage: Quelmar --render LAYOUT_FILE --output PREFIX [--size WxH] [--critical-lengths FILE] [--scale F]";
 
 bool RenderCommandLine::isRenderRequest(QStringList const& arguments)
 {
@@ -22,7 +23,7 @@ bool RenderCommandLine::parse(QStringList const& arguments)
     QStringList seen;
     for (int k = 0; k < arguments.size(); k += 2) {
         QString const& option = arguments[k];
-        if (option != RENDER && option != OUTPUT && option != SIZE && option != CRITICAL_LENGTHS)
+        if (option != RENDER && option != OUTPUT && option != SIZE && option != CRITICAL_LENGTHS && option != SCALE)
             return fail("unknown argument '" + option + "'");
         if (seen.contains(option))
             return fail(option + " given twice");
@@ -36,7 +37,10 @@ bool RenderCommandLine::parse(QStringList const& arguments)
             outputPrefix = value;
         else if (option == CRITICAL_LENGTHS)
             criticalLengthFile = value;
-        else if (!parseSize(value))
+        else if (option == SCALE) {
+            if (!parseScale(value))
+                return false;
+        } else if (!parseSize(value))
             return false;
     }
     if (layoutFile.isEmpty())
@@ -56,6 +60,17 @@ bool RenderCommandLine::parseSize(QString const& text)
     if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE)
         return fail("the size '" + text + "' is outside 1x1 ... " + QString::number(MAX_SIDE) + "x"
                     + QString::number(MAX_SIDE));
+    return true;
+}
+
+bool RenderCommandLine::parseScale(QString const& text)
+{
+    bool number = false;
+    scale = text.toDouble(&number);
+    // Written so that NaN fails too.
+    if (!number || !(scale >= MIN_SCALE && scale <= MAX_SCALE))
+        return fail("the scale '" + text + "' is not a number from " + QString::number(MIN_SCALE) + " to "
+                    + QString::number(MAX_SCALE));
     return true;
 }
 

@@ -52,6 +52,10 @@ double const COMPUTATION_REFRESH_SHARE = 0.05;
 char const* const SLIDER_STYLE_SHEET = ":/ui/colourSlider.css";
 // Neutral grey: apart from the white uHat sphere and from white and black backgrounds.
 QColor const DEFAULT_NAN_COLOUR(128, 128, 128);
+// A new viewer's colour map and background: white keeps the dark and the light ends of every map
+// visible (a layout keeps its own background).
+char const* const NEW_VIEWER_COLOUR_MAP = "viridis";
+SbColor const NEW_VIEWER_BACKGROUND(1.0f, 1.0f, 1.0f);
 char const* const NAN_COLOUR_CAPTION = "NaN colour";
 char const* const LOG_SCALE_NOTE = "Needs a colour range above 0 (min > 0)";
 char const* const COORD_KEYS[3] = {"xCoord", "yCoord", "zCoord"};
@@ -163,6 +167,7 @@ SolutionSetDialog::SolutionSetDialog(SolutionSet* solutionSet, QWidget* parent)
     QVBoxLayout* viewerLayout = new QVBoxLayout(ui->viewerWidget);
     viewerLayout->setContentsMargins(0, 0, 0, 0);
     viewer = new SoQtGeneralViewer(ui->viewerWidget);
+    viewer->setBackgroundColor(NEW_VIEWER_BACKGROUND);
     viewerLayout->addWidget(viewer->getWidget());
     scene.reset(new SoSolutionSetScene(solutionSet, &colourMapper, this));
     viewer->setSceneGraph(scene);
@@ -280,7 +285,14 @@ void SolutionSetDialog::setupColourTab(QString const& sliderStyleSheet)
     if (shownField >= 0 && shownField < static_cast<int>(colourFieldButtons.size()))
         colourFieldButtons[shownField]->setChecked(true);
 
-    colourMapper.setMapping(0.0, ComputeThread::DEFAULT_MAX_LENGTH);
+    // The shown field's finite data range; 0 to the default maximal length for a field without
+    // values yet.
+    FieldRange const range = solutionSet ? FieldRange::of(*solutionSet, static_cast<SolutionSet::DataField>(shownField))
+                                         : FieldRange();
+    if (range.found && range.max > range.min)
+        colourMapper.setMapping(range.min, range.max);
+    else
+        colourMapper.setMapping(0.0, ComputeThread::DEFAULT_MAX_LENGTH);
     ui->minColorMapLineEdit->setText(formatNumber(colourMapper.getMin()));
     ui->maxColorMapLineEdit->setText(formatNumber(colourMapper.getMax()));
 
@@ -301,10 +313,17 @@ void SolutionSetDialog::setupColourMapOptions()
 {
     for (ColourMapPreset const& preset : ColourMapPreset::all())
         ui->colourMapComboBox->addItem(preset.title, preset.name);
-    colourMapName = ColourMapPreset::standard().name;
-    colourMapper.setColourTable(ColourMapPreset::standard().colours);
+    // A new viewer: the perceptually uniform Viridis, following the data.
+    ColourMapPreset const& preset = *ColourMapPreset::find(NEW_VIEWER_COLOUR_MAP);
+    colourMapName = preset.name;
+    ui->colourMapComboBox->setCurrentIndex(ui->colourMapComboBox->findData(preset.name));
+    colourMapper.setColourTable(preset.colours);
+    ui->autoRescaleCheckBox->setChecked(true);
+    ui->updateMinMaxCheckBox->setChecked(true);
     setNanColour(DEFAULT_NAN_COLOUR);
     connect(ui->loadColourMapButton, &QPushButton::clicked, this, &SolutionSetDialog::loadColourMap);
+    // A preset chosen applies at once.
+    connect(ui->colourMapComboBox, QOverload<int>::of(&QComboBox::activated), this, &SolutionSetDialog::loadColourMap);
     connect(ui->logScaleCheckBox, &QCheckBox::clicked, this, &SolutionSetDialog::changeLogScale);
     connect(ui->nanColourButton, &QPushButton::clicked, this, &SolutionSetDialog::chooseNanColour);
     connect(ui->rescaleButton, &QPushButton::clicked, this, &SolutionSetDialog::rescaleToData);
@@ -329,7 +348,8 @@ void SolutionSetDialog::setupGradientStops(QString const& sliderStyleSheet)
 
         QLineEdit* edit = new QLineEdit;
         edit->setFixedWidth(GRADIENT_EDIT_WIDTH);
-        edit->setText(formatNumber(colourMapper.zeroOneToMinMax(static_cast<double>(slider->value()) / GRADIENT_SLIDER_MAX)));
+        edit->setText(
+            formatNumber(colourMapper.zeroOneToMinMax(static_cast<double>(slider->value()) / GRADIENT_SLIDER_MAX)));
         ui->gradientLineEditLayout->addWidget(edit);
         gradientLineEdits.push_back(edit);
         connect(edit, &QLineEdit::editingFinished, signalMapper, QOverload<>::of(&QSignalMapper::map));
@@ -610,7 +630,8 @@ bool SolutionSetDialog::readColourRange(double& lo, double& hi)
     if (typedHi < typedLo) {
         QString const reason = QStringLiteral("min %1 lies above max %2: the colour range stays %3 ... %4 until "
                                               "min is at most max")
-                                   .arg(formatNumber(typedLo), formatNumber(typedHi), formatNumber(lo), formatNumber(hi));
+                                   .arg(formatNumber(typedLo), formatNumber(typedHi), formatNumber(lo),
+                                        formatNumber(hi));
         FieldMark::refuse(minEdit, reason);
         FieldMark::refuse(maxEdit, reason);
         return false;
@@ -669,6 +690,11 @@ void SolutionSetDialog::loadColourMap()
         return;
     colourMapName = presets[chosen].name;
     colourMapper.setColourTable(presets[chosen].colours);
+    spreadStopsEvenly();
+}
+
+void SolutionSetDialog::spreadStopsEvenly()
+{
     int const n = static_cast<int>(gradientSliders.size());
     if (n <= 0)
         return;
@@ -693,6 +719,12 @@ void SolutionSetDialog::selectColourMap(QString const& name)
 void SolutionSetDialog::changeLogScale()
 {
     colourMapper.setLogScale(ui->logScaleCheckBox->isChecked());
+    // Ticked, the stops spread evenly in log space, so that the map spans the whole bar; unticked,
+    // they keep their values.
+    if (colourMapper.isLogScale()) {
+        spreadStopsEvenly();
+        return;
+    }
     placeSlidersAtValues();
     updateGradient(0);
 }

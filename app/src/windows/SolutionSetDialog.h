@@ -138,6 +138,8 @@ private:
     // committed as a pair, so typing one end never moves the other.
     bool readColourRange(double& lo, double& hi);
     void setupColourMapOptions();
+    // Puts the sliders evenly along the bar; the values follow them.
+    void spreadStopsEvenly();
     // Puts the sliders at the bar positions of the stops' values (after a change of scale).
     void placeSlidersAtValues();
     void showLogScaleState();

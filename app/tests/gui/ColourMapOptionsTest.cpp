@@ -114,11 +114,13 @@ TEST_F(ColourMapOptionsTest, RescaleToDataTakesTheFieldsFiniteRange)
 // ticked does the range follow the data.
 TEST_F(ColourMapOptionsTest, RescaleAfterEveryDataChangeOnlyWhenTicked)
 {
+    // A new viewer follows the data; unticked, it keeps its range.
+    widget<QCheckBox>(*dialog, "autoRescaleCheckBox")->setChecked(false);
     chooseField(SolutionSet::U2);
     setRange(-50.0, 50.0);
     dialog->dataChanged();
     EXPECT_EQ(number("minColorMapLineEdit"), -50.0);
-    widget<QCheckBox>(*dialog, "autoRescaleCheckBox")->click();
+    widget<QCheckBox>(*dialog, "autoRescaleCheckBox")->setChecked(true);
     dialog->dataChanged();
     double lo = 0.0, hi = 0.0;
     finiteRange(SolutionSet::U2, lo, hi);
@@ -163,6 +165,7 @@ TEST_F(ColourMapOptionsTest, OptionsRoundTripThroughALayoutFile)
     setRange(0.5, 200.0);
     widget<QCheckBox>(*dialog, "logScaleCheckBox")->click();
     widget<QCheckBox>(*dialog, "legendCheckBox")->click();
+    // Off, unlike a new viewer.
     widget<QCheckBox>(*dialog, "autoRescaleCheckBox")->click();
     dialog->setNanColour(QColor(255, 0, 255));
     QList<QLineEdit*> const stops = widget<QWidget>(*dialog, "colourMapWidget")->findChildren<QLineEdit*>();
@@ -179,7 +182,7 @@ TEST_F(ColourMapOptionsTest, OptionsRoundTripThroughALayoutFile)
     EXPECT_EQ(written.value("solutionSetViewers/1/logScale").toBool(), true);
     EXPECT_EQ(written.value("solutionSetViewers/1/legendVisible").toBool(), false);
     EXPECT_EQ(written.value("solutionSetViewers/1/nanColour").toString(), "#ff00ff");
-    EXPECT_EQ(written.value("solutionSetViewers/1/autoRescale").toBool(), true);
+    EXPECT_EQ(written.value("solutionSetViewers/1/autoRescale").toBool(), false);
 
     std::unique_ptr<SolutionSetDialog> read = newViewer();
     read->show();
@@ -190,7 +193,7 @@ TEST_F(ColourMapOptionsTest, OptionsRoundTripThroughALayoutFile)
     EXPECT_TRUE(widget<QCheckBox>(*read, "logScaleCheckBox")->isChecked());
     EXPECT_FALSE(widget<QCheckBox>(*read, "legendCheckBox")->isChecked());
     EXPECT_FALSE(read->getSolutionSetScene()->isLegendVisible());
-    EXPECT_TRUE(widget<QCheckBox>(*read, "autoRescaleCheckBox")->isChecked());
+    EXPECT_FALSE(widget<QCheckBox>(*read, "autoRescaleCheckBox")->isChecked());
     ColourMapper const& mapper = read->getSolutionSetScene()->getLegend()->getMapper();
     EXPECT_TRUE(mapper.isLogScale());
     EXPECT_EQ(mapper.getNanColour(), mathora::Vector3<double>(1.0, 0.0, 1.0));
@@ -259,7 +262,8 @@ TEST(ColourMapRescaleInTheWindow, AnUpdateRescalesTickedViewersOnly)
         viewer->findChild<QLineEdit*>("maxColorMapLineEdit")->setText("50");
         QMetaObject::invokeMethod(viewer->findChild<QLineEdit*>("minColorMapLineEdit"), "editingFinished");
     }
-    ticked->findChild<QCheckBox*>("autoRescaleCheckBox")->click();
+    ticked->findChild<QCheckBox*>("autoRescaleCheckBox")->setChecked(true);
+    plain->findChild<QCheckBox*>("autoRescaleCheckBox")->setChecked(false);
 
     window.widget<QLineEdit>("k2LineEdit")->setText("2.5");
     QTest::mouseClick(window.widget<QPushButton>("updateButton"), Qt::LeftButton);

@@ -28,6 +28,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -182,6 +183,12 @@ TEST_F(FigureRenderingTest, FailuresExitWithAStatusAndOneLine)
         {{"--render", LAYOUT}, 2, "--output PREFIX is missing", "no output"},
         {{"--render", LAYOUT, "--output"}, 2, "needs a value", "an option without its value"},
         {{"--render", LAYOUT, "--output", prefix(), "--colour", "red"}, 2, "unknown argument", "an unknown option"},
+        {{"--render", LAYOUT, "--output", prefix(), "--scale", "0"}, 2, "the scale '0'", "a scale of 0"},
+        {{"--render", LAYOUT, "--output", prefix(), "--scale", "nan"}, 2, "the scale 'nan'", "a scale that is NaN"},
+        {{"--render", LAYOUT, "--output", prefix(), "--scale", "two"},
+         2,
+         "the scale 'two'",
+         "a scale that is no number"},
         {{"--render", LAYOUT, "--output", missingFolderPrefix}, 3, "cannot render or write", "an unwritable output"},
     };
     for (Case const& c : cases) {
@@ -265,6 +272,31 @@ TEST_F(FigureRenderingTest, ALayoutSavedAfterARunKeepsItsCriticalLengths)
         QSettings settings(layout, QSettings::IniFormat);
         EXPECT_FALSE(settings.contains("solver/criticalLengths"));
     }
+}
+
+// --scale multiplies every point size and line width: the legend's panel of a figure made with
+// --scale 2 is twice as wide (its text is twice as large), at the same image size.
+TEST_F(FigureRenderingTest, ScaleMultipliesTheLegendsPointSizes)
+{
+    int widths[2] = {0, 0};
+    for (int n = 0; n < 2; ++n) {
+        QString const output = prefix() + QString::number(n);
+        Outcome const run = runQuelmar(
+            {"--render", LAYOUT, "--output", output, "--size", "800x600", "--scale", n == 0 ? "1" : "2"});
+        ASSERT_EQ(run.status, 0) << run.errors.join('\n').toStdString();
+        QImage const image(output + "-1.png");
+        ASSERT_FALSE(image.isNull());
+        int left = image.width();
+        int right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, image.height() / 2) == QColor(245, 245, 245)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        widths[n] = right - left + 1;
+    }
+    EXPECT_GT(widths[0], 30);
+    EXPECT_NEAR(widths[1], 2 * widths[0], 0.15 * widths[0]);
 }
 
 // Whether the window system shows the window (a widget kept off screen still counts as shown to Qt).

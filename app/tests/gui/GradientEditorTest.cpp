@@ -5,8 +5,12 @@
 #include "FieldMark.h"
 #include "SolutionSetDialog.h"
 
+#include <orvista/SoColourLegend.h>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -28,8 +32,9 @@ protected:
     void SetUp() override { openDialog(); }
     void TearDown() override { delete dialog; }
 
-    // A new window, with the widgets of its colour bar found.
-    void openDialog()
+    // A new window, with the widgets of its colour bar found; unless asNew, on the rainbow over
+    // 0 ... 200 (useRainbowFrom0To200).
+    void openDialog(bool asNew = false)
     {
         delete dialog;
         stopEdits.clear();
@@ -55,6 +60,22 @@ protected:
         ASSERT_EQ(stopEdits.size(), 3u);
         ASSERT_NE(minEdit, nullptr);
         ASSERT_NE(maxEdit, nullptr);
+        if (!asNew)
+            useRainbowFrom0To200();
+    }
+
+    // The editor's cases below start from the five rainbow colours over 0 ... 200, stops evenly
+    // spread, and no rescaling by the data.
+    void useRainbowFrom0To200()
+    {
+        QComboBox* maps = dialog->findChild<QComboBox*>("colourMapComboBox");
+        maps->setCurrentIndex(maps->findData("rainbow"));
+        QMetaObject::invokeMethod(maps, "activated", Q_ARG(int, maps->currentIndex()));
+        dialog->findChild<QCheckBox*>("autoRescaleCheckBox")->setChecked(false);
+        dialog->findChild<QCheckBox*>("updateMinMaxCheckBox")->setChecked(false);
+        minEdit->setText("0");
+        maxEdit->setText("200");
+        QMetaObject::invokeMethod(minEdit, "editingFinished");
     }
 
     void typeAndReturn(QLineEdit* edit, QString const& text)
@@ -98,7 +119,34 @@ using Positions = std::vector<int>;
 
 } // namespace
 
-TEST_F(GradientEditorTest, NewWindowSpreadsTheStopsOverZeroTo200)
+// A new window shows Viridis over the shown field's finite data range, follows the data and a newly
+// chosen field's range, and spreads its stops evenly over the bar.
+TEST_F(GradientEditorTest, NewWindowTakesViridisOverTheDataRange)
+{
+    openDialog(true);
+    double dmin = 0.0;
+    double dmax = 0.0;
+    set.getDataFieldRange(SolutionSet::ENERGY_DENSITY, dmin, dmax);
+    EXPECT_EQ(dialog->findChild<QComboBox*>("colourMapComboBox")->currentData().toString(), "viridis");
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>("autoRescaleCheckBox")->isChecked());
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>("updateMinMaxCheckBox")->isChecked());
+    EXPECT_EQ(minEdit->text(), QString::number(dmin, 'g', 6));
+    EXPECT_EQ(maxEdit->text(), QString::number(dmax, 'g', 6));
+    EXPECT_EQ(positions(), (Positions{250, 500, 750}));
+    double lo = 0.0;
+    double hi = 0.0;
+    mapperLimits(lo, hi);
+    EXPECT_EQ(lo, minEdit->text().toDouble());
+    EXPECT_EQ(hi, maxEdit->text().toDouble());
+    ColourMapper const& mapper = dialog->getSolutionSetScene()->getLegend()->getMapper();
+    mathora::Vector3<double> low, high;
+    mapper.getColour(dmin, low);
+    mapper.getColour(dmax, high);
+    EXPECT_EQ(QColor::fromRgbF(low[0], low[1], low[2]).name(), "#440154");
+    EXPECT_EQ(QColor::fromRgbF(high[0], high[1], high[2]).name(), "#fde725");
+}
+
+TEST_F(GradientEditorTest, TheEditorsCasesStartFromTheRainbowOverZeroTo200)
 {
     EXPECT_EQ(positions(), (Positions{250, 500, 750}));
     EXPECT_EQ(stopTexts(), (Texts{"50", "100", "150"}));
@@ -171,7 +219,11 @@ TEST_F(GradientEditorTest, TypedStopValuesStayInRangeAndOrder)
         {"a value above the range stops just below max", 2, "500", {"50", "100", "199.999"}, {250, 500, 999}},
         {"a value below the first lowers the first", 1, "20", {"19.999", "20", "150"}, {99, 100, 750}},
         {"a value below the range stops just above min", 0, "-5", {"0.001", "100", "150"}, {1, 500, 750}},
-        {"text that is no number is refused as typed; its stop stays", 0, "abc", {"abc", "100", "150"}, {250, 500, 750}},
+        {"text that is no number is refused as typed; its stop stays",
+         0,
+         "abc",
+         {"abc", "100", "150"},
+         {250, 500, 750}},
         {"NaN is refused as typed; its stop stays", 1, "nan", {"50", "nan", "150"}, {250, 500, 750}},
         // Values 0.001 apart may truncate to the same slider position.
         {"a value above the last raises the last", 1, "170", {"50", "170", "170.001"}, {250, 850, 850}},
@@ -200,8 +252,8 @@ TEST_F(GradientEditorTest, TheColourRangeIsCommittedAsAPairAndAReversedPairIsRef
     {
         bool intoMax;
         char const* typed;
-        bool refused;   // the pair, as the fields show it after this step
-        double lo, hi;  // the map's range afterwards
+        bool refused;  // the pair, as the fields show it after this step
+        double lo, hi; // the map's range afterwards
         Texts stops;
     };
     struct Case
@@ -213,7 +265,8 @@ TEST_F(GradientEditorTest, TheColourRangeIsCommittedAsAPairAndAReversedPairIsRef
         {"min above max, then max above it: the typed pair, 300 ... 400",
          {{false, "300", true, 0, 200, {"50", "100", "150"}}, {true, "400", false, 300, 400, {"325", "350", "375"}}}},
         {"max below min, then min below it",
-         {{true, "-10", true, 0, 200, {"50", "100", "150"}}, {false, "-20", false, -20, -10, {"-17.5", "-15", "-12.5"}}}},
+         {{true, "-10", true, 0, 200, {"50", "100", "150"}},
+          {false, "-20", false, -20, -10, {"-17.5", "-15", "-12.5"}}}},
         {"a reversed pair mended by the end that made it",
          {{true, "-10", true, 0, 200, {"50", "100", "150"}}, {true, "100", false, 0, 100, {"25", "50", "75"}}}},
         {"equal ends are a pair", {{true, "0", false, 0, 0, {"0", "0", "0"}}}},

@@ -27,6 +27,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -392,4 +393,31 @@ TEST_F(SolutionSetDialogTest, AxesAndRelativeSizesRoundTripAndOlderFilesKeepThei
         EXPECT_EQ(copy->getSolutionSetScene()->areSizesRelative(), relative) << c.what;
         delete copy;
     }
+}
+
+// Critical lengths of +infinity on an axis have no place: the extent shown stays that of the finite
+// lengths (not "inf"), the status bar counts the nodes left out, and the view still has a surface
+// to show; lengths arriving later (dataChanged) move the nodes.
+TEST_F(SolutionSetDialogTest, InfiniteCoordinatesAreLeftOutAndCounted)
+{
+    combo(2)->setCurrentIndex(SolutionSet::CRITICAL_LENGTH);
+    EXPECT_TRUE(dialog->findChild<QStatusBar*>()->currentMessage().isEmpty());
+    int infinite = 0;
+    for (int k = 0; k < set.getNumPoints(); ++k) {
+        bool const stable = k % 4 == 0;
+        set.setCriticalLength(k, stable ? INFINITY : 0.01 * (k % 100));
+        infinite += stable;
+    }
+    dialog->dataChanged();
+    EXPECT_EQ(maxLabel(2)->text(), number(0.99));
+    EXPECT_EQ(minLabel(2)->text(), number(0.01));
+    EXPECT_TRUE(dialog->findChild<QStatusBar*>()->currentMessage().startsWith(QString::number(infinite) + " nodes"))
+        << dialog->findChild<QStatusBar*>()->currentMessage().toStdString();
+    EXPECT_EQ(mesh()->getHoleCount(), infinite);
+    EXPECT_GT(mesh()->getPrimitiveCount(), 0);
+    SbBox3f const box = mesh()->getBBox();
+    EXPECT_TRUE(std::isfinite(box.getMax()[2]) && std::isfinite(box.getMin()[2]));
+
+    combo(2)->setCurrentIndex(SolutionSet::U3);
+    EXPECT_TRUE(dialog->findChild<QStatusBar*>()->currentMessage().isEmpty());
 }

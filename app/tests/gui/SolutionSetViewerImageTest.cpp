@@ -22,7 +22,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QRect>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
@@ -102,6 +105,10 @@ protected:
     {
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        // The pictures tell the ends of the map apart by hue: the rainbow's blue and red.
+        QComboBox* maps = dialog.findChild<QComboBox*>("colourMapComboBox");
+        maps->setCurrentIndex(maps->findData("rainbow"));
+        QMetaObject::invokeMethod(maps, "activated", Q_ARG(int, maps->currentIndex()));
     }
 
     SolutionSet set;
@@ -300,7 +307,7 @@ TEST_F(SolutionSetViewerLegend, NanColourOnTheSurfaceAndInTheLegend)
         // Left of the legend the lit surface shows shades of the NaN colour: its hue, not white.
         int shades = 0;
         for (int y = 0; y < IMAGE_SIZE; ++y) {
-            for (int x = 0; x < bar.left - 120; ++x) {
+            for (int x = 0; x < IMAGE_SIZE - dialog.getSolutionSetScene()->getLegend()->getWidthPixels(); ++x) {
                 QColor const p = image.pixelColor(x, y);
                 double const scale = p.valueF() / c.expected.valueF();
                 bool const sameHue = std::abs(p.red() - scale * c.expected.red()) < 12
@@ -310,7 +317,8 @@ TEST_F(SolutionSetViewerLegend, NanColourOnTheSurfaceAndInTheLegend)
                     ++shades;
             }
         }
-        EXPECT_GT(shades, IMAGE_SIZE * IMAGE_SIZE / 20) << c.what;
+        // The surface fills the view left of the legend, which is narrower than the image.
+        EXPECT_GT(shades, IMAGE_SIZE * IMAGE_SIZE / 30) << c.what;
     }
 }
 
@@ -346,18 +354,10 @@ TEST_F(SolutionSetViewerLegend, LogScaleColoursNodesByTheLogarithmOfTheirValues)
     QCheckBox* log = dialog.findChild<QCheckBox*>("logScaleCheckBox");
     ASSERT_TRUE(log->isEnabled());
     log->click();
-    // The stops stay at lo + (hi - lo) / 4, ... ; in log space they sit at log(stop / lo) / log(100).
-    std::vector<double> stopPlaces = {0.0};
-    for (int s = 1; s <= 3; ++s)
-        stopPlaces.push_back(std::log((lo + s * (hi - lo) / 4.0) / lo) / std::log(100.0));
-    stopPlaces.push_back(1.0);
+    // Ticking spreads the stops evenly in log space: the whole map follows the logarithm.
     for (int k : nodes) {
         double const t = std::log(values[k] / lo) / std::log(100.0);
-        int s = 0;
-        while (stopPlaces[s + 1] < t)
-            ++s;
-        double const within = (s + (t - stopPlaces[s]) / (stopPlaces[s + 1] - stopPlaces[s])) / 4.0;
-        EXPECT_TRUE(near(nodeColour(dialog, set, k), rainbowAt(within), tolerance)) << "log, stops kept " << k;
+        EXPECT_TRUE(near(nodeColour(dialog, set, k), rainbowAt(t), tolerance)) << "log, stops spread " << k;
     }
     chooseColourMap(dialog, "rainbow");
     for (int k : nodes) {
@@ -470,6 +470,8 @@ TEST_F(SolutionSetViewerImage, RelativeMarkersLookAlikeAtEveryScale)
     dialog.getSolutionSetScene()->setHelixVievers(&helixViewers);
     dialog.findChild<QDoubleSpinBox*>("markerRadiusSpinBox")->setValue(0.3);
     ASSERT_TRUE(dialog.findChild<QCheckBox*>("relativeSizesCheckBox")->isChecked());
+    // Only the marker is magenta: the legend's swatch of +infinity is too.
+    dialog.findChild<QCheckBox*>("legendCheckBox")->click();
 
     int const relativeAt1 = markerPixelsAtScale(dialog, 1.0, "relative-marker-scale-1");
     int const relativeAt3 = markerPixelsAtScale(dialog, 3.0, "relative-marker-scale-3");
@@ -499,4 +501,97 @@ TEST_F(SolutionSetViewerImage, AxesContrastWithTheBackgroundKeyBChooses)
         EXPECT_GT(std::fabs(axes->getColour()[0] - background), 0.6f);
         EXPECT_FLOAT_EQ(axes->getColour()[1], expectedGrey);
     }
+}
+
+namespace {
+
+// The bounding rectangle of the pixels that are neither the background nor inside the rectangle
+// `outside` (empty when there are none).
+QRect coveredRect(QImage const& image, QColor const& background, QRect const& outside)
+{
+    QRect covered;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor const c = image.pixelColor(x, y);
+            bool const isBackground = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                                          + std::abs(c.blue() - background.blue())
+                                      < 12;
+            if (!isBackground && !outside.contains(x, y))
+                covered |= QRect(x, y, 1, 1);
+        }
+    return covered;
+}
+
+// The legend's light panel: the bounding rectangle of its colour.
+QRect panelRect(QImage const& image)
+{
+    QRect panel;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(245, 245, 245))
+                panel |= QRect(x, y, 1, 1);
+    return panel;
+}
+
+} // namespace
+
+// The legend stands in a margin beside the data: at three sizes and two shapes of the figure (the
+// largest drawn tile by tile), the surface, seen whole, lies left of the legend's panel and the two
+// never meet; the legend's text has the same height in pixels at every size.
+TEST_F(SolutionSetViewerLegend, StandsBesideTheDataAtEverySizeAndShape)
+{
+    QColor const black(0, 0, 0);
+    dialog.getViewer()->setBackgroundColor(SbColor(0.0f, 0.0f, 0.0f));
+    dialog.getViewer()->viewAll();
+    struct Size
+    {
+        int width, height;
+    };
+    int panelHeightWithoutBar = -1;
+    for (Size size : {Size{360, 360}, Size{800, 600}, Size{600, 900}, Size{1600, 1200}}) {
+        QString const name = QString("legend-beside-%1x%2").arg(size.width).arg(size.height);
+        QString const path = QDir::temp().filePath(name + QString::number(QCoreApplication::applicationPid()) + ".png");
+        ASSERT_TRUE(dialog.getViewer()->renderToFile(path, "png", size.width, size.height)) << name.toStdString();
+        QImage const image(path);
+        QFile::remove(path);
+        keep(image, name);
+        ASSERT_EQ(image.size(), QSize(size.width, size.height));
+        QRect const panel = panelRect(image);
+        ASSERT_FALSE(panel.isEmpty()) << name.toStdString();
+        EXPECT_EQ(panel.right(), size.width - 1 - static_cast<int>(std::lround(6 * SoColourLegend::PIXELS_PER_POINT)))
+            << name.toStdString();
+        QRect const data = coveredRect(image, black, panel);
+        ASSERT_FALSE(data.isEmpty()) << name.toStdString();
+        EXPECT_LT(data.right(), panel.left()) << name.toStdString();
+        EXPECT_FALSE(data.intersects(panel)) << name.toStdString();
+        // The data use the room left of the legend: more than half its width.
+        EXPECT_GT(data.width(), panel.left() / 2) << name.toStdString();
+        // The bar takes half the figure's height; the rest of the panel is text of a fixed size.
+        SoColourLegend::PixelBox const box = SoColourLegend::barPixels(size.width, size.height);
+        int const withoutBar = panel.height() - (box.bottom - box.top);
+        if (panelHeightWithoutBar < 0)
+            panelHeightWithoutBar = withoutBar;
+        EXPECT_NEAR(withoutBar, panelHeightWithoutBar, 2) << name.toStdString();
+    }
+}
+
+// A critical length of +infinity (stable at any length) has a colour of its own, apart from the NaN
+// of a node without one, on the surface as in the legend's swatches.
+TEST_F(SolutionSetViewerLegend, InfinityAndNoValueHaveTheirOwnColours)
+{
+    for (int k = 0; k < set.getNumPoints(); ++k)
+        set.setCriticalLength(k, k % 3 == 0 ? INFINITY : (k % 3 == 1 ? -1.0 : 1.0 + k % 50));
+    dialog.findChildren<QRadioButton*>()[SolutionSet::CRITICAL_LENGTH]->click();
+    for (int k : {0, 3, 300})
+        EXPECT_TRUE(near(nodeColour(dialog, set, k), QColor(255, 0, 255), 1)) << k;
+    for (int k : {1, 4, 301})
+        EXPECT_TRUE(near(nodeColour(dialog, set, k), QColor(128, 128, 128), 1)) << k;
+    for (int k : {2, 5, 302}) {
+        QColor const c = nodeColour(dialog, set, k);
+        EXPECT_FALSE(near(c, QColor(255, 0, 255), 40) || near(c, QColor(128, 128, 128), 40)) << k;
+    }
+    QImage const image = renderViewer(dialog.getViewer(), "legend-infinity");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(near(image.pixelColor(barX, (bar.infinityTop + bar.infinityBottom) / 2), QColor(255, 0, 255), 1));
+    EXPECT_TRUE(near(image.pixelColor(barX, (bar.swatchTop + bar.swatchBottom) / 2), QColor(128, 128, 128), 1));
 }
