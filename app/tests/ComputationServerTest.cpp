@@ -224,6 +224,16 @@ void expectServed(int port, const char* source = "127.0.0.1")
     expectFullReply(reply, solutionSet);
 }
 
+// Sends request (it may be empty) and expects acknowledgment 0 and the end of the connection.
+void expectRefused(int port, std::vector<unsigned char> const& request)
+{
+    const int descriptor = connectTo(port);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_TRUE(sendAll(descriptor, request));
+    EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
+    close(descriptor);
+}
+
 void runToEnd(ComputeThread& thread)
 {
     ThreadEnd end(thread);
@@ -231,22 +241,19 @@ void runToEnd(ComputeThread& thread)
     ASSERT_TRUE(end.wait(RUN_LIMIT_MS));
 }
 
-// The request of the default hyperboloid rod made stiff in torsion (k3 = 1.2e6) on a 20 x 20 mesh.
+// The request of the default hyperboloid rod on a 500 x 500 mesh: about 10 s of one core's work (far
+// longer in a sanitizer's build). It needs no fields.
 std::vector<unsigned char> longRequest()
 {
     SolutionSet solutionSet;
-    setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 20);
-    mathora::Matrix3<double> k = solutionSet.getK();
-    k[2][2] = 1.2e6;
-    mathora::Vector3<double> uHat = solutionSet.getUHat();
-    mathora::Vector3<double> vHat = solutionSet.getVHat();
-    EXPECT_FALSE(SolutionSet::isError(solutionSet.updateParameters(k, uHat, vHat).first));
+    solutionSet.setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
+    solutionSet.setMeshParameters(500, 500);
     return fieldsOf(solutionSet).bytes();
 }
 
-// Connects with the long request (longRequest()) and reads its acknowledgment. Each node of that rod takes the
-// certified method minutes, while the mesh is built at once on every process: the computation, not the building of the
-// mesh, is what a cancel or stop meets, whatever the build (a sanitizer's is many times slower).
+// Connects with the long request (longRequest()) and reads its acknowledgment. Rank 0 builds its mesh
+// before it acknowledges, in a fraction of the computation's time: a cancel or stop sent after the
+// acknowledgment meets the computation.
 int startLongComputation(int port)
 {
     const int descriptor = connectTo(port);
@@ -421,12 +428,8 @@ TEST(ComputationServerTest, APeerBeyondItsSlotsIsRefusedWithAcknowledgmentZero)
     // The window's client connects from 127.0.0.1, the peer whose slots the slow clients hold.
     SlowClients slowClients(server.getPort(), {"127.0.0.1", "127.0.0.1"});
     ASSERT_TRUE(slowClients.waitUntilEachHasSent(1, REPLY_LIMIT_MS));
-    for (int refused = 0; refused < 20; ++refused) {
-        const int descriptor = connectTo(server.getPort());
-        ASSERT_GE(descriptor, 0);
-        EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
-        close(descriptor);
-    }
+    for (int refused = 0; refused < 20; ++refused)
+        expectRefused(server.getPort(), {});
     SolutionSet remote;
     setUp(remote, SolutionSet::HYPERBOLOID_PARAMETRIZ, 4);
     ComputeThread refusedThread(&remote, "127.0.0.1", server.getPort(), OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
@@ -469,10 +472,7 @@ TEST(ComputationServerTest, CostlyRequestsAndRequestsBeyondTheQueueAreRefused)
     {
         ServerProcess server({"--max-seconds", "1"}, LAUNCHER);
         ASSERT_TRUE(server.isListening());
-        const int descriptor = connectTo(server.getPort());
-        ASSERT_TRUE(sendAll(descriptor, longRequest()));
-        EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
-        close(descriptor);
+        expectRefused(server.getPort(), longRequest());
         EXPECT_TRUE(server.waitForLog("refused: estimated ", REPLY_LIMIT_MS));
         EXPECT_TRUE(server.waitForLog(", more than --max-seconds 1", REPLY_LIMIT_MS));
         expectServed(server.getPort());
@@ -483,10 +483,7 @@ TEST(ComputationServerTest, CostlyRequestsAndRequestsBeyondTheQueueAreRefused)
     const int longClient = startLongComputation(server.getPort());
     SolutionSet solutionSet;
     setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 3);
-    const int descriptor = connectTo(server.getPort());
-    ASSERT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
-    EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
-    close(descriptor);
+    expectRefused(server.getPort(), fieldsOf(solutionSet).bytes());
     EXPECT_TRUE(server.waitForLog("refused: the queue is full (1 requests)", REPLY_LIMIT_MS));
     close(longClient);
     EXPECT_TRUE(server.waitForLog("cancelled: client gone", REPLY_LIMIT_MS));
