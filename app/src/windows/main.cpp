@@ -33,7 +33,10 @@ void printUsage(std::ostream& stream)
 {
     stream << "usage: Quelmar [Qt options]     opens the window\n"
            << "       " << (RenderCommandLine::USAGE + std::strlen("usage: ")) << "\n"
-           << "       Quelmar --help           prints this text" << std::endl;
+           << "       Quelmar --help           prints this text\n"
+           << "exit status of --render: 0 every figure written; 1 a layout or critical-length file that\n"
+           << "  cannot be read; 2 a usage error; 3 a figure that could not be rendered or written; 4 a\n"
+           << "  solution-set viewer whose colour or space field has no values (its figure not written)" << std::endl;
 }
 
 // Quelmar --render ...: the figures of a layout, with no window on the screen.

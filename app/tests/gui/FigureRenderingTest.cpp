@@ -242,6 +242,8 @@ TEST_F(FigureRenderingTest, HelpPrintsTheUsageAndUnknownArgumentsAreRefused)
         QString const usage = c.status == 0 ? out : errors;
         EXPECT_TRUE(usage.contains("usage: Quelmar")) << c.what;
         EXPECT_TRUE(usage.contains("--render LAYOUT_FILE --output PREFIX")) << c.what;
+        EXPECT_TRUE(usage.contains("--scale F")) << c.what;
+        EXPECT_TRUE(usage.contains("4 a\n  solution-set viewer whose colour or space field has no values")) << c.what;
         if (c.status != 0)
             EXPECT_TRUE(errors.contains("Quelmar: unknown argument '" + c.arguments[0] + "'")) << c.what;
     }
