@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     }
     if (commandLine.isHelpRequested()) {
         if (speaks)
-            std::cout << BatchCommandLine::USAGE << std::endl;
+            std::cout << BatchCommandLine::HELP << std::endl;
         return BatchComputation::SUCCESS;
     }
     // An interrupted run removes its temporary outputs.
