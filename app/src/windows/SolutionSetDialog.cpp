@@ -57,6 +57,7 @@ QColor const DEFAULT_NAN_COLOUR(128, 128, 128);
 char const* const NEW_VIEWER_COLOUR_MAP = "viridis";
 SbColor const NEW_VIEWER_BACKGROUND(1.0f, 1.0f, 1.0f);
 char const* const NAN_COLOUR_CAPTION = "NaN colour";
+char const* const INFINITY_COLOUR_CAPTION = "+inf colour";
 char const* const LOG_SCALE_NOTE = "Needs a colour range above 0 (min > 0)";
 char const* const COORD_KEYS[3] = {"xCoord", "yCoord", "zCoord"};
 char const* const SCALE_KEYS[3] = {"xScale", "yScale", "zScale"};
@@ -67,6 +68,7 @@ char const* const COLOUR_MAP_KEY = "colourMap";
 char const* const LOG_SCALE_KEY = "logScale";
 char const* const LEGEND_KEY = "legendVisible";
 char const* const NAN_COLOUR_KEY = "nanColour";
+char const* const INFINITY_COLOUR_KEY = "infinityColour";
 char const* const AUTO_RESCALE_KEY = "autoRescale";
 
 // The width a field has in the form, kept while it grows for long numbers.
@@ -145,6 +147,16 @@ int toSliderPosition(double t, int M)
 int truncatedInRange(double value, int lo, int hi)
 {
     return std::isnan(value) ? lo : static_cast<int>(std::clamp(value, double(lo), double(hi)));
+}
+
+QColor toQColor(Vector3<double> const& colour)
+{
+    return QColor::fromRgbF(colour[0], colour[1], colour[2]);
+}
+
+Vector3<double> toVector(QColor const& colour)
+{
+    return Vector3<double>(colour.redF(), colour.greenF(), colour.blueF());
 }
 
 QString readTextResource(char const* path)
@@ -321,11 +333,13 @@ void SolutionSetDialog::setupColourMapOptions()
     ui->autoRescaleCheckBox->setChecked(true);
     ui->updateMinMaxCheckBox->setChecked(true);
     setNanColour(DEFAULT_NAN_COLOUR);
+    setInfinityColour(toQColor(ColourMapper::DEFAULT_INFINITY_COLOUR));
     connect(ui->loadColourMapButton, &QPushButton::clicked, this, &SolutionSetDialog::loadColourMap);
     // A preset chosen applies at once.
     connect(ui->colourMapComboBox, QOverload<int>::of(&QComboBox::activated), this, &SolutionSetDialog::loadColourMap);
     connect(ui->logScaleCheckBox, &QCheckBox::clicked, this, &SolutionSetDialog::changeLogScale);
     connect(ui->nanColourButton, &QPushButton::clicked, this, &SolutionSetDialog::chooseNanColour);
+    connect(ui->infinityColourButton, &QPushButton::clicked, this, &SolutionSetDialog::chooseInfinityColour);
     connect(ui->rescaleButton, &QPushButton::clicked, this, &SolutionSetDialog::rescaleToData);
     connect(ui->legendCheckBox, &QCheckBox::clicked, this, &SolutionSetDialog::changeLegendVisible);
 }
@@ -750,18 +764,39 @@ void SolutionSetDialog::showLogScaleState()
 
 void SolutionSetDialog::chooseNanColour()
 {
-    Vector3<double> const current = colourMapper.getNanColour();
-    QColor const chosen = QColorDialog::getColor(QColor::fromRgbF(current[0], current[1], current[2]), this,
-                                                 NAN_COLOUR_CAPTION);
+    QColor const chosen = askColour(colourMapper.getNanColour(), NAN_COLOUR_CAPTION);
     if (chosen.isValid())
         setNanColour(chosen);
 }
 
+void SolutionSetDialog::chooseInfinityColour()
+{
+    QColor const chosen = askColour(colourMapper.getInfinityColour(), INFINITY_COLOUR_CAPTION);
+    if (chosen.isValid())
+        setInfinityColour(chosen);
+}
+
+QColor SolutionSetDialog::askColour(Vector3<double> const& current, char const* caption)
+{
+    return QColorDialog::getColor(toQColor(current), this, caption);
+}
+
 void SolutionSetDialog::setNanColour(QColor const& colour)
 {
-    Vector3<double> const nanColour(colour.redF(), colour.greenF(), colour.blueF());
-    colourMapper.setNanColour(nanColour);
-    ColourMapper::updateWidgetColour(ui->nanColourButton, nanColour, ColourMapper::getForeground(nanColour), true);
+    colourMapper.setNanColour(toVector(colour));
+    showSpecialColour(ui->nanColourButton, colour);
+}
+
+void SolutionSetDialog::setInfinityColour(QColor const& colour)
+{
+    colourMapper.setInfinityColour(toVector(colour));
+    showSpecialColour(ui->infinityColourButton, colour);
+}
+
+void SolutionSetDialog::showSpecialColour(QPushButton* button, QColor const& colour)
+{
+    Vector3<double> const shown = toVector(colour);
+    ColourMapper::updateWidgetColour(button, shown, ColourMapper::getForeground(shown), true);
     scene->updateMaterial(static_cast<SolutionSet::DataField>(currentColourField()));
 }
 
@@ -848,7 +883,8 @@ void SolutionSetDialog::saveView(QSettings& settings, int index)
     settings.setValue(LOG_SCALE_KEY, ui->logScaleCheckBox->isChecked());
     settings.setValue(LEGEND_KEY, ui->legendCheckBox->isChecked());
     Vector3<double> const nanColour = colourMapper.getNanColour();
-    settings.setValue(NAN_COLOUR_KEY, QColor::fromRgbF(nanColour[0], nanColour[1], nanColour[2]).name());
+    settings.setValue(NAN_COLOUR_KEY, toQColor(nanColour).name());
+    settings.setValue(INFINITY_COLOUR_KEY, toQColor(colourMapper.getInfinityColour()).name());
     settings.setValue(AUTO_RESCALE_KEY, ui->autoRescaleCheckBox->isChecked());
     settings.setValue(AXES_VISIBLE_KEY, ui->axesCheckBox->isChecked());
     settings.setValue(RELATIVE_SIZES_KEY, ui->relativeSizesCheckBox->isChecked());
@@ -918,5 +954,7 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
     changeLegendVisible();
     QColor const nanColour(settings.value(NAN_COLOUR_KEY).toString());
     setNanColour(nanColour.isValid() ? nanColour : DEFAULT_NAN_COLOUR);
+    QColor const infinityColour(settings.value(INFINITY_COLOUR_KEY).toString());
+    setInfinityColour(infinityColour.isValid() ? infinityColour : toQColor(ColourMapper::DEFAULT_INFINITY_COLOUR));
     ui->autoRescaleCheckBox->setChecked(settings.value(AUTO_RESCALE_KEY, false).toBool());
 }

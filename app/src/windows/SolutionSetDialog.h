@@ -19,6 +19,7 @@ class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QSettings;
 class QSignalMapper;
@@ -75,6 +76,8 @@ public:
     void updateCoordDataUi();
     // The colour of points without a value (NaN, and values <= 0 under the log scale); recolours.
     void setNanColour(QColor const& colour);
+    // The colour of +infinity (a critical length of a helix stable at any length); recolours.
+    void setInfinityColour(QColor const& colour);
     // Told by the main window after an Update or a computation changed the data: with
     // "Rescale after every update and computation" ticked, the colour range takes the data range.
     void dataChanged();
@@ -102,6 +105,7 @@ protected slots:
     // Maps in log space (when the range allows it), the stops keeping their data values.
     void changeLogScale();
     void chooseNanColour();
+    void chooseInfinityColour();
     // The colour range becomes the shown field's range of finite values (unchanged without any).
     void rescaleToData();
     void changeLegendVisible();
@@ -144,6 +148,9 @@ private:
     void placeSlidersAtValues();
     void showLogScaleState();
     void selectColourMap(QString const& name);
+    QColor askColour(mathora::Vector3<double> const& current, char const* caption);
+    // Shows a colour of values outside the map on its button and recolours.
+    void showSpecialColour(QPushButton* button, QColor const& colour);
 
     std::unique_ptr<Ui_SolutionSetDialog> ui;
     SolutionSet* solutionSet;

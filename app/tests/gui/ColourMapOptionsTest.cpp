@@ -27,7 +27,7 @@
 namespace {
 
 char const* const VIEWERS = "solutionSetViewers";
-char const* const NEW_KEYS[] = {"colourMap", "logScale", "legendVisible", "nanColour", "autoRescale"};
+char const* const NEW_KEYS[] = {"colourMap", "logScale", "legendVisible", "nanColour", "autoRescale", "infinityColour"};
 
 class ColourMapOptionsTest : public testing::Test
 {
@@ -168,6 +168,7 @@ TEST_F(ColourMapOptionsTest, OptionsRoundTripThroughALayoutFile)
     // Off, unlike a new viewer.
     widget<QCheckBox>(*dialog, "autoRescaleCheckBox")->click();
     dialog->setNanColour(QColor(255, 0, 255));
+    dialog->setInfinityColour(QColor(0, 0, 0));
     QList<QLineEdit*> const stops = widget<QWidget>(*dialog, "colourMapWidget")->findChildren<QLineEdit*>();
 
     QString const file = QString::fromStdString(folder.file("layout.ini"));
@@ -182,6 +183,7 @@ TEST_F(ColourMapOptionsTest, OptionsRoundTripThroughALayoutFile)
     EXPECT_EQ(written.value("solutionSetViewers/1/logScale").toBool(), true);
     EXPECT_EQ(written.value("solutionSetViewers/1/legendVisible").toBool(), false);
     EXPECT_EQ(written.value("solutionSetViewers/1/nanColour").toString(), "#ff00ff");
+    EXPECT_EQ(written.value("solutionSetViewers/1/infinityColour").toString(), "#000000");
     EXPECT_EQ(written.value("solutionSetViewers/1/autoRescale").toBool(), false);
 
     std::unique_ptr<SolutionSetDialog> read = newViewer();
@@ -197,6 +199,7 @@ TEST_F(ColourMapOptionsTest, OptionsRoundTripThroughALayoutFile)
     ColourMapper const& mapper = read->getSolutionSetScene()->getLegend()->getMapper();
     EXPECT_TRUE(mapper.isLogScale());
     EXPECT_EQ(mapper.getNanColour(), mathora::Vector3<double>(1.0, 0.0, 1.0));
+    EXPECT_EQ(mapper.getInfinityColour(), mathora::Vector3<double>(0.0, 0.0, 0.0));
     QList<QLineEdit*> const readStops = widget<QWidget>(*read, "colourMapWidget")->findChildren<QLineEdit*>();
     ASSERT_EQ(readStops.size(), stops.size());
     for (int k = 0; k < stops.size(); ++k)
@@ -237,6 +240,7 @@ TEST_F(ColourMapOptionsTest, AFileWithoutTheOptionsOpensWithTheDefaults)
     ColourMapper const& mapper = read->getSolutionSetScene()->getLegend()->getMapper();
     EXPECT_FALSE(mapper.isLogScale());
     EXPECT_EQ(mapper.getNanColour(), mathora::Vector3<double>(128 / 255.0, 128 / 255.0, 128 / 255.0));
+    EXPECT_EQ(mapper.getInfinityColour(), ColourMapper::DEFAULT_INFINITY_COLOUR);
     EXPECT_EQ(mapper.getMin(), 1.5);
     EXPECT_EQ(mapper.getMax(), 9.5);
     QList<QLineEdit*> const stops = widget<QWidget>(*read, "colourMapWidget")->findChildren<QLineEdit*>();
