@@ -39,8 +39,8 @@ protected:
         QSettings settings(fileName, QSettings::IniFormat);
         ViewerLayoutFile::writeWindow(settings, {10, 20, 300, 400});
         ViewerLayoutFile::writeParams(settings, solutionSet);
-        ViewerLayoutFile::writeSolver(
-            settings, {"1.0e-10", "0", "200", "1.0e+60", "12.5 + 0.31", "1234", "server.local", "integrate", 6, QString()});
+        ViewerLayoutFile::writeSolver(settings, {"1.0e-10", "0", "200", "1.0e+60", "12.5 + 0.31", "1234",
+                                                 "server.local", "integrate", 6, QString()});
     }
 
     SolutionSet solutionSet;
@@ -187,4 +187,23 @@ TEST_F(ViewerLayoutFileTest, SavedPointIndexIsMadeValidForTheMesh)
         EXPECT_EQ(ViewerLayoutFile::validPointIndex(row.index, row.numPoints), row.valid)
             << row.index << " of " << row.numPoints;
 }
+}
+
+// The critical lengths saved with a layout lie in its folder under its name without the last suffix:
+// layouts that differ before their suffix never share a file.
+TEST(ViewerLayoutFileNames, CriticalLengthsBesideTheLayout)
+{
+    struct Case
+    {
+        char const* layout;
+        char const* lengths;
+    };
+    Case const cases[] = {
+        {"/data/paper.ini", "/data/paper.critical-lengths.txt"},
+        {"/data/paper.v2.ini", "/data/paper.v2.critical-lengths.txt"},
+        {"/data/paper", "/data/paper.critical-lengths.txt"},
+        {"relative/fig.ini", "relative/fig.critical-lengths.txt"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(ViewerLayoutFile::criticalLengthFileBeside(c.layout), QString(c.lengths)) << c.layout;
 }

@@ -138,7 +138,7 @@ void ViewerLayoutFile::writeSolver(QSettings& settings, Solver const& fields)
 QString ViewerLayoutFile::criticalLengthFileBeside(QString const& layoutFile)
 {
     QFileInfo const layout(layoutFile);
-    return layout.dir().filePath(layout.baseName() + CRITICAL_LENGTHS_SUFFIX);
+    return layout.dir().filePath(layout.completeBaseName() + CRITICAL_LENGTHS_SUFFIX);
 }
 
 ViewerLayoutFile::WindowGeometry ViewerLayoutFile::readWindow(QSettings& settings)

@@ -61,8 +61,9 @@ public:
         QString criticalLengths;
     };
 
-    // The critical-length file saved beside a layout: its folder and base name with
-    // ".critical-lengths.txt" ("paper.ini" keeps its lengths in "paper.critical-lengths.txt").
+    // The critical-length file saved beside a layout: its folder and name without the last suffix,
+    // with ".critical-lengths.txt" ("paper.v2.ini" keeps its lengths in
+    // "paper.v2.critical-lengths.txt").
     static QString criticalLengthFileBeside(QString const& layoutFile);
 
     static void writeWindow(QSettings& settings, WindowGeometry const& geometry);
