@@ -10,6 +10,7 @@
 #include "PrintableText.h"
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
+#include "WorkerPool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,10 +86,14 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     const std::string sameFile = findSameFile(commandLine);
     if (!sameFile.empty())
         return fail(INPUT_ERROR, sameFile);
+    // The threads that compute the critical lengths build the solution set's fields first.
+    WorkerPool pool(threadsFor(commandLine.getThreads(), processesOnHost));
     // Every process of the job reads the computation from this text, so that they all compute the same.
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
+    // Without fields of its own, the set gets the file's mesh when it computes them, on the workers.
+    solutionSet->clear();
     double options[4];
-    const std::string refusal = ComputationParameterFile::read(text, *solutionSet, options);
+    const std::string refusal = ComputationParameterFile::read(text, *solutionSet, options, &pool);
     if (!refusal.empty())
         return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: " + refusal);
 
@@ -107,8 +112,7 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     if (!printOnStandardOutput([&] { printComputationData(*solutionSet, options); }, reason))
         return fail(OUTPUT_ERROR, "cannot write to standard output: " + reason);
     MpiRequestChannel::sendRequest(text);
-    DistributedCriticalLengths computation(*solutionSet, options, threadsFor(commandLine.getThreads(), processesOnHost),
-                                           commandLine.getMethod());
+    DistributedCriticalLengths computation(*solutionSet, options, pool.size(), commandLine.getMethod(), nullptr, &pool);
     std::vector<double> lengths;
     DistributedCriticalLengths::Progress progress;
     if (progressLine)
@@ -153,14 +157,17 @@ int BatchComputation::serveRankZero(BatchCommandLine const& commandLine)
 {
     std::string text;
     int status = SUCCESS;
+    WorkerPool pool(threadsFor(commandLine.getThreads(), processesOnHost));
     while (MpiRequestChannel::waitForRequest(text, status)) {
         std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
+        solutionSet->clear();
         double options[4] = {0.0, 0.0, 0.0, 0.0};
         std::istringstream parameters(text);
         // Rank 0 has read the same text; were the outcome to differ, the computation ends on every rank.
-        readDataForComputation(parameters, options, SolutionSet::MAX_NUM_POINTS, *solutionSet);
-        DistributedCriticalLengths computation(
-            *solutionSet, options, threadsFor(commandLine.getThreads(), processesOnHost), commandLine.getMethod());
+        readDataForComputation(parameters, options, SolutionSet::MAX_NUM_POINTS, *solutionSet, pool.size(),
+                               ComputationParameterFile::runOn(pool));
+        DistributedCriticalLengths computation(*solutionSet, options, pool.size(), commandLine.getMethod(), nullptr,
+                                               &pool);
         std::vector<double> lengths;
         computation.run(lengths);
     }

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,21 @@ void useMu1Mu2Rod(SolutionSet& set, double k1, double k2, double vHat1, double v
     Vector3<double> uHat(0.7, -0.4, 0.6);
     Vector3<double> vHat(vHat1, vHat2, 0);
     ASSERT_FALSE(SolutionSet::isError(set.updateParameters(K, uHat, vHat).first));
+}
+
+// Runs every worker on a thread of its own, all at once.
+void runOnThreads(int workers, std::function<void(int)> const& task)
+{
+    std::vector<std::thread> threads;
+    for (int worker = 0; worker < workers; ++worker)
+        threads.emplace_back(task, worker);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 } // namespace
@@ -198,6 +214,86 @@ TEST(SolutionSet, FieldRangesSpanTheMesh)
         EXPECT_EQ(min, lowest) << SolutionSet::DATA_FIELD_NAMES[f];
         EXPECT_EQ(max, highest) << SolutionSet::DATA_FIELD_NAMES[f];
         EXPECT_EQ(set.getMaxAbsDataField(field), std::fmax(-lowest, highest)) << SolutionSet::DATA_FIELD_NAMES[f];
+    }
+}
+
+// Rows shared out over threads give the fields, ranges, closure and mesh check of one pass, bit for
+// bit: with more workers than rows, uneven blocks, and a mesh the hyperboloid's own check refuses.
+TEST(SolutionSet, FieldsComputedInParallelAreThoseOfOnePass)
+{
+    struct Case
+    {
+        SolutionSet::ParametrizType type;
+        int hDiv;
+        int vDiv;
+        int workers;
+        double par1Max;
+        bool meshCorrect;
+    };
+    // The last mesh fails the check only in its later rows, which copies of the parametrization compute.
+    const Case cases[] = {{SolutionSet::HYPERBOLOID_PARAMETRIZ, 40, 31, 4, 10.0, true},
+                          {SolutionSet::MU1MU2_PARAMETRIZ, 33, 20, 3, 0.12, true},
+                          {SolutionSet::HYPERBOLOID_PARAMETRIZ, 3, 3, 8, 10.0, true},
+                          {SolutionSet::MU1MU2_PARAMETRIZ, 50, 50, 1, 0.12, true},
+                          {SolutionSet::HYPERBOLOID_PARAMETRIZ, 60, 10, 7, 1000.0, false}};
+    for (Case const& c : cases) {
+        SolutionSet serial;
+        SolutionSet parallel;
+        for (SolutionSet* set : {&serial, &parallel}) {
+            set->setParametrizType(c.type);
+            set->setMeshParameters(c.hDiv, c.vDiv);
+            set->setParamRanges(set->getPar1Min(), c.par1Max, set->getPar2Min(), set->getPar2Max());
+        }
+        serial.computeData();
+        parallel.computeData(c.workers, runOnThreads);
+        const std::string label = "type " + std::to_string(c.type) + ", " + std::to_string(c.workers) + " workers";
+        for (int f = 0; f < SolutionSet::NUM_DATA_FIELDS; ++f) {
+            const auto field = static_cast<SolutionSet::DataField>(f);
+            EXPECT_EQ(std::memcmp(serial.getData(field), parallel.getData(field),
+                                  sizeof(double) * static_cast<size_t>(serial.getNumPoints())),
+                      0)
+                << label << ", " << SolutionSet::DATA_FIELD_NAMES[f];
+            double serialMin = 0, serialMax = 0, parallelMin = 1, parallelMax = 1;
+            serial.getDataFieldRange(field, serialMin, serialMax);
+            parallel.getDataFieldRange(field, parallelMin, parallelMax);
+            EXPECT_TRUE(sameBits(serialMin, parallelMin) && sameBits(serialMax, parallelMax))
+                << label << ", range of " << SolutionSet::DATA_FIELD_NAMES[f];
+            EXPECT_TRUE(sameBits(serial.getUHatData(field), parallel.getUHatData(field))) << label;
+        }
+        EXPECT_EQ(serial.isClosedAlongH(), parallel.isClosedAlongH()) << label;
+        EXPECT_EQ(serial.isClosedAlongV(), parallel.isClosedAlongV()) << label;
+        EXPECT_EQ(serial.isMeshCorrect(), c.meshCorrect) << label;
+        EXPECT_EQ(parallel.isMeshCorrect(), c.meshCorrect) << label;
+    }
+}
+
+// A set without fields (as the batch program prepares one) takes a file's mesh without allocating it,
+// refuses one too large as a set with fields does, and computes the fields of a set that had them.
+TEST(SolutionSet, ASetWithoutFieldsTakesAFilesMeshAndComputesItsFields)
+{
+    SolutionSet reference;
+    double params[19];
+    reference.getComputationParameters(params);
+    ASSERT_EQ(reference.setupFromComputationParameters(40, 30, SolutionSet::HYPERBOLOID_PARAMETRIZ, params).first,
+              SolutionSet::PS_CORRECT_CHANGED);
+    reference.computeData();
+
+    SolutionSet bare;
+    bare.clear();
+    EXPECT_EQ(bare.setupFromComputationParameters(5000, 5000, SolutionSet::HYPERBOLOID_PARAMETRIZ, params).first,
+              SolutionSet::PS_DATA_NOT_READ);
+    EXPECT_EQ(bare.getHDiv(), SolutionSet::DEF_MESH_SIZE);
+    ASSERT_EQ(bare.setupFromComputationParameters(40, 30, SolutionSet::HYPERBOLOID_PARAMETRIZ, params).first,
+              SolutionSet::PS_CORRECT_CHANGED);
+    EXPECT_EQ(bare.getData(SolutionSet::U1), nullptr);
+    EXPECT_EQ(bare.getNumPoints(), 41 * 31);
+    bare.computeData(3, runOnThreads);
+    for (int f = 0; f < SolutionSet::NUM_DATA_FIELDS; ++f) {
+        const auto field = static_cast<SolutionSet::DataField>(f);
+        EXPECT_EQ(std::memcmp(reference.getData(field), bare.getData(field),
+                              sizeof(double) * static_cast<size_t>(reference.getNumPoints())),
+                  0)
+            << SolutionSet::DATA_FIELD_NAMES[f];
     }
 }
 

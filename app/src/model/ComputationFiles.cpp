@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <new>
 
 namespace {
 
@@ -90,7 +91,8 @@ int findRodValueNotTaken(SolutionSet const& solutionSet, double const* params)
     return -1;
 }
 
-bool readDataForComputation(std::istream& file, double* solverOptions, int maxPoints, SolutionSet& solutionSet)
+bool readDataForComputation(std::istream& file, double* solverOptions, int maxPoints, SolutionSet& solutionSet,
+                            int workers, SolutionSet::ParallelRun const& run)
 {
     // A value whose read fails is never used.
     for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k) {
@@ -109,10 +111,11 @@ bool readDataForComputation(std::istream& file, double* solverOptions, int maxPo
         if (!(file >> param))
             return false;
 
-    return setUpComputation(hDiv, vDiv, type, params, maxPoints, solutionSet);
+    return setUpComputation(hDiv, vDiv, type, params, maxPoints, solutionSet, workers, run);
 }
 
-bool setUpComputation(int hDiv, int vDiv, int type, double const* params, int maxPoints, SolutionSet& solutionSet)
+bool setUpComputation(int hDiv, int vDiv, int type, double const* params, int maxPoints, SolutionSet& solutionSet,
+                      int workers, SolutionSet::ParallelRun const& run)
 {
     double rod[NUM_COMPUTATION_PARAMETERS];
     std::copy(params, params + NUM_COMPUTATION_PARAMETERS, rod);
@@ -123,7 +126,12 @@ bool setUpComputation(int hDiv, int vDiv, int type, double const* params, int ma
         return false;
     if (solutionSet.getNumPoints() > maxPoints || findRodValueNotTaken(solutionSet, params) >= 0)
         return false;
-    solutionSet.computeData();
+    try {
+        solutionSet.computeData(workers, run);
+    } catch (std::bad_alloc const&) {
+        // Fields a set without them could not allocate: a mesh too large for this machine.
+        return false;
+    }
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "SolutionSet.h"
+
 #include <iosfwd>
 #include <string>
-
-class SolutionSet;
 
 // Writes a critical-length file: the four solver options, the solution set's computation
 // parameters, two empty lines and one critical length per node (-1 for NaN).
@@ -23,12 +23,15 @@ void writeComputationParameters(std::ostream& file, double const* solverOptions,
 bool readDataForComputation(std::string fileName, double* solverOptions, int maxPoints, SolutionSet& solutionSet);
 // The same from a stream. A rod that the parametrization would store otherwise than written (an
 // asymmetric K, an entry it does not use, a derived entry that does not match) is refused as well.
-bool readDataForComputation(std::istream& file, double* solverOptions, int maxPoints, SolutionSet& solutionSet);
+// With run given, both compute the fields on workers parallel calls of it (SolutionSet::computeData).
+bool readDataForComputation(std::istream& file, double* solverOptions, int maxPoints, SolutionSet& solutionSet,
+                            int workers = 1, SolutionSet::ParallelRun const& run = SolutionSet::ParallelRun());
 // What both readers do with the file's values: configures the solution set for a hDiv x vDiv mesh of the
 // parametrization type and the 19-value parameter vector (ranges, K column by column, uHat, vHat) and
 // computes its fields. False, with the values applied so far kept, for an invalid type, a rod refused,
 // corrected or not held as given, or a mesh of more than maxPoints nodes.
-bool setUpComputation(int hDiv, int vDiv, int type, double const* params, int maxPoints, SolutionSet& solutionSet);
+bool setUpComputation(int hDiv, int vDiv, int type, double const* params, int maxPoints, SolutionSet& solutionSet,
+                      int workers = 1, SolutionSet::ParallelRun const& run = SolutionSet::ParallelRun());
 
 // Index into the 19-value parameter vector of the first rod value (K, uHat, vHat: indices 4 to 18)
 // that the solution set does not hold as given, up to the 9 digits a file carries; -1 when it

@@ -63,6 +63,11 @@ void Parametrization::reset()
     meshCorrect = true;
 }
 
+void Parametrization::joinMeshCheck(Parametrization const& copy)
+{
+    meshCorrect = meshCorrect && copy.meshCorrect;
+}
+
 mathora::Matrix3<double> const& Parametrization::getK() const
 {
     return K;

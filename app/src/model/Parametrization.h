@@ -40,6 +40,8 @@ public:
     // False once a mesh point failed this parametrization's own equilibrium check since reset().
     virtual bool isMeshCorrect() const;
     virtual void reset();
+    // Takes in the mesh check of a copy that computed other points of the same mesh.
+    void joinMeshCheck(Parametrization const& copy);
     // Strain of node (i, j) of a mesh of hDiv x vDiv cells; may clear the mesh-correct flag.
     virtual mathora::Vector3<double> computeUPoint(int i, double hDiv, int j, double vDiv) = 0;
     // The two parameters of node (i, j) of a mesh of hDiv x vDiv cells, as computeUPoint takes them.

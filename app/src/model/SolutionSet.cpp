@@ -17,6 +17,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 const std::string SolutionSet::DATA_FIELD_NAMES[NUM_DATA_FIELDS] = {"u1",
                                                                     "u2",
@@ -242,6 +243,17 @@ bool SolutionSet::isMeshSizeAllowed(int h, int v)
 
 bool SolutionSet::allocateFields(int h, int v, Fields& fields) const
 {
+    if (!allocateUnfilledFields(h, v, fields))
+        return false;
+    // Defined contents (not available) until the next computeData.
+    const int numPoints = (h + 1) * (v + 1);
+    for (auto& field : fields)
+        std::fill(field.get(), field.get() + numPoints, NOT_AVAILABLE);
+    return true;
+}
+
+bool SolutionSet::allocateUnfilledFields(int h, int v, Fields& fields) const
+{
     for (auto& field : fields)
         field.reset();
     if (!isMeshSizeAllowed(h, v))
@@ -254,8 +266,6 @@ bool SolutionSet::allocateFields(int h, int v, Fields& fields) const
                 allocated.reset();
             return false;
         }
-        // Defined contents (not available) until the next computeData.
-        std::fill(field.get(), field.get() + numPoints, NOT_AVAILABLE);
     }
     return true;
 }
@@ -524,29 +534,70 @@ void SolutionSet::resetFieldRanges()
 
 void SolutionSet::computeData()
 {
-    if (!data[0])
-        allocateMemory();
-    resetFieldRanges();
+    computeData(1, ParallelRun());
+}
+
+void SolutionSet::computeData(int workers, ParallelRun const& run)
+{
+    // Every value is written below, so new fields are not filled first: their memory is first touched
+    // by the workers, in parallel.
+    if (!data[0] && !allocateUnfilledFields(hDiv, vDiv, data))
+        throw std::bad_alloc();
     Parametrization* parametrization = getCurrentParametriz();
     parametrization->reset();
+    const int numRows = hDiv + 1;
+    workers = run ? std::clamp(workers, 1, numRows) : 1;
+    // The first worker computes with the parametrization itself, the others with copies of it: its
+    // mesh check is state that each worker keeps for its own rows.
+    std::vector<std::unique_ptr<Parametrization>> copies(static_cast<size_t>(workers));
+    for (int worker = 1; worker < workers; ++worker)
+        copies[worker] = parametrization->clone();
+    std::vector<FieldRanges> ranges(static_cast<size_t>(workers));
+    const auto computeBlock = [&](int worker) {
+        FieldRanges& own = ranges[worker];
+        std::fill(own.min, own.min + NUM_DATA_FIELDS, FLT_MAX);
+        std::fill(own.max, own.max + NUM_DATA_FIELDS, -FLT_MAX);
+        computeRows(numRows * worker / workers, numRows * (worker + 1) / workers,
+                    worker == 0 ? *parametrization : *copies[worker], own);
+    };
+    if (run)
+        run(workers, computeBlock);
+    else
+        computeBlock(0);
+    // Joined in row order, with the comparisons of one pass over every node: the same ranges.
+    resetFieldRanges();
+    for (int worker = 0; worker < workers; ++worker) {
+        for (int f = 0; f < NUM_DATA_FIELDS; ++f) {
+            if (ranges[worker].min[f] < minValues[f])
+                minValues[f] = ranges[worker].min[f];
+            if (ranges[worker].max[f] > maxValues[f])
+                maxValues[f] = ranges[worker].max[f];
+        }
+        if (worker > 0)
+            parametrization->joinMeshCheck(*copies[worker]);
+    }
+    updateData(uHatData, parametrization->getUHat());
+    computeClosure();
+}
+
+void SolutionSet::computeRows(int firstRow, int endRow, Parametrization& parametrization, FieldRanges& ranges)
+{
     double values[NUM_DATA_FIELDS];
-    for (int i = 0; i <= hDiv; ++i) {
+    for (int i = firstRow; i < endRow; ++i) {
         for (int j = 0; j <= vDiv; ++j) {
-            updateData(values, parametrization->computeUPoint(i, hDiv, j, vDiv));
+            updateData(values, parametrization.computeUPoint(i, hDiv, j, vDiv));
             int index = getDataIndex(i, j);
             for (int f = 0; f < NUM_DATA_FIELDS; ++f) {
                 double value = values[f];
                 data[f][index] = value;
                 // Comparisons with NaN are false: NaN values leave the range alone.
-                if (value < minValues[f])
-                    minValues[f] = value;
-                if (value > maxValues[f])
-                    maxValues[f] = value;
+                if (value < ranges.min[f])
+                    ranges.min[f] = value;
+                if (value > ranges.max[f])
+                    ranges.max[f] = value;
             }
         }
     }
-    updateData(uHatData, parametrization->getUHat());
-    computeClosure();
 }
 
 void SolutionSet::computeClosure()
@@ -684,8 +735,11 @@ SolutionSet::ParamUpdateStatus SolutionSet::setupFromComputationParameters(int n
     newHDiv = std::max(newHDiv, 3);
     newVDiv = std::max(newVDiv, 3);
     bool meshChanges = newHDiv != oldHDiv || newVDiv != oldVDiv;
+    // A set without fields (a configuration copy, or after clear) only takes the size: computeData
+    // allocates.
+    const bool hasFields = static_cast<bool>(data[0]);
     Fields fields;
-    if (meshChanges && !allocateFields(newHDiv, newVDiv, fields))
+    if (meshChanges && (hasFields ? !allocateFields(newHDiv, newVDiv, fields) : !isMeshSizeAllowed(newHDiv, newVDiv)))
         return ParamUpdateStatus(PS_DATA_NOT_READ, HYPERBOLOID);
 
     parametrizType = type;
@@ -702,7 +756,8 @@ SolutionSet::ParamUpdateStatus SolutionSet::setupFromComputationParameters(int n
     }
 
     if (meshChanges) {
-        data = std::move(fields);
+        if (hasFields)
+            data = std::move(fields);
         hDiv = newHDiv;
         vDiv = newVDiv;
     }

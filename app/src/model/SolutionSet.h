@@ -4,6 +4,7 @@
 #include <mathora/Vector3.h>
 
 #include <array>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -156,10 +157,17 @@ public:
     mathora::Vector3<double> getVHat() const;
 
     // --- data ---
+    // Runs task(worker) for worker = 0 .. workers - 1 at the same time, on threads of the caller's,
+    // and returns once every call has returned.
+    using ParallelRun = std::function<void(int workers, std::function<void(int worker)> const& task)>;
+
     // Recomputes every field at every node; clears the critical lengths. Allocates the fields
     // first when there are none (a configuration copy, or after clear); throws std::bad_alloc
     // when that fails.
     void computeData();
+    // The same with the mesh's rows shared out in blocks over workers parallel calls made by run (none:
+    // on this thread): the same values, ranges and flags, bit for bit.
+    void computeData(int workers, ParallelRun const& run);
     // The 22 field values at the strain u (values must hold NUM_DATA_FIELDS doubles).
     void updateData(double* values, mathora::Vector3<double> const& u);
     // The field's array of getNumPoints() values; f is clamped into [0, 21].
@@ -185,7 +193,8 @@ public:
     // Writes mesh size, type, ranges, K, uHat and vHat with the given precision; leaves the stream
     // in scientific, right-aligned format with that precision.
     void saveComputationParameters(std::ostream& os, int precision) const;
-    // Rebuilds the configuration from a file's values without recomputing the fields.
+    // Rebuilds the configuration from a file's values without recomputing the fields. A set without
+    // fields only takes the mesh size, as setMeshParameters does.
     ParamUpdateStatus setupFromComputationParameters(int hDiv, int vDiv, ParametrizType type, double* params);
     // Reads a critical-length file from its mesh size on (the solver options already read).
     ParamUpdateStatus readCriticalLengthData(std::istream& is);
@@ -200,12 +209,23 @@ private:
     // Field arrays of a mesh size that is known to be allocatable: all 22 or none.
     using Fields = std::array<std::unique_ptr<double[]>, NUM_DATA_FIELDS>;
     bool allocateFields(int h, int v, Fields& fields) const;
+    // The same without filling them: for a caller that writes every value before any is read.
+    bool allocateUnfilledFields(int h, int v, Fields& fields) const;
     static bool isMeshSizeAllowed(int h, int v);
     void releaseFields();
     void resetFieldRanges();
     void resetCriticalLengthRange();
     void storeCriticalLength(int index, double value);
     void computeClosure();
+    // The smallest and largest non-NaN value of every field over some nodes.
+    struct FieldRanges
+    {
+        double min[NUM_DATA_FIELDS];
+        double max[NUM_DATA_FIELDS];
+    };
+    // Computes the fields of rows [firstRow, endRow) with parametrization (the current one or a copy
+    // of it) and widens ranges by them.
+    void computeRows(int firstRow, int endRow, Parametrization& parametrization, FieldRanges& ranges);
 
     std::vector<std::unique_ptr<Parametrization>> parametrizations;
     int parametrizType;

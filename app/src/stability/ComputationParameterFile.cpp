@@ -5,6 +5,7 @@
 #include "ParameterFileRefusal.h"
 #include "SafeOutputFile.h"
 #include "SolutionSet.h"
+#include "WorkerPool.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,7 +74,16 @@ bool ComputationParameterFile::readText(std::string const& fileName, std::string
     return read;
 }
 
-std::string ComputationParameterFile::read(std::string const& text, SolutionSet& solutionSet, double* options)
+SolutionSet::ParallelRun ComputationParameterFile::runOn(WorkerPool& pool)
+{
+    return [&pool](int workers, std::function<void(int)> const& task) {
+        pool.start(workers, task);
+        pool.wait();
+    };
+}
+
+std::string ComputationParameterFile::read(std::string const& text, SolutionSet& solutionSet, double* options,
+                                           WorkerPool* pool)
 {
     if (text.size() > MAX_SIZE)
         return "longer than " + std::to_string(MAX_SIZE) + " bytes";
@@ -82,13 +92,16 @@ std::string ComputationParameterFile::read(std::string const& text, SolutionSet&
     if (!optionRefusal.empty())
         return optionRefusal;
     std::istringstream parameters(text);
-    return read(parameters, solutionSet, options);
+    return read(parameters, solutionSet, options, pool);
 }
 
-std::string ComputationParameterFile::read(std::istream& file, SolutionSet& solutionSet, double* options)
+std::string ComputationParameterFile::read(std::istream& file, SolutionSet& solutionSet, double* options,
+                                           WorkerPool* pool)
 {
     const std::istream::pos_type start = file.tellg();
-    if (!readDataForComputation(file, options, SolutionSet::MAX_NUM_POINTS, solutionSet)) {
+    const SolutionSet::ParallelRun run = pool != nullptr ? runOn(*pool) : SolutionSet::ParallelRun();
+    if (!readDataForComputation(file, options, SolutionSet::MAX_NUM_POINTS, solutionSet,
+                                pool != nullptr ? pool->size() : 1, run)) {
         file.clear();
         file.seekg(start);
         return ParameterFileRefusal::explain(file, SolutionSet::MAX_NUM_POINTS);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "SolutionSet.h"
+
 #include <cstddef>
 #include <iosfwd>
 #include <string>
 
-class SolutionSet;
+class WorkerPool;
 
 // A computation-parameter file as the programs that compute from one take it: its text, read with a
 // bound on its size, then the solution set and the four solver options it describes, every value
@@ -24,9 +26,13 @@ public:
     // Empty when the computation is usable; otherwise why not, naming the value at fault (a file
     // longer than MAX_SIZE, a value missing or not a number, a rod the parametrization does not take
     // as written, an option outside its valid range). solutionSet is then not to be used.
-    static std::string read(std::string const& text, SolutionSet& solutionSet, double* options);
+    // With a pool, the fields are computed on all its threads.
+    static std::string read(std::string const& text, SolutionSet& solutionSet, double* options,
+                            WorkerPool* pool = nullptr);
     // The same from the current position of a stream that can seek back there (a file, a string), of
     // any length; when the computation is usable the stream stands after the file's last value (a
     // critical-length file's lengths follow there).
-    static std::string read(std::istream& file, SolutionSet& solutionSet, double* options);
+    static std::string read(std::istream& file, SolutionSet& solutionSet, double* options, WorkerPool* pool = nullptr);
+    // Computes on every thread of pool: the parallel run SolutionSet::computeData takes.
+    static SolutionSet::ParallelRun runOn(WorkerPool& pool);
 };
