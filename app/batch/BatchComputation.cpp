@@ -133,7 +133,7 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     if (fieldsFile) {
         errno = 0;
         std::ofstream fields(fieldsFile->getTemporaryName());
-        const bool written = writeFieldsCsv(fields, *solutionSet);
+        const bool written = writeFieldsCsv(fields, *solutionSet, pool.size(), ComputationParameterFile::runOn(pool));
         fields.close();
         if (!written || !fields)
             return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + writeFailure());

@@ -2,6 +2,7 @@
 // output stream writes value by value, on whole meshes, reaching the system in a few large writes.
 #include "ComputationFiles.h"
 #include "FieldsCsv.h"
+#include "RunOnThreads.h"
 #include "SolutionSet.h"
 #include "TemporaryFolder.h"
 
@@ -9,10 +10,13 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -98,14 +102,19 @@ const Mesh MESHES[] = {{SolutionSet::HYPERBOLOID_PARAMETRIZ, 150}, {SolutionSet:
 
 } // namespace
 
+// Formatted on this thread, and in blocks on several threads (more than one round of blocks).
 TEST(LargeFileWrites, FieldsAreTheStreamsTextOnWholeMeshes)
 {
     for (Mesh const& mesh : MESHES) {
         SolutionSet set;
         prepare(set, mesh.type, mesh.divisions);
+        const std::string expected = streamedFields(set);
         std::ostringstream written;
         ASSERT_TRUE(writeFieldsCsv(written, set));
-        EXPECT_TRUE(written.str() == streamedFields(set)) << "parametrization " << mesh.type;
+        EXPECT_TRUE(written.str() == expected) << "parametrization " << mesh.type;
+        std::ostringstream inParallel;
+        ASSERT_TRUE(writeFieldsCsv(inParallel, set, 3, runOnThreads));
+        EXPECT_TRUE(inParallel.str() == expected) << "parametrization " << mesh.type << ", in parallel";
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Mu1Mu2Parametrization.h"
 #include "Parametrization.h"
+#include "RunOnThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +35,6 @@ void useMu1Mu2Rod(SolutionSet& set, double k1, double k2, double vHat1, double v
     Vector3<double> uHat(0.7, -0.4, 0.6);
     Vector3<double> vHat(vHat1, vHat2, 0);
     ASSERT_FALSE(SolutionSet::isError(set.updateParameters(K, uHat, vHat).first));
-}
-
-// Runs every worker on a thread of its own, all at once.
-void runOnThreads(int workers, std::function<void(int)> const& task)
-{
-    std::vector<std::thread> threads;
-    for (int worker = 0; worker < workers; ++worker)
-        threads.emplace_back(task, worker);
-    for (std::thread& thread : threads)
-        thread.join();
 }
 
 bool sameBits(double a, double b)
