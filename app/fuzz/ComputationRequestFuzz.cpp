@@ -6,6 +6,7 @@
 #include "ClientSession.h"
 #include "ComputationRequest.h"
 #include "ComputationTurns.h"
+#include "RefusedConnections.h"
 #include "RequestComputation.h"
 #include "SolutionSet.h"
 
@@ -44,12 +45,13 @@ std::vector<unsigned char> serveThroughSocket(uint8_t const* data, size_t size)
     // A fuzz input fits the socket's buffer, so all of it is written before the session reads.
     if (size > 0 && write(ends[0], data, size) != static_cast<ssize_t>(size))
         std::abort();
-    static ComputationTurns turns;
+    static ComputationTurns turns(1, 1);
+    static RefusedConnections refused;
     static RequestComputation const computation(1);
-    const ClientSession::Limits limits{MAX_REQUEST_POINTS, 0, 1000};
+    const ClientSession::Limits limits{MAX_REQUEST_POINTS, 0, 1000, SESSION_LIMIT_SECONDS};
     const int limit = sessionLimit();
     ClientSession(std::unique_ptr<ClientConnection>(new ClientConnection(ends[1], limit, "fuzz")), turns, computation,
-                  limits)
+                  limits, refused)
         .run();
     close(limit);
     std::vector<unsigned char> reply;

@@ -25,7 +25,18 @@ ClientConnection::ClientConnection(int descriptor, int shutdownDescriptor, std::
 
 ClientConnection::~ClientConnection()
 {
-    close(descriptor);
+    if (descriptor != -1)
+        close(descriptor);
+}
+
+void ClientConnection::interruptReading()
+{
+    shutdown(descriptor, SHUT_RD);
+}
+
+int ClientConnection::release()
+{
+    return std::exchange(descriptor, -1);
 }
 
 ClientConnection::Outcome ClientConnection::receive(unsigned char* data, size_t size, int timeoutMs, size_t& received)

@@ -26,6 +26,11 @@ public:
     // happened. Bytes the peer sends meanwhile are left unread.
     Outcome watch(int timeoutMs);
 
+    // Ends a receive() under way, and every later one, as if the peer had closed (from any thread).
+    void interruptReading();
+    // Gives the socket away: this object no longer closes it.
+    int release();
+
     std::string const& getPeer() const { return peer; }
     // The outcome's words for the log ("timed out", "closed by the client", ...).
     static const char* describe(Outcome outcome);

@@ -4,6 +4,7 @@
 #include "ComputationRequest.h"
 #include "ComputationTurns.h"
 #include "CriticalLength.h"
+#include "RefusedConnections.h"
 #include "RequestComputation.h"
 #include "SolutionSet.h"
 #include "WireFormat.h"
@@ -33,19 +34,20 @@ std::string describeMesh(ComputationRequest const& request)
 class TurnEnd
 {
 public:
-    explicit TurnEnd(ComputationTurns& turns) : turns(turns) {}
-    ~TurnEnd() { turns.endTurn(); }
+    TurnEnd(ComputationTurns& turns, uint64_t ticket) : turns(turns), ticket(ticket) {}
+    ~TurnEnd() { turns.endTurn(ticket); }
     TurnEnd(TurnEnd const&) = delete;
     TurnEnd& operator=(TurnEnd const&) = delete;
 
 private:
     ComputationTurns& turns;
+    uint64_t ticket;
 };
 } // namespace
 
 ClientSession::ClientSession(std::unique_ptr<ClientConnection> connection, ComputationTurns& turns,
-                             RequestComputation const& computation, Limits const& limits)
-    : connection(std::move(connection)), turns(turns), computation(computation), limits(limits),
+                             RequestComputation const& computation, Limits const& limits, RefusedConnections& refused)
+    : connection(std::move(connection)), turns(turns), computation(computation), limits(limits), refused(refused),
       startSeconds(nowSeconds())
 {
 }
@@ -54,10 +56,26 @@ ClientSession::~ClientSession() = default;
 
 std::string ClientSession::run()
 {
+    const std::string line = serve();
+    closeConnection();
+    return line;
+}
+
+std::string ClientSession::serve()
+{
     unsigned char bytes[ComputationRequest::SIZE];
     size_t received = 0;
     const ClientConnection::Outcome outcome = connection->receive(bytes, sizeof(bytes), limits.requestTimeoutMs,
                                                                   received);
+    if (endReading()) {
+        // The refused connections answer it and wait for its close; the session ends at once.
+        std::ostringstream result;
+        result << "dropped: its slot was given to a new client after " << received << " of " << ComputationRequest::SIZE
+               << " request bytes";
+        const std::string line = logLine("mesh unknown", 0, result.str());
+        refused.refuse(connection->release());
+        return line;
+    }
     if (outcome != ClientConnection::DONE) {
         std::ostringstream result;
         result << "dropped: " << ClientConnection::describe(outcome) << " after " << received << " of "
@@ -65,7 +83,9 @@ std::string ClientSession::run()
         return logLine("mesh unknown", 0, result.str());
     }
     const ComputationRequest request = ComputationRequest::decode(bytes);
-    const std::string refusal = request.findRefusal(limits.maxPoints);
+    std::string refusal = request.findRefusal(limits.maxPoints);
+    if (refusal.empty())
+        refusal = findCostRefusal(request);
     if (!refusal.empty()) {
         sendAcknowledgment(0);
         return logLine(describeMesh(request), request.countPoints(), "refused: " + refusal);
@@ -98,11 +118,23 @@ std::string ClientSession::computeAndReply(ComputationRequest const& request)
 std::string ClientSession::computeInTurn(ComputationRequest const& request, std::vector<double>& lengths,
                                          double& seconds)
 {
-    if (!turns.waitForTurn([this] { return clientGone(); }, CLIENT_CHECK_MS))
-        return "dropped while queued: client gone or server stopping";
-    TurnEnd turnEnd(turns);
+    // A client that has shut its sending side can no longer be watched for leaving while it computes:
+    // it is refused while the protocol still allows it (a client that has gone does not read the refusal).
+    const auto refuseGone = [this] {
+        sendAcknowledgment(0);
+        return std::string("refused while queued: the client closed its side or went away, or the server stops");
+    };
+    uint64_t ticket = 0;
+    const ComputationTurns::Outcome turn = turns.waitForTurn([this] { return clientGone(); }, CLIENT_CHECK_MS, ticket);
+    if (turn == ComputationTurns::FULL) {
+        sendAcknowledgment(0);
+        return "refused: the queue is full (" + std::to_string(turns.getCapacity()) + " requests)";
+    }
+    if (turn == ComputationTurns::GAVE_UP)
+        return refuseGone();
+    TurnEnd turnEnd(turns, ticket);
     if (clientGone())
-        return "dropped while queued: client gone or server stopping";
+        return refuseGone();
     // The other ranks rebuild the solution set while this process builds its own.
     computation.announce(request);
     std::unique_ptr<SolutionSet> solutionSet = request.buildSolutionSet();
@@ -115,10 +147,28 @@ std::string ClientSession::computeInTurn(ComputationRequest const& request, std:
         computation.abandon();
         return "dropped: the acknowledgment cannot be sent";
     }
-    if (!computation.run(
-            request, *solutionSet, [this] { return clientGone(); }, lengths, seconds))
-        return "cancelled: client gone or server stopping";
+    const double deadline = nowSeconds() + limits.maxSeconds;
+    bool overTime = false;
+    const auto cancelled = [&] {
+        overTime = nowSeconds() > deadline;
+        return overTime || clientGone();
+    };
+    if (!computation.run(request, *solutionSet, cancelled, lengths, seconds))
+        return overTime ? "cancelled: over --max-seconds " + std::to_string(limits.maxSeconds)
+                        : "cancelled: client gone or server stopping";
     return std::string();
+}
+
+std::string ClientSession::findCostRefusal(ComputationRequest const& request) const
+{
+    const double estimate = computation.estimateSeconds(request);
+    if (estimate <= limits.maxSeconds)
+        return std::string();
+    std::ostringstream reason;
+    reason.precision(3);
+    reason << "estimated " << estimate << " s of computation on " << computation.describeWorkers()
+           << ", more than --max-seconds " << limits.maxSeconds;
+    return reason.str();
 }
 
 bool ClientSession::sendAcknowledgment(int value)
@@ -127,6 +177,41 @@ bool ClientSession::sendAcknowledgment(int value)
     unsigned char bytes[4];
     wire::encode(&acknowledgment, 1, bytes);
     return connection->send(bytes, sizeof(bytes), limits.replyIdleTimeoutMs) == ClientConnection::DONE;
+}
+
+bool ClientSession::yieldSlot()
+{
+    std::lock_guard<std::mutex> lock(phaseMutex);
+    if (!reading || slotYielded)
+        return false;
+    slotYielded = true;
+    connection->interruptReading();
+    return true;
+}
+
+bool ClientSession::isReading()
+{
+    std::lock_guard<std::mutex> lock(phaseMutex);
+    return reading && !slotYielded;
+}
+
+bool ClientSession::holdsSlot()
+{
+    std::lock_guard<std::mutex> lock(phaseMutex);
+    return !slotYielded;
+}
+
+bool ClientSession::endReading()
+{
+    std::lock_guard<std::mutex> lock(phaseMutex);
+    reading = false;
+    return slotYielded;
+}
+
+void ClientSession::closeConnection()
+{
+    std::lock_guard<std::mutex> lock(phaseMutex);
+    connection.reset();
 }
 
 bool ClientSession::clientGone()

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 namespace {
 // Pending connections the kernel keeps while sessions are busy.
@@ -22,17 +23,20 @@ const int LISTEN_BACKLOG = 64;
 // The accept loop also wakes this often to join the threads of ended sessions.
 const int REAP_INTERVAL_MS = 1000;
 
-std::string describePeer(sockaddr_in const& address)
+std::string addressOf(sockaddr_in const& address)
 {
     char text[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
-    return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
+    return text;
 }
 } // namespace
 
 ComputationServer::ComputationServer(std::string bindAddress, int port, ClientSession::Limits const& limits,
-                                     RequestComputation const& computation, std::ostream& log)
-    : bindAddress(std::move(bindAddress)), port(port), limits(limits), computation(computation), log(log)
+                                     int maxPerPeer, int maxQueue, RequestComputation const& computation,
+                                     std::ostream& log)
+    : bindAddress(std::move(bindAddress)), port(port), limits(limits), maxPerPeer(maxPerPeer), computation(computation),
+      turns(computation.computesAlone() ? maxQueue : 1, maxQueue), log(log),
+      peerLog([this](std::string const& line) { writeLog(line); }, PEER_LOG_WINDOW)
 {
 }
 
@@ -69,16 +73,20 @@ bool ComputationServer::listen(std::string& error)
 
 void ComputationServer::serve(int shutdownDescriptor)
 {
+    std::vector<pollfd> entries;
     for (;;) {
-        pollfd entries[2] = {{listener, POLLIN, 0}, {shutdownDescriptor, POLLIN, 0}};
-        const int ready = ShutdownSignal::poll(entries, 2, REAP_INTERVAL_MS);
+        entries.assign({{listener, POLLIN, 0}, {shutdownDescriptor, POLLIN, 0}});
+        refused.appendPollEntries(entries);
+        const int ready = ShutdownSignal::poll(entries.data(), entries.size(), REAP_INTERVAL_MS);
         if (ready < 0 && errno != EINTR)
             break;
         if (entries[1].revents != 0)
             break;
         if (entries[0].revents & POLLIN)
             acceptClient(shutdownDescriptor);
+        refused.service();
         reapSessions(false);
+        peerLog.flush();
     }
     close(listener);
     listener = -1;
@@ -87,30 +95,65 @@ void ComputationServer::serve(int shutdownDescriptor)
 
 void ComputationServer::acceptClient(int shutdownDescriptor)
 {
-    sockaddr_in address;
-    socklen_t length = sizeof(address);
-    const int client = accept4(listener, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in peer;
+    socklen_t length = sizeof(peer);
+    const int client = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (client == -1)
         return;
-    std::unique_ptr<ClientConnection> connection(
-        new ClientConnection(client, shutdownDescriptor, describePeer(address)));
+    const std::string address = addressOf(peer);
+    const std::string describedPeer = address + ":" + std::to_string(ntohs(peer.sin_port));
     reapSessions(false);
-    if (sessions.size() >= static_cast<size_t>(MAX_CLIENTS)) {
-        writeLog(connection->getPeer() + ", mesh unknown, 0 points, 0.000 s, dropped: " + std::to_string(MAX_CLIENTS)
-                 + " clients are being served");
+    const std::string refusal = findSlot(address);
+    if (!refusal.empty()) {
+        refused.refuse(client);
+        peerLog.add(address, describedPeer + ", mesh unknown, 0 points, 0.000 s, refused: " + refusal);
         return;
     }
-    std::shared_ptr<ClientSession> clientSession = std::make_shared<ClientSession>(std::move(connection), turns,
-                                                                                   computation, limits);
+    std::unique_ptr<ClientConnection> connection(new ClientConnection(client, shutdownDescriptor, describedPeer));
     sessions.emplace_back(new SessionThread);
     SessionThread* session = sessions.back().get();
-    session->thread = std::thread([this, clientSession, session]() mutable {
-        const std::string line = clientSession->run();
-        clientSession.reset();
+    session->address = address;
+    session->session = std::make_shared<ClientSession>(std::move(connection), turns, computation, limits, refused);
+    session->thread = std::thread([this, session]() {
+        ClientSession& clientSession = *session->session;
+        const std::string line = clientSession.run();
+        const bool gaveSlotUp = !clientSession.holdsSlot();
         // The client's place is free before its line appears: whoever reads the log may connect again.
         session->ended.store(true, std::memory_order_release);
-        writeLog(line);
+        if (gaveSlotUp)
+            peerLog.add(session->address, line);
+        else
+            writeLog(line);
     });
+}
+
+std::string ComputationServer::findSlot(std::string const& address)
+{
+    int holding = 0;
+    int fromPeer = 0;
+    for (auto const& session : sessions) {
+        if (session->ended.load(std::memory_order_acquire) || !session->session->holdsSlot())
+            continue;
+        ++holding;
+        fromPeer += session->address == address;
+    }
+    if (fromPeer >= maxPerPeer)
+        return "busy: " + std::to_string(fromPeer) + " clients from " + address + " are being served";
+    if (holding < MAX_CLIENTS && sessions.size() < static_cast<size_t>(MAX_SESSION_THREADS))
+        return std::string();
+    if (sessions.size() < static_cast<size_t>(MAX_SESSION_THREADS) && freeSlotOfSlowestReader())
+        return std::string();
+    return "busy: " + std::to_string(MAX_CLIENTS) + " clients are being served";
+}
+
+bool ComputationServer::freeSlotOfSlowestReader()
+{
+    ClientSession* slowest = nullptr;
+    for (auto const& session : sessions)
+        if (!session->ended.load(std::memory_order_acquire) && session->session->isReading()
+            && (slowest == nullptr || session->session->getStartSeconds() < slowest->getStartSeconds()))
+            slowest = session->session.get();
+    return slowest != nullptr && slowest->yieldSlot();
 }
 
 void ComputationServer::reapSessions(bool waitForAll)

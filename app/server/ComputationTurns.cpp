@@ -3,28 +3,45 @@
 #include <algorithm>
 #include <chrono>
 
-bool ComputationTurns::waitForTurn(GiveUp const& giveUp, int checkIntervalMs)
+ComputationTurns::ComputationTurns(int concurrent, int capacity)
+    : concurrent(std::max(1, concurrent)), capacity(std::max(1, capacity))
+{
+}
+
+ComputationTurns::Outcome ComputationTurns::waitForTurn(GiveUp const& giveUp, int checkIntervalMs, uint64_t& ticket)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    const uint64_t ticket = nextTicket++;
+    if (queue.size() >= static_cast<size_t>(capacity))
+        return FULL;
+    ticket = nextTicket++;
     queue.push_back(ticket);
     for (;;) {
-        if (changed.wait_for(lock, std::chrono::milliseconds(checkIntervalMs), [&] { return queue.front() == ticket; }))
-            return true;
+        if (changed.wait_for(lock, std::chrono::milliseconds(checkIntervalMs), [&] { return hasTurn(ticket); }))
+            return TURN;
         lock.unlock();
         const bool givingUp = giveUp();
         lock.lock();
-        if (givingUp && queue.front() != ticket) {
-            queue.erase(std::find(queue.begin(), queue.end(), ticket));
-            changed.notify_all();
-            return false;
+        if (givingUp && !hasTurn(ticket)) {
+            leave(ticket);
+            return GAVE_UP;
         }
     }
 }
 
-void ComputationTurns::endTurn()
+void ComputationTurns::endTurn(uint64_t ticket)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    queue.pop_front();
+    leave(ticket);
+}
+
+bool ComputationTurns::hasTurn(uint64_t ticket) const
+{
+    const auto position = std::find(queue.begin(), queue.end(), ticket) - queue.begin();
+    return position < concurrent;
+}
+
+void ComputationTurns::leave(uint64_t ticket)
+{
+    queue.erase(std::find(queue.begin(), queue.end(), ticket));
     changed.notify_all();
 }

@@ -6,22 +6,37 @@
 #include <functional>
 #include <mutex>
 
-// The server computes one request at a time, on all its threads: accepted requests take turns in the
-// order they queue up. A client that gives up while waiting leaves the queue without holding up the rest.
+// Accepted requests take turns: at most `concurrent` compute at once and the others wait in the order
+// they came; at most `capacity` are queued or computing, and one more is refused. In a process on its own
+// every accepted request computes at once (concurrent = capacity), so that they share the cores and a
+// short request never waits for a long one to finish; in an MPI job, whose processes compute one request
+// together, one computes at a time. A client that gives up while waiting leaves the queue without holding
+// up the rest.
 class ComputationTurns
 {
 public:
     // Whether the waiter should give up (its client left, the server stops); asked about every
     // checkIntervalMs while it waits.
     using GiveUp = std::function<bool()>;
+    enum Outcome { TURN, GAVE_UP, FULL };
 
-    // Queues up and waits for this caller's turn. True when the turn has come (end it with
-    // endTurn()); false when giveUp said so, and the caller has left the queue.
-    bool waitForTurn(GiveUp const& giveUp, int checkIntervalMs);
-    // Ends the current turn and lets the next waiter in.
-    void endTurn();
+    ComputationTurns(int concurrent, int capacity);
+
+    // Queues up and waits for this caller's turn. TURN when it has come (end it with endTurn(ticket));
+    // GAVE_UP when giveUp said so, and the caller has left the queue; FULL at once when capacity requests
+    // are queued or computing already.
+    Outcome waitForTurn(GiveUp const& giveUp, int checkIntervalMs, uint64_t& ticket);
+    // Ends the turn of ticket and lets the next waiter in.
+    void endTurn(uint64_t ticket);
+
+    int getCapacity() const { return capacity; }
 
 private:
+    bool hasTurn(uint64_t ticket) const;
+    void leave(uint64_t ticket);
+
+    const int concurrent;
+    const int capacity;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<uint64_t> queue;

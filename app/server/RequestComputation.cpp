@@ -4,11 +4,14 @@
 #include "DistributedCriticalLengths.h"
 #include "MpiRequestChannel.h"
 #include "MpiSession.h"
+#include "ParallelCriticalLengths.h"
 #include "SolutionSet.h"
 #include "WorkerPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <numeric>
 
 namespace {
 const double CANCEL_CHECK_SECONDS = 0.25;
@@ -85,9 +88,42 @@ double RequestComputation::computeTogether(SolutionSet const& solutionSet, doubl
                                            std::function<void(int, int, double)> const& progress,
                                            std::vector<double>& lengths) const
 {
+    std::unique_lock<std::mutex> claim(poolClaim, std::try_to_lock);
     DistributedCriticalLengths computation(solutionSet, options, threads, CriticalLengthMethod::CERTIFIED, stop,
-                                           pool.get());
+                                           claim.owns_lock() ? pool.get() : nullptr);
     return computation.run(lengths, progress, CANCEL_CHECK_SECONDS);
+}
+
+double RequestComputation::estimateSeconds(ComputationRequest const& request) const
+{
+    std::unique_ptr<SolutionSet> trial = request.buildTrialSolutionSet();
+    if (!trial)
+        return 0.0;
+    std::vector<int> order(static_cast<size_t>(trial->getNumPoints()));
+    std::iota(order.begin(), order.end(), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> done{0};
+    const double seconds = ParallelCriticalLengths(*trial, request.getOptions(), 1, CriticalLengthMethod::CERTIFIED,
+                                                   &stop)
+                               .run(
+                                   order,
+                                   [&done](int, double, CriticalLengthEnd end) {
+                                       if (end != CriticalLengthEnd::STOPPED)
+                                           done.fetch_add(1);
+                                   },
+                                   [&stop](int, int, double elapsed) {
+                                       if (elapsed >= TRIAL_SECONDS)
+                                           stop.store(true);
+                                   },
+                                   TRIAL_SECONDS / 10);
+    // A trial stopped before its first node still bounds the cost of one from below.
+    const double perNode = seconds / std::max(1, done.load());
+    return perNode * static_cast<double>(request.countPoints()) / (threads * processesInJob());
+}
+
+bool RequestComputation::computesAlone() const
+{
+    return processesInJob() == 1;
 }
 
 std::string RequestComputation::describeWorkers() const

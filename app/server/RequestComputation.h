@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,16 @@ public:
     // returns the job's exit status as rank 0 sent it.
     int followRankZero() const;
 
+    // Seconds the request would take on this server: its points times the mean cost of a node of the same
+    // rod, measured on a trial (the nodes of a 3 x 3 mesh over the same ranges, on one thread, for at most
+    // TRIAL_SECONDS), shared out over every thread of the job. Call after the request was accepted.
+    double estimateSeconds(ComputationRequest const& request) const;
+    static constexpr double TRIAL_SECONDS = 0.5;
+
+    // True in a process on its own: requests can then compute at once, sharing the cores. In an MPI job
+    // every process computes one request together, one at a time.
+    bool computesAlone() const;
+
     int getThreads() const { return threads; }
     // "N threads" in a process on its own, "P processes, N threads each" in a job (rank 0's count).
     std::string describeWorkers() const;
@@ -57,6 +68,8 @@ private:
                            std::function<void(int, int, double)> const& progress, std::vector<double>& lengths) const;
 
     int threads;
-    // Runs one computation at a time (requests take turns); its use is safe from any thread.
+    // Runs one computation at a time; a computation beside it (requests computing at once) starts threads
+    // of its own. Its use is safe from any thread.
     std::unique_ptr<WorkerPool> pool;
+    mutable std::mutex poolClaim;
 };

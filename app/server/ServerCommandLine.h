@@ -5,6 +5,7 @@
 
 // Command line of the computation server:
 //   quelmar-server [--port N] [--bind ADDRESS] [--threads N] [--max-points N] [--timeout SECONDS]
+//                  [--max-per-peer N] [--max-queue N] [--max-seconds SECONDS]
 class ServerCommandLine
 {
 public:
@@ -12,6 +13,13 @@ public:
     // The --help text: the usage, every option and how clients are served.
     static const char* const HELP;
     static constexpr int MAX_THREADS = 1024;
+    // Slots of the server (clients served at once), all of which one peer may be allowed.
+    static constexpr int MAX_CLIENTS = 32;
+    static constexpr int DEFAULT_MAX_PER_PEER = 4;
+    static constexpr int DEFAULT_MAX_QUEUE = 8;
+    static constexpr int DEFAULT_MAX_SECONDS = 3600;
+    // A week.
+    static constexpr int MAX_SECONDS = 604800;
 
     // The defaults: the window's default port, the loopback address, one thread per core, the model's
     // largest mesh.
@@ -31,6 +39,12 @@ public:
     int getMaxPoints() const { return maxPoints; }
     // Seconds a client has to send its request, and may take no reply bytes, before it is dropped.
     int getTimeoutSeconds() const { return timeoutSeconds; }
+    // Clients one peer address may have served at once.
+    int getMaxPerPeer() const { return maxPerPeer; }
+    // Requests queued or computing at once; one more is refused.
+    int getMaxQueue() const { return maxQueue; }
+    // Longest computation of one request, estimated before it is queued and enforced while it runs.
+    int getMaxSeconds() const { return maxSeconds; }
     std::string const& getError() const { return error; }
 
 private:
@@ -43,5 +57,8 @@ private:
     int threads = 0;
     int maxPoints;
     int timeoutSeconds = 10;
+    int maxPerPeer = DEFAULT_MAX_PER_PEER;
+    int maxQueue = DEFAULT_MAX_QUEUE;
+    int maxSeconds = DEFAULT_MAX_SECONDS;
     std::string error;
 };

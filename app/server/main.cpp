@@ -17,8 +17,9 @@ namespace {
 int serveClients(ServerCommandLine const& commandLine, RequestComputation const& computation)
 {
     const ClientSession::Limits limits{commandLine.getMaxPoints(), commandLine.getTimeoutSeconds() * 1000,
-                                       commandLine.getTimeoutSeconds() * 1000};
-    ComputationServer server(commandLine.getBindAddress(), commandLine.getPort(), limits, computation, std::cerr);
+                                       commandLine.getTimeoutSeconds() * 1000, commandLine.getMaxSeconds()};
+    ComputationServer server(commandLine.getBindAddress(), commandLine.getPort(), limits, commandLine.getMaxPerPeer(),
+                             commandLine.getMaxQueue(), computation, std::cerr);
     std::string error;
     if (!server.listen(error)) {
         std::cerr << "quelmar-server: " << error << std::endl;
@@ -26,7 +27,9 @@ int serveClients(ServerCommandLine const& commandLine, RequestComputation const&
     }
     server.writeLog("listening on " + commandLine.getBindAddress() + ":" + std::to_string(server.getPort()) + ", "
                     + computation.describeWorkers() + ", meshes up to " + std::to_string(limits.maxPoints)
-                    + " points, process ID " + std::to_string(getpid()));
+                    + " points, computations up to " + std::to_string(limits.maxSeconds) + " s, "
+                    + std::to_string(commandLine.getMaxQueue()) + " requests at once, process ID "
+                    + std::to_string(getpid()));
     server.serve(ShutdownSignal::descriptor());
     server.writeLog("stopped");
     return 0;

@@ -7,6 +7,7 @@
 #include "CriticalLength.h"
 #include "LoopbackServer.h"
 #include "ServerProcess.h"
+#include "SlowClients.h"
 #include "SolutionSet.h"
 #include "ThreadEnd.h"
 
@@ -14,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -131,12 +133,19 @@ double doubleAt(std::vector<unsigned char> const& bytes, size_t offset)
     return value;
 }
 
-int connectTo(int port)
+// A connection to the server from the loopback address source (every 127.x.y.z is this machine, so
+// that one test can play clients of many peers).
+int connectFrom(const char* source, int port)
 {
     const int descriptor = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address;
     std::memset(&address, 0, sizeof(address));
     address.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &address.sin_addr);
+    if (descriptor >= 0 && bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(descriptor);
+        return -1;
+    }
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
     if (descriptor >= 0 && connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
@@ -144,6 +153,11 @@ int connectTo(int port)
         return -1;
     }
     return descriptor;
+}
+
+int connectTo(int port)
+{
+    return connectFrom("127.0.0.1", port);
 }
 
 bool sendAll(int descriptor, std::vector<unsigned char> const& bytes)
@@ -198,11 +212,11 @@ void expectFullReply(std::vector<unsigned char> const& reply, SolutionSet& solut
 }
 
 // A small request that the server must answer in full, as after every hostile one.
-void expectServed(int port)
+void expectServed(int port, const char* source = "127.0.0.1")
 {
     SolutionSet solutionSet;
     setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 3);
-    const int descriptor = connectTo(port);
+    const int descriptor = connectFrom(source, port);
     ASSERT_GE(descriptor, 0);
     ASSERT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
     const std::vector<unsigned char> reply = receiveToEnd(descriptor);
@@ -217,11 +231,8 @@ void runToEnd(ComputeThread& thread)
     ASSERT_TRUE(end.wait(RUN_LIMIT_MS));
 }
 
-// Connects with a request of the default hyperboloid rod made stiff in torsion (k3 = 1.2e6) on a
-// 20 x 20 mesh, and reads its acknowledgment. Each node of that rod takes the certified method minutes,
-// while the mesh is built at once on every process: the computation, not the building of the mesh,
-// is what a cancel or stop meets, whatever the build (a sanitizer's is many times slower).
-int startLongComputation(int port)
+// The request of the default hyperboloid rod made stiff in torsion (k3 = 1.2e6) on a 20 x 20 mesh.
+std::vector<unsigned char> longRequest()
 {
     SolutionSet solutionSet;
     setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 20);
@@ -230,8 +241,16 @@ int startLongComputation(int port)
     mathora::Vector3<double> uHat = solutionSet.getUHat();
     mathora::Vector3<double> vHat = solutionSet.getVHat();
     EXPECT_FALSE(SolutionSet::isError(solutionSet.updateParameters(k, uHat, vHat).first));
+    return fieldsOf(solutionSet).bytes();
+}
+
+// Connects with the long request (longRequest()) and reads its acknowledgment. Each node of that rod takes the
+// certified method minutes, while the mesh is built at once on every process: the computation, not the building of the
+// mesh, is what a cancel or stop meets, whatever the build (a sanitizer's is many times slower).
+int startLongComputation(int port)
+{
     const int descriptor = connectTo(port);
-    EXPECT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
+    EXPECT_TRUE(sendAll(descriptor, longRequest()));
     const std::vector<unsigned char> acknowledgment = receiveUpTo(descriptor, 4);
     EXPECT_EQ(acknowledgment, (std::vector<unsigned char>{1, 0, 0, 0}));
     return descriptor;
@@ -295,6 +314,7 @@ TEST(ComputationServerTest, HostileRequestsAreRefusedOrDroppedAndTheServerKeepsS
         {"NaN in uHat", [](RequestFields& f) { f.rod[13] = NaN; }, -1, false, refused},
         {"ranges the model would reorder", [](RequestFields& f) { std::swap(f.rod[0], f.rod[1]); }, -1, false, refused},
         {"garbled bytes", [](RequestFields& f) { std::memset(&f, 0xA5, sizeof(f)); }, -1, false, refused},
+        {"whole request, then its sending side shut", [](RequestFields&) {}, -1, true, refused},
         {"short request, then silence", [](RequestFields&) {}, 100, false, dropped},
         {"short request, then close", [](RequestFields&) {}, 50, true, dropped},
         {"nothing, then close", [](RequestFields&) {}, 0, true, dropped},
@@ -308,6 +328,10 @@ TEST(ComputationServerTest, HostileRequestsAreRefusedOrDroppedAndTheServerKeepsS
             bytes.resize(static_cast<size_t>(c.bytesSent));
         const int descriptor = connectTo(server.getPort());
         ASSERT_GE(descriptor, 0);
+        // Corked, the request and the end of the client's sending side arrive in one segment: the server
+        // sees both at once.
+        const int cork = c.closesAfterSending ? 1 : 0;
+        setsockopt(descriptor, IPPROTO_TCP, TCP_CORK, &cork, sizeof(cork));
         ASSERT_TRUE(sendAll(descriptor, bytes));
         if (c.closesAfterSending)
             shutdown(descriptor, SHUT_WR);
@@ -363,26 +387,109 @@ TEST(ComputationServerTest, SeveralClientsAreServedWhileOneIsSilent)
     EXPECT_EQ(server.stop(SIGTERM), 0);
 }
 
-// Connections beyond the limit of clients served at once are closed at once; once the others have
-// gone, the next client is served.
-TEST(ComputationServerTest, ClientsBeyondTheLimitAreClosedAtOnce)
+// Clients of many peers that send their requests a byte at a time and connect again whenever they are
+// dropped, enough to hold every slot of the server: a good client is still served, as often as it asks,
+// because a slow client gives its slot to a new one. The server's time-out is far beyond the test.
+TEST(ComputationServerTest, SlowClientsHoldingEverySlotDoNotLockAGoodClientOut)
 {
-    const int LIMIT = 32;
     ServerProcess server({"--timeout", "600"}, LAUNCHER);
     ASSERT_TRUE(server.isListening());
-    std::vector<int> silent;
-    for (int k = 0; k < LIMIT; ++k) {
-        silent.push_back(connectTo(server.getPort()));
-        ASSERT_GE(silent.back(), 0);
+    SlowClients slowClients(server.getPort(), SlowClients::addresses(2, 32));
+    ASSERT_TRUE(slowClients.waitUntilEachHasSent(3, REPLY_LIMIT_MS));
+    for (int request = 0; request < 3; ++request) {
+        SCOPED_TRACE(request);
+        SolutionSet remote;
+        setUp(remote, SolutionSet::HYPERBOLOID_PARAMETRIZ, 10);
+        ComputeThread thread(&remote, "127.0.0.1", server.getPort(), OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+        runToEnd(thread);
+        EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
+        expectLocalLengths(remote);
     }
-    const int beyond = connectTo(server.getPort());
-    ASSERT_GE(beyond, 0);
-    EXPECT_TRUE(receiveToEnd(beyond).empty());
-    close(beyond);
-    EXPECT_TRUE(server.waitForLog("dropped: 32 clients are being served", REPLY_LIMIT_MS));
-    for (int descriptor : silent)
+    // Every slot was taken when the good client came: a slow one gave its slot up.
+    EXPECT_TRUE(server.waitForLog("dropped: its slot was given to a new client after", REPLY_LIMIT_MS));
+    slowClients.stop();
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+// A peer holds at most --max-per-peer slots: beyond, its connections get acknowledgment 0 and a clean
+// close (the window reports a rejected request, not a lost connection), while other peers are served.
+// Refused connections of a peer leave one log line a minute, not one each.
+TEST(ComputationServerTest, APeerBeyondItsSlotsIsRefusedWithAcknowledgmentZero)
+{
+    ServerProcess server({"--timeout", "600", "--max-per-peer", "2"}, LAUNCHER);
+    ASSERT_TRUE(server.isListening());
+    // The window's client connects from 127.0.0.1, the peer whose slots the slow clients hold.
+    SlowClients slowClients(server.getPort(), {"127.0.0.1", "127.0.0.1"});
+    ASSERT_TRUE(slowClients.waitUntilEachHasSent(1, REPLY_LIMIT_MS));
+    for (int refused = 0; refused < 20; ++refused) {
+        const int descriptor = connectTo(server.getPort());
+        ASSERT_GE(descriptor, 0);
+        EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
         close(descriptor);
-    EXPECT_TRUE(server.waitForLog("dropped: closed by the client after 0 of 196 request bytes", REPLY_LIMIT_MS, LIMIT));
+    }
+    SolutionSet remote;
+    setUp(remote, SolutionSet::HYPERBOLOID_PARAMETRIZ, 4);
+    ComputeThread refusedThread(&remote, "127.0.0.1", server.getPort(), OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+    runToEnd(refusedThread);
+    EXPECT_EQ(refusedThread.getResult(), ComputeThread::REQUEST_REJECTED);
+
+    expectServed(server.getPort(), "127.0.0.9");
+    ASSERT_TRUE(server.waitForLog("127.0.0.9:", REPLY_LIMIT_MS));
+    int refusalLines = 0;
+    for (std::string const& line : server.getLog())
+        refusalLines += line.find("refused: busy: 2 clients from 127.0.0.1 are being served") != std::string::npos;
+    EXPECT_EQ(refusalLines, 1);
+    slowClients.stop();
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+// Requests of different clients share the cores: a short request is served in full while a long one
+// computes (under a launcher the processes compute one request at a time, together).
+TEST(ComputationServerTest, AShortRequestIsServedWhileALongOneComputes)
+{
+    if (!LAUNCHER.empty())
+        GTEST_SKIP() << "the processes of an MPI job compute one request at a time";
+    ServerProcess server({}, LAUNCHER);
+    ASSERT_TRUE(server.isListening());
+    const int longClient = startLongComputation(server.getPort());
+    expectServed(server.getPort());
+    // The long request is still computing: nothing more has come to its client.
+    pollfd entry = {longClient, POLLIN, 0};
+    EXPECT_EQ(poll(&entry, 1, 0), 0);
+    close(longClient);
+    EXPECT_TRUE(server.waitForLog("cancelled: client gone", REPLY_LIMIT_MS));
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+// The work a request may cost is bounded: one whose estimate (from a trial of its rod) exceeds
+// --max-seconds is refused before it is queued, and a request beyond --max-queue is refused while the
+// queue is full; both with acknowledgment 0, and the server goes on serving.
+TEST(ComputationServerTest, CostlyRequestsAndRequestsBeyondTheQueueAreRefused)
+{
+    {
+        ServerProcess server({"--max-seconds", "1"}, LAUNCHER);
+        ASSERT_TRUE(server.isListening());
+        const int descriptor = connectTo(server.getPort());
+        ASSERT_TRUE(sendAll(descriptor, longRequest()));
+        EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
+        close(descriptor);
+        EXPECT_TRUE(server.waitForLog("refused: estimated ", REPLY_LIMIT_MS));
+        EXPECT_TRUE(server.waitForLog(", more than --max-seconds 1", REPLY_LIMIT_MS));
+        expectServed(server.getPort());
+        EXPECT_EQ(server.stop(SIGTERM), 0);
+    }
+    ServerProcess server({"--max-queue", "1"}, LAUNCHER);
+    ASSERT_TRUE(server.isListening());
+    const int longClient = startLongComputation(server.getPort());
+    SolutionSet solutionSet;
+    setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 3);
+    const int descriptor = connectTo(server.getPort());
+    ASSERT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
+    EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
+    close(descriptor);
+    EXPECT_TRUE(server.waitForLog("refused: the queue is full (1 requests)", REPLY_LIMIT_MS));
+    close(longClient);
+    EXPECT_TRUE(server.waitForLog("cancelled: client gone", REPLY_LIMIT_MS));
     expectServed(server.getPort());
     EXPECT_EQ(server.stop(SIGTERM), 0);
 }

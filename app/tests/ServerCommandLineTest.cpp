@@ -25,21 +25,32 @@ TEST(ServerCommandLineTest, AcceptedOptions)
         int threads;
         int maxPoints;
         int timeoutSeconds;
+        int maxPerPeer;
+        int maxQueue;
+        int maxSeconds;
     };
     const Case cases[] = {
-        {{}, 1234, "127.0.0.1", 0, 4000000, 10},
-        {{"--port", "0", "--bind", "0.0.0.0", "--threads", "3", "--max-points", "16", "--timeout", "1"},
+        {{}, 1234, "127.0.0.1", 0, 4000000, 10, 4, 8, 3600},
+        {{"--port", "0", "--bind", "0.0.0.0", "--threads", "3", "--max-points", "16", "--timeout", "1",
+          "--max-per-peer", "1", "--max-queue", "1", "--max-seconds", "1"},
          0,
          "0.0.0.0",
          3,
          16,
+         1,
+         1,
+         1,
          1},
-        {{"--port", "65535", "--max-points", "4000000", "--threads", "1024", "--timeout", "3600"},
+        {{"--port", "65535", "--max-points", "4000000", "--threads", "1024", "--timeout", "3600", "--max-per-peer",
+          "32", "--max-queue", "32", "--max-seconds", "604800"},
          65535,
          "127.0.0.1",
          1024,
          4000000,
-         3600},
+         3600,
+         32,
+         32,
+         604800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(join(c.arguments));
@@ -51,6 +62,9 @@ TEST(ServerCommandLineTest, AcceptedOptions)
         EXPECT_EQ(commandLine.getThreads(), c.threads);
         EXPECT_EQ(commandLine.getMaxPoints(), c.maxPoints);
         EXPECT_EQ(commandLine.getTimeoutSeconds(), c.timeoutSeconds);
+        EXPECT_EQ(commandLine.getMaxPerPeer(), c.maxPerPeer);
+        EXPECT_EQ(commandLine.getMaxQueue(), c.maxQueue);
+        EXPECT_EQ(commandLine.getMaxSeconds(), c.maxSeconds);
     }
 }
 
@@ -67,6 +81,9 @@ TEST(ServerCommandLineTest, RefusedOptionsSayWhy)
         {{"--threads", "0"}, "--threads needs a whole number from 1 to 1024, got '0'"},
         {{"--max-points", "4000001"}, "--max-points needs a whole number from 16 to 4000000, got '4000001'"},
         {{"--timeout", ""}, "--timeout needs a whole number from 1 to 3600, got ''"},
+        {{"--max-per-peer", "33"}, "--max-per-peer needs a whole number from 1 to 32, got '33'"},
+        {{"--max-queue", "0"}, "--max-queue needs a whole number from 1 to 32, got '0'"},
+        {{"--max-seconds", "604801"}, "--max-seconds needs a whole number from 1 to 604800, got '604801'"},
         {{"--bind", "localhost"}, "--bind needs an IPv4 address such as 0.0.0.0 or 192.168.1.10, got 'localhost'"},
         {{"--bind"}, "option --bind needs a value"},
         {{"--verbose"}, "unknown argument --verbose"},

@@ -82,8 +82,19 @@ std::string ComputationRequest::findRefusal(int maxPoints) const
 
 std::unique_ptr<SolutionSet> ComputationRequest::buildSolutionSet() const
 {
+    return buildOnMesh(hDiv, vDiv);
+}
+
+std::unique_ptr<SolutionSet> ComputationRequest::buildTrialSolutionSet() const
+{
+    return buildOnMesh(PROBE_DIVISIONS, PROBE_DIVISIONS);
+}
+
+std::unique_ptr<SolutionSet> ComputationRequest::buildOnMesh(int meshH, int meshV) const
+{
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
-    if (!applyRod(*solutionSet, hDiv, vDiv).empty() || solutionSet->getHDiv() != hDiv || solutionSet->getVDiv() != vDiv)
+    if (!applyRod(*solutionSet, meshH, meshV).empty() || solutionSet->getHDiv() != meshH
+        || solutionSet->getVDiv() != meshV)
         return nullptr;
     solutionSet->computeData();
     return solutionSet;

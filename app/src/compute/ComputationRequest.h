@@ -37,6 +37,9 @@ public:
     // A new solution set of the request, its fields computed by the model, or null when the request is
     // refused or its mesh cannot be allocated. Call after findRefusal() accepted the request.
     std::unique_ptr<SolutionSet> buildSolutionSet() const;
+    // A solution set of the request's rod over the same ranges on the smallest mesh (3 x 3 divisions),
+    // its fields computed: a trial of the request's cost. Null when the request is refused.
+    std::unique_ptr<SolutionSet> buildTrialSolutionSet() const;
 
     double const* getOptions() const { return options; }
     int getHDiv() const { return hDiv; }
@@ -46,6 +49,7 @@ public:
     long long countPoints() const;
 
 private:
+    std::unique_ptr<SolutionSet> buildOnMesh(int meshH, int meshV) const;
     // Sets solutionSet up from the request on a mesh of hDiv x vDiv divisions; the refusal when the
     // model refuses, corrects or changes anything of the rod and ranges.
     std::string applyRod(SolutionSet& solutionSet, int meshH, int meshV) const;
