@@ -224,6 +224,16 @@ void expectServed(int port, const char* source = "127.0.0.1")
     expectFullReply(reply, solutionSet);
 }
 
+// Sends request (it may be empty) and expects acknowledgment 0 and the end of the connection.
+void expectRefused(int port, std::vector<unsigned char> const& request)
+{
+    const int descriptor = connectTo(port);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_TRUE(sendAll(descriptor, request));
+    EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
+    close(descriptor);
+}
+
 void runToEnd(ComputeThread& thread)
 {
     ThreadEnd end(thread);
@@ -421,12 +431,8 @@ TEST(ComputationServerTest, APeerBeyondItsSlotsIsRefusedWithAcknowledgmentZero)
     // The window's client connects from 127.0.0.1, the peer whose slots the slow clients hold.
     SlowClients slowClients(server.getPort(), {"127.0.0.1", "127.0.0.1"});
     ASSERT_TRUE(slowClients.waitUntilEachHasSent(1, REPLY_LIMIT_MS));
-    for (int refused = 0; refused < 20; ++refused) {
-        const int descriptor = connectTo(server.getPort());
-        ASSERT_GE(descriptor, 0);
-        EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
-        close(descriptor);
-    }
+    for (int refused = 0; refused < 20; ++refused)
+        expectRefused(server.getPort(), {});
     SolutionSet remote;
     setUp(remote, SolutionSet::HYPERBOLOID_PARAMETRIZ, 4);
     ComputeThread refusedThread(&remote, "127.0.0.1", server.getPort(), OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
@@ -469,10 +475,7 @@ TEST(ComputationServerTest, CostlyRequestsAndRequestsBeyondTheQueueAreRefused)
     {
         ServerProcess server({"--max-seconds", "1"}, LAUNCHER);
         ASSERT_TRUE(server.isListening());
-        const int descriptor = connectTo(server.getPort());
-        ASSERT_TRUE(sendAll(descriptor, longRequest()));
-        EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
-        close(descriptor);
+        expectRefused(server.getPort(), longRequest());
         EXPECT_TRUE(server.waitForLog("refused: estimated ", REPLY_LIMIT_MS));
         EXPECT_TRUE(server.waitForLog(", more than --max-seconds 1", REPLY_LIMIT_MS));
         expectServed(server.getPort());
@@ -483,10 +486,7 @@ TEST(ComputationServerTest, CostlyRequestsAndRequestsBeyondTheQueueAreRefused)
     const int longClient = startLongComputation(server.getPort());
     SolutionSet solutionSet;
     setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 3);
-    const int descriptor = connectTo(server.getPort());
-    ASSERT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
-    EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
-    close(descriptor);
+    expectRefused(server.getPort(), fieldsOf(solutionSet).bytes());
     EXPECT_TRUE(server.waitForLog("refused: the queue is full (1 requests)", REPLY_LIMIT_MS));
     close(longClient);
     EXPECT_TRUE(server.waitForLog("cancelled: client gone", REPLY_LIMIT_MS));

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,14 +28,21 @@ namespace {
 
 // Runs a default 10 x 10 request of the window's client to its end; its wall-clock seconds, or -1 when
 // it was not served.
+// The window's client for solutionSet with the default options, on the server at port.
+std::unique_ptr<ComputeThread> remoteComputation(SolutionSet& solutionSet, int port)
+{
+    return std::unique_ptr<ComputeThread>(new ComputeThread(
+        &solutionSet, "127.0.0.1", port, ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
+        ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET));
+}
+
 double timeShortRequest(int port)
 {
     SolutionSet solutionSet;
     solutionSet.setMeshParameters(10, 10);
     solutionSet.computeData();
-    ComputeThread thread(&solutionSet, "127.0.0.1", port, ComputeThread::DEFAULT_IVP_ACCURACY,
-                         ComputeThread::DEFAULT_NON_ZERO, ComputeThread::DEFAULT_MAX_LENGTH,
-                         ComputeThread::DEFAULT_MAX_DET);
+    std::unique_ptr<ComputeThread> computation = remoteComputation(solutionSet, port);
+    ComputeThread& thread = *computation;
     const auto start = std::chrono::steady_clock::now();
     thread.start();
     thread.wait();
@@ -56,9 +64,8 @@ void measureShortBesideLong()
     mathora::Vector3<double> vHat = stiff.getVHat();
     stiff.updateParameters(k, uHat, vHat);
     stiff.computeData();
-    ComputeThread longThread(&stiff, "127.0.0.1", server.getPort(), ComputeThread::DEFAULT_IVP_ACCURACY,
-                             ComputeThread::DEFAULT_NON_ZERO, ComputeThread::DEFAULT_MAX_LENGTH,
-                             ComputeThread::DEFAULT_MAX_DET);
+    std::unique_ptr<ComputeThread> longComputation = remoteComputation(stiff, server.getPort());
+    ComputeThread& longThread = *longComputation;
     longThread.start();
     while (longThread.getState() < ComputeThread::WAITING_FOR_RESULTS && longThread.isRunning())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -87,20 +94,11 @@ void measure(const char* title, std::vector<std::string> const& slowSources, dou
     double longest = 0.0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        SolutionSet solutionSet;
-        solutionSet.setMeshParameters(10, 10);
-        solutionSet.computeData();
-        ComputeThread thread(&solutionSet, "127.0.0.1", server.getPort(), ComputeThread::DEFAULT_IVP_ACCURACY,
-                             ComputeThread::DEFAULT_NON_ZERO, ComputeThread::DEFAULT_MAX_LENGTH,
-                             ComputeThread::DEFAULT_MAX_DET);
-        const auto start = std::chrono::steady_clock::now();
-        thread.start();
-        thread.wait();
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double took = timeShortRequest(server.getPort());
         ++sent;
         // Takes in the server's log as it comes, so that the server never waits to write it.
         server.waitForLog("\n", 5);
-        if (thread.getResult() == ComputeThread::NO_ERROR) {
+        if (took >= 0.0) {
             ++served;
             total += took;
             longest = std::max(longest, took);
