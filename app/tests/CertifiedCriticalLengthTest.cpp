@@ -1,4 +1,5 @@
 #include "CertifiedCriticalLength.h"
+#include "ClampedStraightRod.h"
 #include "CriticalLengthOracle.h"
 #include "ReferenceRods.h"
 #include "SolutionSet.h"
@@ -46,6 +47,13 @@ struct ReferenceMesh
         fillRodParameters(solutionSet, params);
     }
 
+    // A family next to the straight rod (ReferenceRods::setUpFamily).
+    ReferenceMesh(std::string const& family, double parameter)
+    {
+        EXPECT_TRUE(ReferenceRods::setUpFamily(family, parameter, solutionSet)) << family;
+        fillRodParameters(solutionSet, params);
+    }
+
     double* paramsAt(int index)
     {
         fillHelixParameters(solutionSet, index, params);
@@ -71,9 +79,57 @@ const MeshCase MESH_CASES[] = {
     {"nearstraight", 100, "nearstraight-100.txt", 276},
 };
 
+// The families next to the straight rod whose reference files the suite holds: the smallest parameters,
+// and those where the method failed before its pairs were scaled.
+struct FamilyCase
+{
+    const char* family;
+    const char* parameter; // as in the file's name
+};
+
+const FamilyCase FAMILY_CASES[] = {
+    {"isotropic", "1e-05"},   {"isotropic", "1e-06"}, {"isotropic", "1e-09"},
+    {"anisotropic", "1e-09"}, {"twisted", "1e-09"},   {"compression", "1e-04"},
+    {"compression", "1e-06"}, {"tension", "1e-05"},   {"tension", "1e-06"},
+};
+
 std::string describe(double length)
 {
     return Oracle::categoryName(Oracle::categoryOf(length, MAX_LENGTH)) + " " + std::to_string(length);
+}
+
+// Every referenced node: the category exactly, crossings to 1e-9 relative. Prints the summary per category
+// and the worst relative error; returns the number of nodes that disagree.
+int compareWithOracle(std::string const& label, ReferenceMesh& mesh,
+                      std::vector<ReferenceRods::Reference> const& references)
+{
+    std::map<std::string, int> agreed;
+    int disagreed = 0;
+    double worstError = 0.0;
+    for (ReferenceRods::Reference const& reference : references) {
+        EXPECT_FALSE(std::isnan(reference.length)) << "the oracle could not certify node " << reference.index;
+        const double length = certified(mesh.paramsAt(reference.index));
+        const Oracle::Category category = Oracle::categoryOf(reference.length, MAX_LENGTH);
+        bool same = Oracle::categoryOf(length, MAX_LENGTH) == category;
+        if (same && category == Oracle::CROSSING) {
+            const double error = std::fabs(length - reference.length) / reference.length;
+            worstError = std::max(worstError, error);
+            same = error <= CROSSING_TOLERANCE;
+        }
+        if (same) {
+            ++agreed[Oracle::categoryName(category)];
+            continue;
+        }
+        ++disagreed;
+        ADD_FAILURE() << label << " node " << reference.index << ": certified " << describe(length) << ", oracle "
+                      << describe(reference.length);
+    }
+    std::string summary;
+    for (auto const& entry : agreed)
+        summary += " " + entry.first + ": " + std::to_string(entry.second) + ";";
+    std::printf("[ oracle   ] %s, nodes agreeing:%s disagreeing: %d; worst crossing error %.2e\n", label.c_str(),
+                summary.c_str(), disagreed, worstError);
+    return disagreed;
 }
 
 } // namespace
@@ -90,39 +146,94 @@ TEST_P(CertifiedAgainstOracle, AgreesOnEveryNode)
     const std::vector<ReferenceRods::Reference> references = ReferenceRods::read(ORACLE_DIR + c.file);
     ASSERT_EQ(static_cast<int>(references.size()), c.expectedNodes) << c.file;
     ReferenceMesh mesh(c.rod, c.divisions);
-    std::map<std::string, int> agreed;
-    int disagreed = 0;
-    double worstError = 0.0;
-    for (ReferenceRods::Reference const& reference : references) {
-        ASSERT_FALSE(std::isnan(reference.length)) << "the oracle could not certify node " << reference.index;
-        const double length = certified(mesh.paramsAt(reference.index));
-        const Oracle::Category category = Oracle::categoryOf(reference.length, MAX_LENGTH);
-        bool same = Oracle::categoryOf(length, MAX_LENGTH) == category;
-        if (same && category == Oracle::CROSSING) {
-            const double error = std::fabs(length - reference.length) / reference.length;
-            worstError = std::max(worstError, error);
-            same = error <= CROSSING_TOLERANCE;
-        }
-        if (same) {
-            ++agreed[Oracle::categoryName(category)];
-            continue;
-        }
-        ++disagreed;
-        ADD_FAILURE() << c.rod << " node " << reference.index << ": certified " << describe(length) << ", oracle "
-                      << describe(reference.length);
-    }
-    std::string summary;
-    for (auto const& entry : agreed)
-        summary += " " + entry.first + ": " + std::to_string(entry.second) + ";";
-    std::printf("[ oracle   ] %s %d x %d, nodes agreeing:%s disagreeing: %d; worst crossing error %.2e\n", c.rod,
-                c.divisions, c.divisions, summary.c_str(), disagreed, worstError);
-    EXPECT_EQ(disagreed, 0);
+    const std::string label = std::string(c.rod) + " " + std::to_string(c.divisions) + " x "
+                              + std::to_string(c.divisions);
+    EXPECT_EQ(compareWithOracle(label, mesh, references), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReferenceMeshes, CertifiedAgainstOracle, ::testing::ValuesIn(MESH_CASES),
                          [](::testing::TestParamInfo<MeshCase> const& info) {
                              return std::string(info.param.rod) + std::to_string(info.param.divisions);
                          });
+
+class CertifiedNextToStraightRods : public ::testing::TestWithParam<FamilyCase>
+{
+};
+
+// Nearly straight helices down to 10 x the zero margin (isotropic, anisotropic, under huge twisting
+// moments) and huge forces next to the hyperboloid's straight line: every node as the oracle has it.
+TEST_P(CertifiedNextToStraightRods, AgreesOnEveryNode)
+{
+    const FamilyCase& c = GetParam();
+    const std::string file = std::string(c.family) + "-" + c.parameter + ".txt";
+    const std::vector<ReferenceRods::Reference> references = ReferenceRods::read(ORACLE_DIR + file);
+    ReferenceMesh mesh(c.family, std::stod(c.parameter));
+    ASSERT_EQ(static_cast<int>(references.size()), mesh.solutionSet.getNumPoints()) << file;
+    EXPECT_EQ(compareWithOracle(std::string(c.family) + " " + c.parameter, mesh, references), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, CertifiedNextToStraightRods, ::testing::ValuesIn(FAMILY_CASES),
+                         [](::testing::TestParamInfo<FamilyCase> const& info) {
+                             std::string name = std::string(info.param.family) + info.param.parameter;
+                             std::replace(name.begin(), name.end(), '-', 'm');
+                             return name;
+                         });
+
+// Nearly straight isotropic helices approach the clamped straight rod under the same tension and twisting
+// moment as eps^2 (eps ~ |u1|): first conjugate points within 10 eps^2 relative of its closed form (plus
+// double rounding), and no crossing where the closed form has no conjugate point.
+TEST(CertifiedCriticalLengthTest, NearlyStraightIsotropicHelicesApproachTheClosedForm)
+{
+    for (double eps : {1e-2, 1e-3, 1e-4, 1e-7}) {
+        ReferenceMesh mesh("isotropic", eps);
+        const double bending = 1.0 / mesh.params[CLP_K_INV];
+        int crossings = 0;
+        for (int index = 0; index < mesh.solutionSet.getNumPoints(); ++index) {
+            SCOPED_TRACE("eps " + std::to_string(eps) + " node " + std::to_string(index));
+            double* params = mesh.paramsAt(index);
+            const double closedForm = ClampedStraightRod::firstConjugateLength(bending, params[CLP_N + 2],
+                                                                               params[CLP_M + 2]);
+            const double length = certified(params);
+            if (std::isinf(closedForm)) {
+                EXPECT_NE(Oracle::categoryOf(length, MAX_LENGTH), Oracle::CROSSING) << length;
+                continue;
+            }
+            ++crossings;
+            EXPECT_NEAR(length, closedForm, (10.0 * eps * eps + 1e-12) * closedForm);
+        }
+        EXPECT_EQ(crossings, 14);
+    }
+}
+
+TEST(ClampedStraightRodTest, ClassicalCases)
+{
+    const double pi = 3.14159265358979323846;
+    // Euler's clamped column under P = 0.1 with a = 0.3: 2 pi sqrt(3).
+    EXPECT_NEAR(ClampedStraightRod::firstConjugateLength(0.3, -0.1, 0.0), 2.0 * pi * std::sqrt(3.0), 1e-12);
+    // Tension at least M^2 / 4a: no conjugate point.
+    EXPECT_TRUE(std::isinf(ClampedStraightRod::firstConjugateLength(0.3, 0.25 * 0.25 / 1.2 + 1e-9, 0.25)));
+    // Twist shortens a compressed column.
+    EXPECT_LT(ClampedStraightRod::firstConjugateLength(0.3, -0.1, 0.2), 2.0 * pi * std::sqrt(3.0));
+}
+
+// A straight rod along a vHat other than e3 (u parallel to vHat, so u1 is not within the zero margin):
+// X is singular along the whole arc and no count can be trusted. The node gets no length, counted with
+// those over the work bound, rather than a length that is not certified.
+TEST(CertifiedCriticalLengthTest, NodeWithoutATrustedCountGetsNoLength)
+{
+    double params[CLP_SIZE] = {};
+    for (int k = 0; k < 3; ++k)
+        params[CLP_K_INV + 4 * k] = k == 2 ? 2.5 : 1.0 / 0.3;
+    const double vHat[3] = {0.6, 0.0, 0.8};
+    for (int k = 0; k < 3; ++k) {
+        params[CLP_V_HAT + k] = vHat[k];
+        params[CLP_U + k] = 2.0 * vHat[k];
+        params[CLP_N + k] = -0.1 * vHat[k];
+    }
+    CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
+    EXPECT_EQ(certified(params, MAX_LENGTH, &end), -1.0);
+    EXPECT_EQ(end, CriticalLengthEnd::OVER_WORK_BOUND);
+}
 
 // The reference files are the oracle's output: a few nodes of each, one of every category, are
 // computed again by the oracle and must match their lines exactly.
@@ -149,6 +260,32 @@ TEST(CriticalLengthOracleTest, ReferenceFilesComeFromTheOracle)
         ASSERT_GT(static_cast<int>(references.size()), c.index);
         ASSERT_EQ(references[c.index].index, c.index);
         ReferenceMesh mesh(c.rod, 30);
+        const Oracle::Answer answer = Oracle::compute(mesh.paramsAt(c.index), ZERO_MARGIN, MAX_LENGTH, MAX_DET);
+        EXPECT_EQ(answer.length, references[c.index].length);
+        EXPECT_EQ(answer.precision, references[c.index].precision);
+    }
+}
+
+TEST(CriticalLengthOracleTest, FamilyReferenceFilesComeFromTheOracle)
+{
+    struct Case
+    {
+        const char* family;
+        const char* parameter;
+        int index;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"isotropic", "1e-06", 0, "Euler's column, nearly straight"},
+        {"compression", "1e-06", 3, "compression of 2e6 next to the hyperboloid's straight line"},
+        {"tension", "1e-05", 1, "+inf under a tension of 9e5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " " + c.parameter + " node " + std::to_string(c.index) + ": " + c.what);
+        const std::vector<ReferenceRods::Reference> references = ReferenceRods::read(ORACLE_DIR + c.family + "-"
+                                                                                     + c.parameter + ".txt");
+        ASSERT_GT(static_cast<int>(references.size()), c.index);
+        ReferenceMesh mesh(c.family, std::stod(c.parameter));
         const Oracle::Answer answer = Oracle::compute(mesh.paramsAt(c.index), ZERO_MARGIN, MAX_LENGTH, MAX_DET);
         EXPECT_EQ(answer.length, references[c.index].length);
         EXPECT_EQ(answer.precision, references[c.index].precision);

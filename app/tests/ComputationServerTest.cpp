@@ -241,22 +241,19 @@ void runToEnd(ComputeThread& thread)
     ASSERT_TRUE(end.wait(RUN_LIMIT_MS));
 }
 
-// The request of the default hyperboloid rod made stiff in torsion (k3 = 1.2e6) on a 20 x 20 mesh.
+// The request of the default hyperboloid rod on a 500 x 500 mesh: about 10 s of one core's work (far
+// longer in a sanitizer's build). It needs no fields.
 std::vector<unsigned char> longRequest()
 {
     SolutionSet solutionSet;
-    setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 20);
-    mathora::Matrix3<double> k = solutionSet.getK();
-    k[2][2] = 1.2e6;
-    mathora::Vector3<double> uHat = solutionSet.getUHat();
-    mathora::Vector3<double> vHat = solutionSet.getVHat();
-    EXPECT_FALSE(SolutionSet::isError(solutionSet.updateParameters(k, uHat, vHat).first));
+    solutionSet.setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
+    solutionSet.setMeshParameters(500, 500);
     return fieldsOf(solutionSet).bytes();
 }
 
-// Connects with the long request (longRequest()) and reads its acknowledgment. Each node of that rod takes the
-// certified method minutes, while the mesh is built at once on every process: the computation, not the building of the
-// mesh, is what a cancel or stop meets, whatever the build (a sanitizer's is many times slower).
+// Connects with the long request (longRequest()) and reads its acknowledgment. Rank 0 builds its mesh
+// before it acknowledges, in a fraction of the computation's time: a cancel or stop sent after the
+// acknowledgment meets the computation.
 int startLongComputation(int port)
 {
     const int descriptor = connectTo(port);

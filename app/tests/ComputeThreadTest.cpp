@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -226,10 +228,19 @@ TEST_F(ComputeThreadTest, LocalRunStoresEveryPointAndFinishes)
     }
 }
 
+// The cores the calling thread may run on, as the kernel lists them.
+static int allowedCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    EXPECT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    return CPU_COUNT(&allowed);
+}
+
 TEST_F(ComputeThreadTest, ThreadsDefaultToTheCoresAndAreAtLeastOne)
 {
     ComputeThread thread(&solutionSet, 0, true, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
-    EXPECT_EQ(thread.getThreads(), std::max(1, QThread::idealThreadCount()));
+    EXPECT_EQ(thread.getThreads(), std::max(1, allowedCores()));
     EXPECT_EQ(ComputeThread::defaultThreads(), thread.getThreads());
     for (int asked : {0, -3}) {
         thread.setThreads(asked);
@@ -456,4 +467,27 @@ TEST_F(ComputeThreadTest, LocalRunWithoutSolutionSetJustFinishes)
     runToEnd(thread);
     EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
     EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
+}
+
+// The default follows the cores the process may run on, not the machine's: restricted to one core
+// and to two (as taskset or a cluster's cpuset does), the default is 1 and 2.
+TEST(ComputeThreadAffinityTest, DefaultThreadsFollowTheAllowedCores)
+{
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cores.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &original))
+            cores.push_back(cpu);
+    for (std::size_t count = 1; count <= cores.size(); ++count) {
+        cpu_set_t restricted;
+        CPU_ZERO(&restricted);
+        for (std::size_t k = 0; k < count; ++k)
+            CPU_SET(cores[k], &restricted);
+        ASSERT_EQ(sched_setaffinity(0, sizeof restricted, &restricted), 0);
+        EXPECT_EQ(ComputeThread::defaultThreads(), static_cast<int>(count));
+        ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+    }
+    EXPECT_EQ(ComputeThread::defaultThreads(), CPU_COUNT(&original));
 }

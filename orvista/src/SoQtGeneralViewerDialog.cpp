@@ -6,6 +6,7 @@
 #include <Inventor/sensors/SoNodeSensor.h>
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -55,6 +56,7 @@ void SoQtGeneralViewerDialog::setupUi()
     layout->addWidget(new QLabel(tr("Zoom"), zoomWidget));
     zoomLineEdit = new QLineEdit(formatZoom(viewer->getCameraZoom()), zoomWidget);
     zoomLineEdit->setMaximumWidth(ZOOM_FIELD_WIDTH);
+    zoomLineEdit->setToolTip(QStringLiteral("Zoom of the view's camera; type a number and press Return"));
     layout->addWidget(zoomLineEdit);
     connect(zoomLineEdit, &QLineEdit::returnPressed, this, &SoQtGeneralViewerDialog::setCameraZoom);
     statusBar->addPermanentWidget(zoomWidget);
@@ -93,4 +95,17 @@ void updateZoom3DResizeCB(void* dialog, SoQtGeneralViewer*, SbVec2s const&)
 {
     if (dialog)
         static_cast<SoQtGeneralViewerDialog*>(dialog)->update3DZoom();
+}
+
+void SoQtGeneralViewerDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (viewer != nullptr)
+        viewer->getGLWidget()->setFocus(Qt::ShortcutFocusReason);
+    else if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    event->accept();
 }

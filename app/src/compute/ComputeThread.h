@@ -83,7 +83,8 @@ public:
     // before start().
     void setThreads(int threads);
     int getThreads() const { return threads; }
-    // One worker per core the system reports (at least 1).
+    // One worker per core this process may run on (its CPU affinity: taskset, a cluster's cgroup
+    // cpuset), at least 1; the cores the system reports when the affinity cannot be read.
     static int defaultThreads();
     // How much lower than the window's the priority of a local run's threads is (a nice increment).
     static constexpr int WORKER_NICENESS = 5;

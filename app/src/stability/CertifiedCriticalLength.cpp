@@ -20,11 +20,14 @@ const int COUNT_INTERVAL = 8;
 const double ON_ROOT = 1e9;
 // Largest distance of the count's real value from its integer.
 const double COUNT_RESIDUAL = 0.05;
+// Share of the solutions' rate below which a position's coupling is raised to it by scaling.
+const double MIN_COUPLING = 1.0 / 64.0;
 // ||tA||_1 of one Taylor substep when the frame is propagated to an arbitrary arc length.
 const double SUBSTEP_NORM = 0.25;
 // ||tA||_1 of a single root's bracket below which Brent's method runs on a Taylor polynomial.
 const double POLYNOMIAL_NORM = 1.0 / 16.0;
-// Relative width of the bracket at which a root counts as located.
+// Width of the bracket, relative to the root (which can be tiny under huge loads), at which it counts as
+// located.
 const double ROOT_TOLERANCE = 1e-14;
 
 // Row of the 6 x 6 matrix m, from k on, with the largest entry in column k (the first of equals).
@@ -240,6 +243,13 @@ bool symmetricEigenvalues(double* m, double* d)
     return true;
 }
 
+// Entry (r, c) of the cross-product matrix [v]x.
+double crossEntry(double const* v, int r, int c)
+{
+    const double entries[9] = {0.0, -v[2], v[1], v[2], 0.0, -v[0], -v[1], v[0], 0.0};
+    return entries[3 * r + c];
+}
+
 void multiply12(double const* left, double const* right, double* product)
 {
     for (int r = 0; r < 12; ++r)
@@ -354,6 +364,7 @@ void CertifiedCriticalLength::buildSystem(double const* params)
             a[N * r + j] = column[r];
     }
     balance();
+    strengthenWeakPairs(params + CLP_U, params + CLP_V_HAT);
     transpose12(a, aColumns);
     // S = -J A with J = [[0, I], [-I, 0]]: S = [[-A_21, -A_22], [A_11, A_12]], symmetrised against rounding.
     double s[N * N];
@@ -365,13 +376,7 @@ void CertifiedCriticalLength::buildSystem(double const* params)
     for (int r = 0; r < N; ++r)
         for (int c = 0; c < N; ++c)
             sMatrix[N * r + c] = 0.5 * (s[N * r + c] + s[N * c + r]);
-    norm1 = 0.0;
-    for (int c = 0; c < N; ++c) {
-        double sum = 0.0;
-        for (int r = 0; r < N; ++r)
-            sum += std::fabs(a[N * r + c]);
-        norm1 = std::max(norm1, sum);
-    }
+    norm1 = largestColumnSum(a);
 }
 
 void CertifiedCriticalLength::balance()
@@ -387,15 +392,90 @@ void CertifiedCriticalLength::balance()
             largestDb = std::max(largestDb, std::fabs(a[N * (9 + r) + 3 + c]));
             largestBd = std::max(largestBd, std::fabs(a[N * (3 + r) + 9 + c]));
         }
-    beta = 1.0;
+    double beta = 1.0;
     if (largestDb > 0.0 && largestBd > 0.0 && std::isfinite(largestDb / largestBd))
         beta = std::min(1e8, std::max(1e-8, std::pow(largestDb / largestBd, 0.25)));
+    startLogScale = -12.0 * std::log(beta);
     for (int r = 0; r < N; ++r)
         for (int c = 0; c < N; ++c) {
             const double rowScale = r < 6 ? beta : 1.0 / beta;
             const double columnScale = c < 6 ? 1.0 / beta : beta;
             a[N * r + c] *= rowScale * columnScale;
         }
+}
+
+void CertifiedCriticalLength::strengthenWeakPairs(double const* u, double const* vHat)
+{
+    // Two couplings can be far weaker than the rate at which the solutions change, leaving rows of X
+    // that stay small along the whole arc: X is then nearly singular everywhere, its eigenphases sit
+    // next to 0 beyond double precision, and neither the count nor the sign of det X can be trusted.
+    //  - The positions a are driven only by b x vHat (and turn with u): with |vHat| far below the rate
+    //    (huge forces or moments), a stays |vHat| / rate times smaller than b.
+    //  - Along the rod's axis e = vHat / |vHat|, (a.e)' = a.(u x e) and (c.e)' = c.(u x e): for a nearly
+    //    straight helix (eps = |u x e| small) a.e stays O(eps) (det X = O(eps^2)).
+    // Each such position is scaled up and its momentum down by the same factor (a symplectic change of
+    // variables: X's rows and the start frame's columns are rescaled, so conjugate points and their count
+    // do not change), until its coupling is MIN_COUPLING times the rate; det X gains the factor
+    // det(D)^2, which the log-scale removes. The rate leaves out the common rotation -[u]x of a, b, c
+    // and d, which changes no size.
+    double withoutRotation[N * N];
+    std::copy(a, a + N * N, withoutRotation);
+    for (int block = 0; block < N; block += 3)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                withoutRotation[N * (block + r) + block + c] += crossEntry(u, r, c);
+    const double rate = largestColumnSum(withoutRotation);
+    const double coupling = MIN_COUPLING * rate;
+    const double vLength = std::sqrt(vHat[0] * vHat[0] + vHat[1] * vHat[1] + vHat[2] * vHat[2]);
+    if (!(vLength > 0.0) || !std::isfinite(rate))
+        return;
+    if (vLength < coupling)
+        scalePair(nullptr, coupling / vLength);
+    const double e[3] = {vHat[0] / vLength, vHat[1] / vLength, vHat[2] / vLength};
+    const double eps = std::sqrt(std::pow(u[1] * e[2] - u[2] * e[1], 2) + std::pow(u[2] * e[0] - u[0] * e[2], 2)
+                                 + std::pow(u[0] * e[1] - u[1] * e[0], 2));
+    if (eps > 0.0 && eps < coupling)
+        scalePair(e, coupling / eps);
+}
+
+void CertifiedCriticalLength::scalePair(double const* axis, double factor)
+{
+    // Positions a (all three, or only a.axis) times factor, momenta c divided by it: rows of a and
+    // columns of c times factor, rows of c and columns of a divided by it.
+    scaleLines(axis, 0, factor, true);
+    scaleLines(axis, 0, 1.0 / factor, false);
+    scaleLines(axis, 6, 1.0 / factor, true);
+    scaleLines(axis, 6, factor, false);
+    startLogScale -= 2.0 * std::log(factor) * (axis ? 1.0 : 3.0);
+}
+
+void CertifiedCriticalLength::scaleLines(double const* axis, int offset, double factor, bool rows)
+{
+    // (I + (factor - 1) P) applied to the three rows (or columns) from offset, P = axis axis^T or I.
+    const int along = rows ? N : 1, across = rows ? 1 : N;
+    for (int line = 0; line < N; ++line) {
+        double* first = a + line * across + offset * along;
+        if (!axis) {
+            for (int k = 0; k < 3; ++k)
+                first[k * along] *= factor;
+            continue;
+        }
+        const double projection = axis[0] * first[0] + axis[1] * first[along] + axis[2] * first[2 * along];
+        for (int k = 0; k < 3; ++k)
+            first[k * along] += (factor - 1.0) * projection * axis[k];
+    }
+}
+
+double CertifiedCriticalLength::largestColumnSum(double const* m)
+{
+    double largest = 0.0;
+    for (int c = 0; c < N; ++c) {
+        double sum = 0.0;
+        for (int r = 0; r < N; ++r)
+            sum += std::fabs(m[N * r + c]);
+        largest = std::max(largest, sum);
+    }
+    return largest;
 }
 
 bool CertifiedCriticalLength::isSystemFinite() const
@@ -613,7 +693,7 @@ double CertifiedCriticalLength::locateSimpleRoot(Frame const& lo, Frame const& h
                 x[i] = x[i] * t + coefficients[k][i];
         return determinant6(x);
     };
-    return lo.s + brentRoot(detAt, width, ROOT_TOLERANCE * (1.0 + std::fabs(hi.s)));
+    return lo.s + brentRoot(detAt, width, ROOT_TOLERANCE * hi.s);
 }
 
 double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi, int level)
@@ -626,7 +706,7 @@ double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi
         const bool single = countHi == 1 && lo.detX != 0.0 && signOf(lo.detX) != signOf(hi.detX);
         if (single && width * norm1 <= POLYNOMIAL_NORM)
             return locateSimpleRoot(lo, hi);
-        if (width <= ROOT_TOLERANCE * (1.0 + hi.s))
+        if (width <= ROOT_TOLERANCE * hi.s)
             return 0.5 * (lo.s + hi.s);
         // Halving a dyadic step is the next level's step.
         level = level > 0 ? level - 1 : -1;
@@ -671,6 +751,48 @@ double CertifiedCriticalLength::firstRootInSegment(int frames, int total)
     return -1.0;
 }
 
+double CertifiedCriticalLength::resultAtUncountedEnd(int frames, double logMaxDet, CriticalLengthEnd& end)
+{
+    // The frame at the maximal length sits on a root (or its phases disagree): count a frame just before
+    // it instead. A root between the two lies within 1/1024 of the last step of the end, where a sign
+    // change of det X shows it.
+    Frame const& before = segment[frames - 2];
+    Frame& last = segment[frames - 1];
+    Frame probe;
+    advance(before, (last.s - before.s) * (1.0 - 1.0 / 1024.0), -1, probe);
+    const int n = count(probe);
+    double result = -1.0;
+    if (n > 0) {
+        last = probe;
+        result = firstRootInSegment(frames, n);
+    } else if (n == 0) {
+        if (probe.logDetX() > logMaxDet)
+            result = std::numeric_limits<double>::infinity();
+        else if (probe.detX != 0.0 && last.detX != 0.0 && signOf(probe.detX) != signOf(last.detX))
+            result = firstRootBetween(probe, last, 1, -1);
+        else
+            result = maxLength;
+    }
+    // A search cut short by a stop ends on frames it did not finish: its answer means nothing.
+    if (stopRequested())
+        return stopped(end);
+    return result < 0.0 ? uncertified(end) : result;
+}
+
+double CertifiedCriticalLength::stopped(CriticalLengthEnd& end)
+{
+    end = CriticalLengthEnd::STOPPED;
+    return -1.0;
+}
+
+double CertifiedCriticalLength::uncertified(CriticalLengthEnd& end)
+{
+    // No count could be trusted where one was needed: no length rather than a wrong one, counted with the
+    // nodes over the work bound.
+    end = CriticalLengthEnd::OVER_WORK_BOUND;
+    return -1.0;
+}
+
 int CertifiedCriticalLength::thinSegment(int frames)
 {
     int kept = 1;
@@ -704,7 +826,7 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
     for (int c = 0; c < COLUMNS; ++c)
         start.y[N * c + 6 + c] = 1.0;
     start.s = 0.0;
-    start.logScale = -12.0 * std::log(beta);
+    start.logScale = startLogScale;
     start.detX = 0.0;
     start.detZ = 1.0;
     start.rate = rateOf(start.y);
@@ -715,14 +837,10 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
     int level = START_LEVEL;
     double lastExponential[N * N];
     for (long steps = 0;; ++steps) {
-        if (stopRequested()) {
-            end = CriticalLengthEnd::STOPPED;
-            return -1.0;
-        }
-        if (steps >= MAX_STEPS) {
-            end = CriticalLengthEnd::OVER_WORK_BOUND;
-            return -1.0;
-        }
+        if (stopRequested())
+            return stopped(end);
+        if (steps >= MAX_STEPS)
+            return uncertified(end);
         if (frames == SEGMENT) // counts keep waiting (X stays nearly singular): keep every other frame
             frames = thinSegment(frames);
         Frame const& current = segment[frames - 1];
@@ -757,15 +875,16 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
         if (!flipped && !beyond && !atEnd && frames <= COUNT_INTERVAL)
             continue;
         const int n = count(next);
-        if (n > 0 || (n < 0 && atEnd)) {
+        if (n < 0 && atEnd)
+            return resultAtUncountedEnd(frames, logMaxDet, end);
+        if (n > 0) {
             const double root = firstRootInSegment(frames, n);
-            // A search cut short by a stop ends on frames it did not finish: its answer means nothing.
-            if (stopRequested()) {
-                end = CriticalLengthEnd::STOPPED;
-                return -1.0;
-            }
+            if (stopRequested())
+                return stopped(end);
             if (root >= 0.0)
                 return root;
+            if (atEnd)
+                return uncertified(end);
         }
         if (n == 0 && beyond)
             return std::numeric_limits<double>::infinity();

@@ -13,9 +13,14 @@
 // times the number of conjugate points passed. The count certifies the first root, even of a close
 // pair; bisection and Brent's method then locate it to about 1e-14 relative.
 //
+// Two position/momentum pairs are scaled symplectically first where their couplings are far weaker than
+// the solutions' rate (huge loads, nearly straight helices), so that X is not nearly singular along the
+// whole arc (see strengthenWeakPairs).
+//
 // Results: -1 for a straight rod (|u1|, |u2| within the zero margin) or unusable data; the first
 // conjugate point; +infinity when |det X| passes the maximal determinant before any conjugate point; the
-// maximal length when neither happens before it.
+// maximal length when neither happens before it. A node whose count cannot be certified where the
+// answer depends on it gets -1 and ends as OVER_WORK_BOUND, never a length that is not certified.
 class CertifiedCriticalLength
 {
 public:
@@ -55,6 +60,15 @@ private:
     void buildSystem(double const* params);
     // Symplectic scaling of positions and momenta that balances the off-diagonal blocks of A.
     void balance();
+    // Symplectic scalings of the positions a, and of a.e along the rod's axis e, whose couplings can be
+    // far weaker than the solutions' rate (huge loads; nearly straight helices).
+    void strengthenWeakPairs(double const* u, double const* vHat);
+    // Positions a (all, or only a.axis for an axis) times factor, their momenta c divided by it.
+    void scalePair(double const* axis, double factor);
+    // (I + (factor - 1) P) A on the three rows from offset, or A (I + (factor - 1) P) on those columns;
+    // P = axis axis^T, or I without an axis.
+    void scaleLines(double const* axis, int offset, double factor, bool rows);
+    static double largestColumnSum(double const* m);
     bool isSystemFinite() const;
     // exp(hA) by a degree-10 Taylor polynomial after scaling, then squaring. Column-major 12 x 12.
     void exponential(double h, double* e) const;
@@ -84,6 +98,11 @@ private:
     // The first conjugate point between lo (count 0) and hi (count countHi >= 1); level: the dyadic level
     // whose step is the bracket's width, -1 for none.
     double firstRootBetween(Frame lo, Frame hi, int countHi, int level);
+    // The result when the frame at the maximal length (the last of the segment's frames) has no count.
+    double resultAtUncountedEnd(int frames, double logMaxDet, CriticalLengthEnd& end);
+    // -1, ending as stopped, or as uncertified (counted with the nodes over the work bound).
+    static double stopped(CriticalLengthEnd& end);
+    static double uncertified(CriticalLengthEnd& end);
     // The single simple root between lo and hi (signs of det X differ).
     double locateSimpleRoot(Frame const& lo, Frame const& hi) const;
 
@@ -92,11 +111,11 @@ private:
     double maxDet;
     std::atomic<bool> const* stop;
     bool straight = false;
-    double a[N * N];        // the system matrix, row-major
-    double aColumns[N * N]; // the same, column-major
-    double sMatrix[N * N];  // S = -J A, symmetric
-    double norm1 = 0.0;     // largest column sum of |A|
-    double beta = 1.0;      // positions are scaled by beta, momenta by 1 / beta
+    double a[N * N];            // the system matrix, row-major
+    double aColumns[N * N];     // the same, column-major
+    double sMatrix[N * N];      // S = -J A, symmetric
+    double norm1 = 0.0;         // largest column sum of |A|
+    double startLogScale = 0.0; // log|det X_true| - log|det X| of the start frame in scaled variables
     double stepSize[LEVELS];
     double exponentials[LEVELS][N * N]; // column-major
     Frame segment[SEGMENT];

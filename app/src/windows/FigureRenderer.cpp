@@ -7,6 +7,7 @@
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
 #include "SolutionSetDialog.h"
+#include "ViewerLayoutFile.h"
 #include "SolutionSetMesh.h"
 
 #include <orvista/SoQtGeneralViewer.h>
@@ -14,6 +15,8 @@
 #include <Inventor/SbViewportRegion.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 
@@ -37,14 +40,22 @@ FigureRenderer::FigureRenderer(QuelmarWindow& window, std::ostream& output, std:
 int FigureRenderer::run(RenderCommandLine const& commandLine)
 {
     window.setUnattended(true);
-    if (!window.openLayout(commandLine.getLayoutFile()))
-        return fail(INPUT_ERROR, "cannot read " + quoted(commandLine.getLayoutFile()) + ": not a viewer-layout file");
+    QString const layoutFault = ViewerLayoutFile::findFault(commandLine.getLayoutFile());
+    if (!layoutFault.isEmpty() || !window.openLayout(commandLine.getLayoutFile()))
+        return fail(INPUT_ERROR, "cannot read " + quoted(commandLine.getLayoutFile()) + ": "
+                                     + (layoutFault.isEmpty() ? windowReports() : layoutFault));
     // The layout's own messages (a rod the solution set corrected) do not stop the figures.
     for (QString const& report : window.takeReports())
         errors << PROGRAM << "note: " << report.toStdString() << std::endl;
     QString const& lengths = commandLine.getCriticalLengthFile();
-    if (!lengths.isEmpty() && !window.readCriticalLengthFile(lengths))
-        return fail(INPUT_ERROR, "cannot read " + quoted(lengths) + windowReports());
+    if (!lengths.isEmpty()) {
+        QFile file(lengths);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(INPUT_ERROR, "cannot read " + quoted(lengths) + ": " + file.errorString());
+        if (!window.readCriticalLengthFile(lengths))
+            return fail(INPUT_ERROR,
+                        "cannot read " + quoted(lengths) + ": not a critical-length file: " + windowReports());
+    }
 
     // Viewers are the window's children in the order they were opened, which is the file's.
     QList<SoQtGeneralViewer*> viewers;
@@ -72,7 +83,7 @@ int FigureRenderer::run(RenderCommandLine const& commandLine)
             continue;
         }
         if (!renderViewer(viewers[n], path, commandLine))
-            return fail(OUTPUT_ERROR, "cannot render or write " + quoted(path));
+            return fail(OUTPUT_ERROR, "cannot render or write " + quoted(path) + ": " + outputFault(path));
         output << path.toStdString() << std::endl;
     }
     return status;
@@ -114,8 +125,19 @@ bool FigureRenderer::renderViewer(SoQtGeneralViewer* viewer, QString const& path
 
 QString FigureRenderer::windowReports()
 {
-    QStringList const reports = window.takeReports();
-    return reports.isEmpty() ? QString() : ": " + reports.join(' ');
+    return window.takeReports().join(' ');
+}
+
+QString FigureRenderer::outputFault(QString const& path)
+{
+    bool const existed = QFileInfo::exists(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return file.errorString();
+    file.close();
+    if (!existed)
+        file.remove();
+    return QStringLiteral("the off-screen renderer failed");
 }
 
 int FigureRenderer::fail(int status, QString const& message)

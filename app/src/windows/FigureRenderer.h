@@ -39,8 +39,11 @@ private:
     // Why the viewer's figure would show nothing to read: the colour field without any value or a
     // space field without any finite value, named; empty when it has them.
     static QString missingValues(SolutionSetDialog* dialog);
-    // The window's collected error texts on one line, after a colon; empty when there are none.
+    // The window's collected error texts on one line; empty when there are none.
     QString windowReports();
+    // Why an image could not be written at path: the system's reason when the file cannot be opened
+    // for writing (a missing or read-only folder), else the renderer's failure.
+    static QString outputFault(QString const& path);
     int fail(int status, QString const& message);
 
     QuelmarWindow& window;

@@ -1,5 +1,7 @@
 #include "HelixDialog.h"
 
+#include "ControlToolTips.h"
+
 #include "ui_HelixDialog.h"
 
 #include "HelixPointData.h"
@@ -74,6 +76,7 @@ HelixDialog::HelixDialog(int index, QWidget* parent, SolutionSet* solutionSet)
       ui(new Ui_HelixDialog), markerColour(Qt::red)
 {
     ui->setupUi(this);
+    ControlToolTips::applyToHelixViewer(this);
     setIndex(index);
 
     QVBoxLayout* viewerLayout = new QVBoxLayout(ui->viewerWidget);

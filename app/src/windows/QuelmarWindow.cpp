@@ -5,8 +5,10 @@
 #include "ComputationStatusText.h"
 #include "ComputationFiles.h"
 #include "ComputeThread.h"
+#include "ControlToolTips.h"
 #include "FieldRange.h"
 #include "FieldText.h"
+#include "FieldsExport.h"
 #include "FieldsCsv.h"
 #include "HelixDialog.h"
 #include "MarkerPalette.h"
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QDir>
 #include <QFileDialog>
@@ -73,6 +76,9 @@ QString const PROGRESS_TITLE = QStringLiteral("Critical lengths:");
 QString const QUIT_TITLE = QStringLiteral("Computation running");
 QString const QUIT_TEXT = QStringLiteral("A stability computation is still running.<br />"
                                          "Stop it and quit? The critical lengths computed so far are not saved.");
+QString const EXPORTING_TITLE = QStringLiteral("Exporting the data fields");
+QString const EXPORTING_TEXT = QStringLiteral("Exporting the data fields to %1...");
+QString const REPLACE_TITLE = QStringLiteral("Open viewers from file");
 QString const QUIT_BUTTON_TEXT = QStringLiteral("Stop and quit");
 // Width of each option in the first line of a computation file.
 int const OPTION_WIDTH = 16;
@@ -88,6 +94,7 @@ std::string localFileName(QString const& fileName)
 QuelmarWindow::QuelmarWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_QuelmarWindow), paramLineEdits{}
 {
     ui->setupUi(this);
+    ControlToolTips::applyToMainWindow(this);
     for (QWidget* button : {ui->computeButton, ui->computeRemoteButton})
         computeToolTips.insert(button, button->toolTip());
     computationProgress = new ComputationProgress(ui->statusbar);
@@ -100,6 +107,7 @@ QuelmarWindow::QuelmarWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_Q
     statusTimer.setSingleShot(true);
     connect(&statusTimer, &QTimer::timeout, this, &QuelmarWindow::updateComputationStatus);
     connect(&regeneration, &SolutionSetRegeneration::finished, this, &QuelmarWindow::finishRegeneration);
+    connect(&fieldsExport, &FieldsExport::finished, this, &QuelmarWindow::finishExport);
 }
 
 QuelmarWindow::~QuelmarWindow()
@@ -327,7 +335,7 @@ void QuelmarWindow::updateDialogs(bool solSetRegenerated)
 
 void QuelmarWindow::saveView()
 {
-    QString const fileName = chooseFileToSave(SAVE_CAPTION);
+    QString const fileName = chooseFileToSave(SAVE_CAPTION, LAYOUT_FILES);
     if (fileName.isEmpty())
         return;
     SafeSettingsFile layout(localFileName(fileName));
@@ -354,6 +362,10 @@ void QuelmarWindow::saveView()
     std::string reason;
     if (!layout.commit(reason))
         showWriteError(QStringLiteral("the viewers"), fileName, reason);
+    else
+        ui->statusbar->showMessage(QStringLiteral("Saved %1 viewers to %2")
+                                       .arg(solutionSetDialogs.size() + helixDialogs.size())
+                                       .arg(QDir::toNativeSeparators(fileName)));
 }
 
 QString QuelmarWindow::saveCriticalLengthsBeside(QString const& layoutFile)
@@ -375,9 +387,24 @@ QString QuelmarWindow::saveCriticalLengthsBeside(QString const& layoutFile)
 
 void QuelmarWindow::readView()
 {
-    QString const fileName = chooseFileToOpen(OPEN_CAPTION);
-    if (!fileName.isEmpty())
+    QString const fileName = chooseFileToOpen(OPEN_CAPTION, LAYOUT_FILES);
+    if (!fileName.isEmpty() && confirmReplaceViewers())
         openLayout(fileName);
+}
+
+bool QuelmarWindow::confirmReplaceViewers()
+{
+    int const open = static_cast<int>(solutionSetDialogs.size() + helixDialogs.size());
+    if (open == 0)
+        return true;
+    QString const text = (open == 1 ? QStringLiteral("The open viewer closes")
+                                    : QStringLiteral("The %1 open viewers close").arg(open))
+                         + QStringLiteral(", with their cameras and settings, and the layout's viewers, rod and "
+                                          "options replace them.<br />Replace the open viewers?");
+    QMessageBox box(QMessageBox::Question, REPLACE_TITLE, text, QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Replace"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool QuelmarWindow::openLayout(QString const& fileName)
@@ -574,6 +601,9 @@ void QuelmarWindow::closeEvent(QCloseEvent* event)
 {
     if (computeThread != nullptr) {
         if (!confirmStopAndQuit()) {
+            if (computeThread == nullptr)
+                ui->statusbar->showMessage(QStringLiteral("The computation ended while the question was open: the "
+                                                          "window stays open"));
             event->ignore();
             return;
         }
@@ -747,13 +777,15 @@ void QuelmarWindow::computationStopped()
 
     setComputationRunning(false, false);
     updateDialogs(false);
+    if (quitQuestion != nullptr)
+        quitQuestion->done(QMessageBox::Cancel);
 }
 
 void QuelmarWindow::saveComputationParameters()
 {
     if (refusesInput(optionFields()))
         return;
-    QString const fileName = chooseFileToSave(SAVE_CAPTION);
+    QString const fileName = chooseFileToSave(SAVE_CAPTION, COMPUTATION_FILES);
     if (fileName.isEmpty())
         return;
     validateInput(false);
@@ -778,7 +810,7 @@ void QuelmarWindow::saveComputationParameters()
 
 void QuelmarWindow::readCriticalLengthData()
 {
-    QString const fileName = chooseFileToOpen(OPEN_CAPTION);
+    QString const fileName = chooseFileToOpen(OPEN_CAPTION, CRITICAL_LENGTH_FILES);
     if (!fileName.isEmpty())
         readCriticalLengthFile(fileName);
 }
@@ -822,12 +854,41 @@ QStringList QuelmarWindow::takeReports()
 
 void QuelmarWindow::exportDataFields()
 {
-    QString const fileName = chooseFileToSave(EXPORT_CAPTION);
-    if (fileName.isEmpty())
+    QString const fileName = chooseFileToSave(EXPORT_CAPTION, CSV_FILES);
+    if (fileName.isEmpty() || fieldsExport.isRunning())
         return;
-    std::string reason;
-    if (!writeFieldsCsvFile(localFileName(fileName), solutionSet, reason))
-        showWriteError(QStringLiteral("the data fields"), fileName, reason);
+    exportFileName = fileName;
+    setExportRunning(true);
+    ui->statusbar->showMessage(EXPORTING_TEXT.arg(QDir::toNativeSeparators(fileName)));
+    fieldsExport.start(localFileName(fileName), solutionSet);
+}
+
+void QuelmarWindow::finishExport(bool written, QString const& reason)
+{
+    setExportRunning(false);
+    if (written)
+        ui->statusbar->showMessage(QStringLiteral("Wrote %1 rows to %2")
+                                       .arg(solutionSet.getNumPoints())
+                                       .arg(QDir::toNativeSeparators(exportFileName)));
+    else
+        showWriteError(QStringLiteral("the data fields"), exportFileName, reason.toLocal8Bit().toStdString());
+}
+
+void QuelmarWindow::setExportRunning(bool running)
+{
+    // The export reads the solution set: nothing may change it meanwhile. The viewers stay free.
+    QWidget* const changesSolutionSet[] = {ui->updateButton, ui->paramComboBox, ui->readViewButton, ui->readButton};
+    for (QWidget* control : changesSolutionSet)
+        control->setEnabled(!running);
+    ui->exportFieldsAction->setEnabled(!running);
+    enableComputeButtons(!running);
+    if (running) {
+        setCursor(Qt::BusyCursor);
+        computationProgress->startBusy(EXPORTING_TITLE);
+    } else {
+        unsetCursor();
+        computationProgress->finish();
+    }
 }
 
 void QuelmarWindow::showWriteError(QString const& what, QString const& fileName, std::string const& reason)
@@ -836,14 +897,26 @@ void QuelmarWindow::showWriteError(QString const& what, QString const& fileName,
               + QString::fromLocal8Bit(reason.c_str()).toHtmlEscaped());
 }
 
-QString QuelmarWindow::chooseFileToSave(QString const& caption)
+QuelmarWindow::FileKind const QuelmarWindow::LAYOUT_FILES{QStringLiteral("Viewer layouts (*.ini);;All files (*)"),
+                                                          QStringLiteral("ini")};
+QuelmarWindow::FileKind const QuelmarWindow::COMPUTATION_FILES{
+    QStringLiteral("Computation data (*.txt);;All files (*)"), QStringLiteral("txt")};
+QuelmarWindow::FileKind const QuelmarWindow::CRITICAL_LENGTH_FILES{
+    QStringLiteral("Critical lengths (*.txt);;All files (*)"), QStringLiteral("txt")};
+QuelmarWindow::FileKind const QuelmarWindow::CSV_FILES{QStringLiteral("CSV (*.csv);;All files (*)"),
+                                                       QStringLiteral("csv")};
+
+QString QuelmarWindow::chooseFileToSave(QString const& caption, FileKind const& kind)
 {
-    return QFileDialog::getSaveFileName(this, caption, START_DIRECTORY);
+    QFileDialog dialog(this, caption, START_DIRECTORY, kind.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(kind.suffix);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
-QString QuelmarWindow::chooseFileToOpen(QString const& caption)
+QString QuelmarWindow::chooseFileToOpen(QString const& caption, FileKind const& kind)
 {
-    return QFileDialog::getOpenFileName(this, caption, START_DIRECTORY);
+    return QFileDialog::getOpenFileName(this, caption, START_DIRECTORY, kind.filter);
 }
 
 void QuelmarWindow::setUiFromSolutionSet()
@@ -947,6 +1020,8 @@ void QuelmarWindow::setRegenerationRunning(bool running)
                                         ui->paramComboBox};
     for (QWidget* control : usesSolutionSet)
         control->setEnabled(!running);
+    // The mesh the export would write is about to change.
+    ui->exportFieldsAction->setEnabled(!running);
     enableComputeButtons(!running);
 }
 
@@ -1017,6 +1092,8 @@ void QuelmarWindow::setComputationRunning(bool running, bool remote)
     for (QWidget* control : changesSolutionSet)
         control->setEnabled(!running);
     enableComputeButtons(!running);
+    // The export shares the progress bar with the computation, and the critical lengths are incomplete.
+    ui->exportFieldsAction->setEnabled(!running);
     ui->stopButton->setEnabled(running && !remote);
     ui->stopRemoteButton->setEnabled(running && remote);
 }
@@ -1043,7 +1120,11 @@ bool QuelmarWindow::confirmStopAndQuit()
     QMessageBox box(QMessageBox::Question, QUIT_TITLE, QUIT_TEXT, QMessageBox::Yes | QMessageBox::Cancel, this);
     box.button(QMessageBox::Yes)->setText(QUIT_BUTTON_TEXT);
     box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Yes;
+    // computationStopped() closes the question when the run ends meanwhile: it is moot then.
+    quitQuestion = &box;
+    int const answer = box.exec();
+    quitQuestion = nullptr;
+    return answer == QMessageBox::Yes && computeThread != nullptr;
 }
 
 HelixDialog* QuelmarWindow::firstSelectedHelix() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SolutionSet.h"
+#include "FieldsExport.h"
 #include "SolutionSetRegeneration.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@ class ComputeThread;
 class HelixDialog;
 class QCloseEvent;
 class QLineEdit;
+class QMessageBox;
 class SolutionSetDialog;
 class Ui_QuelmarWindow;
 
@@ -105,8 +107,11 @@ protected slots:
     // "Read computed critical lengths": options and critical lengths from a file such a run wrote.
     void readCriticalLengthData();
     // "Export data fields": the current mesh's 22 fields as CSV (the batch program's --fields
-    // format) in a chosen file, which appears only when complete; a failure is reported in a box.
+    // format) in a chosen file, which appears only when complete. Written off the GUI thread under a
+    // busy bar and a busy cursor over this window, with the controls that would change the solution
+    // set locked; "Wrote N rows to FILE" follows in the status bar, a failure in a box.
     void exportDataFields();
+    void finishExport(bool written, QString const& reason);
     // Shows the worker's progress and elapsed time, recolours the viewers that show critical
     // lengths, and re-arms itself while a computation runs.
     void updateComputationStatus();
@@ -131,10 +136,23 @@ protected:
     // Starts the created worker and the status polls.
     void startCompiutation();
 
+    // What a file dialog offers: its name filters ("CSV (*.csv)") and the suffix a saved name
+    // without one gets.
+    struct FileKind
+    {
+        QString filter;
+        QString suffix;
+    };
+    static FileKind const LAYOUT_FILES;
+    static FileKind const COMPUTATION_FILES;
+    static FileKind const CRITICAL_LENGTH_FILES;
+    static FileKind const CSV_FILES;
     // The file chosen in a save or open dialog starting in "./", or an empty name when cancelled.
     // Tests answer through these instead of a dialog.
-    virtual QString chooseFileToSave(QString const& caption);
-    virtual QString chooseFileToOpen(QString const& caption);
+    virtual QString chooseFileToSave(QString const& caption, FileKind const& kind = FileKind());
+    virtual QString chooseFileToOpen(QString const& caption, FileKind const& kind = FileKind());
+    // With viewers open, asks whether a layout may replace them (Replace / Cancel); true to go on.
+    virtual bool confirmReplaceViewers();
 
     // Writes the solution set's rod, ranges and mesh size into the form and enables exactly the
     // rod fields the current parametrization reads.
@@ -157,6 +175,9 @@ protected:
     ComputationProgress* computationProgress;
     // The solution set being computed off the GUI thread.
     SolutionSetRegeneration regeneration;
+    // The data fields being written off the GUI thread; declared after the solution set it reads, so
+    // that it ends first.
+    FieldsExport fieldsExport;
 
 private:
     // "Save viewers" after a computation: the critical lengths go into a critical-length file beside
@@ -172,6 +193,9 @@ private:
     // reports the mesh check; then runs an Update asked for meanwhile. Waits for the computation
     // when called before it has finished (nothing to do when none is pending).
     void finishRegeneration();
+    // Locks the controls that would change the solution set while an export reads it, with a busy
+    // cursor over this window and a busy bar; or unlocks them.
+    void setExportRunning(bool running);
     // Locks or unlocks the controls that read or change the solution set during a regeneration.
     void setRegenerationRunning(bool running);
     // Reports a mesh that fails its check, or that the mesh was regenerated.
@@ -191,7 +215,8 @@ private:
     void showWriteError(QString const& what, QString const& fileName, std::string const& reason);
     // The running computation's progress in the bar: points of a local run, steps of a remote one.
     void showComputationProgress();
-    // Asks whether to stop the running computation and quit; true when the answer is to quit.
+    // Asks whether to stop the running computation and quit; true when the answer is to quit. The
+    // question closes itself (false) when the run ends before it is answered.
     bool confirmStopAndQuit();
     // The first selected helix viewer in set order, or null.
     HelixDialog* firstSelectedHelix() const;
@@ -243,6 +268,10 @@ private:
     QTimer statusTimer;
     // Helix viewers opened so far: each new one takes the next colour of the marker palette.
     int newHelixViewers = 0;
+    // The question asked on closing during a computation, while it is open.
+    QMessageBox* quitQuestion = nullptr;
+    // The file of the running export.
+    QString exportFileName;
     // See setUnattended(); reports holds the error texts collected meanwhile.
     bool unattended = false;
     QStringList reports;

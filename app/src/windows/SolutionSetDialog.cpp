@@ -1,6 +1,7 @@
 #include "SolutionSetDialog.h"
 
 #include "ComputeThread.h"
+#include "ControlToolTips.h"
 #include "FieldMark.h"
 #include "FieldRange.h"
 #include "FieldText.h"
@@ -256,12 +257,15 @@ void SolutionSetDialog::setupUi()
     ui->mainSplitter->setSizes({0, 1});
     setupCoordsTab();
     updateCoordDataUi();
+    ControlToolTips::applyToSolutionSetViewer(this);
     // Checked from the mesh's scales on: a refused scale is never overwritten.
     for (int c = 0; c < 3; ++c)
         new NumberFieldCheck(scaleLineEdits[c], AXIS_NAMES[c] + QStringLiteral(" scale"), -DBL_MAX, DBL_MAX);
     setupColourTab(sliderStyleSheet);
     connect(ui->transparencySlider, &QSlider::valueChanged, this, &SolutionSetDialog::transparencyChanged);
     setupViewTab();
+    // Again for the colour tab's buttons and stops, made above.
+    ControlToolTips::applyToSolutionSetViewer(this);
     updateGradient(1);
 }
 

@@ -29,13 +29,14 @@ char const* const PARAM_TYPE = "paramType";
 char const* const CRITICAL_LENGTHS_KEY = "criticalLengths";
 char const* const CRITICAL_LENGTHS_SUFFIX = ".critical-lengths.txt";
 
-bool hasKeys(QSettings& settings, char const* group, char const* const* keys, int count)
+// The first of the group's keys that the file lacks, as "[group] key"; empty when it has them all.
+QString firstMissingKey(QSettings& settings, char const* group, char const* const* keys, int count)
 {
     settings.beginGroup(group);
-    bool const complete = std::all_of(keys, keys + count,
-                                      [&settings](char const* key) { return settings.contains(key); });
+    char const* const* missing = std::find_if(keys, keys + count,
+                                              [&settings](char const* key) { return !settings.contains(key); });
     settings.endGroup();
-    return complete;
+    return missing == keys + count ? QString() : QStringLiteral("[%1] %2").arg(group, *missing);
 }
 
 // Every entry 1 ... size of an array group exists (a group that is absent holds no viewers).
@@ -188,24 +189,41 @@ ViewerLayoutFile::Solver ViewerLayoutFile::readSolver(QSettings& settings)
 
 bool ViewerLayoutFile::isReadable(QString const& fileName)
 {
-    QFileInfo const file(fileName);
-    if (!file.isFile() || !file.isReadable())
-        return false;
+    return findFault(fileName).isEmpty();
+}
+
+QString ViewerLayoutFile::findFault(QString const& fileName)
+{
+    QFileInfo const info(fileName);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("not a regular file");
+    QFile source(fileName);
+    if (!source.open(QIODevice::ReadOnly))
+        return source.errorString();
+    source.close();
     // QSettings keeps parsed files in a process-wide cache and reports a format error only to the
     // instance that parsed the file, so a garbled file opened a second time would pass. The check
     // reads a private copy under a fresh name that no cache holds.
     QTemporaryFile copy;
     if (!copyInto(fileName, copy))
-        return false;
+        return QStringLiteral("it could not be read whole");
     QSettings settings(copy.fileName(), QSettings::IniFormat);
+    QString const notALayout = QStringLiteral("not a viewer-layout file: ");
     if (settings.status() != QSettings::NoError)
-        return false;
+        return notALayout + "it is not in the settings file's INI format";
     char const* const paramsKeys[] = {PARAM_TYPE, MESH_KEYS[0], MESH_KEYS[1]};
-    return hasKeys(settings, WINDOW, WINDOW_KEYS, countOf(WINDOW_KEYS))
-           && hasKeys(settings, PARAMS, ROD_KEYS, NUM_ROD_KEYS) && hasKeys(settings, PARAMS, RANGE_KEYS, NUM_RANGE_KEYS)
-           && hasKeys(settings, PARAMS, paramsKeys, countOf(paramsKeys))
-           && hasKeys(settings, SOLVER, SOLVER_KEYS, countOf(SOLVER_KEYS))
-           && hasAnnouncedEntries(settings, SOLUTION_SET_VIEWERS) && hasAnnouncedEntries(settings, HELIX_VIEWERS);
+    QString const missingKeys[] = {firstMissingKey(settings, WINDOW, WINDOW_KEYS, countOf(WINDOW_KEYS)),
+                                   firstMissingKey(settings, PARAMS, ROD_KEYS, NUM_ROD_KEYS),
+                                   firstMissingKey(settings, PARAMS, RANGE_KEYS, NUM_RANGE_KEYS),
+                                   firstMissingKey(settings, PARAMS, paramsKeys, countOf(paramsKeys)),
+                                   firstMissingKey(settings, SOLVER, SOLVER_KEYS, countOf(SOLVER_KEYS))};
+    for (QString const& key : missingKeys)
+        if (!key.isEmpty())
+            return notALayout + "the key " + key + " is missing";
+    for (char const* group : {SOLUTION_SET_VIEWERS, HELIX_VIEWERS})
+        if (!hasAnnouncedEntries(settings, group))
+            return notALayout + QStringLiteral("[%1] lacks entries its size announces").arg(group);
+    return QString();
 }
 
 void ViewerLayoutFile::placeOnScreen(QWidget& window, int x, int y, int width, int height)

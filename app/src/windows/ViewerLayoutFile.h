@@ -83,6 +83,10 @@ public:
     // it holds has every entry its size announces. Anything else (a missing, empty, garbled or
     // foreign file) is refused before the working state is touched.
     static bool isReadable(QString const& fileName);
+    // Why the file cannot be read as a layout: the system's reason for a file that cannot be opened
+    // ("No such file or directory"), or which part of it is wrong ("not a viewer-layout file: the key
+    // [params] K1 is missing"). Empty for a readable layout.
+    static QString findFault(QString const& fileName);
 
     // Moves and resizes a window to a saved position and size, limited to the desktop's available
     // area: the top left corner on it, the size at most its size (nothing happens without a screen).

@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QSplashScreen>
 
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -24,6 +26,14 @@ void initialiseViewers(QuelmarWindow* window)
     SoQt::init(window);
     registerNodeClasses();
     SoQtGeneralViewer::setDefaultAntialiasingLevel(4);
+}
+
+// The window's usage: the program alone opens the window; --render makes figures of a layout.
+void printUsage(std::ostream& stream)
+{
+    stream << "usage: Quelmar [Qt options]     opens the window\n"
+           << "       " << (RenderCommandLine::USAGE + std::strlen("usage: ")) << "\n"
+           << "       Quelmar --help           prints this text" << std::endl;
 }
 
 // Quelmar --render ...: the figures of a layout, with no window on the screen.
@@ -53,6 +63,16 @@ int main(int argc, char** argv)
     QStringList const arguments = QCoreApplication::arguments().mid(1);
     if (RenderCommandLine::isRenderRequest(arguments))
         return renderFigures(arguments);
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        printUsage(std::cout);
+        return EXIT_SUCCESS;
+    }
+    // An argument the window does not know would otherwise be ignored without a word.
+    if (!arguments.isEmpty()) {
+        std::cerr << "Quelmar: unknown argument '" << arguments.first().toStdString() << "'" << std::endl;
+        printUsage(std::cerr);
+        return FigureRenderer::USAGE_ERROR;
+    }
 
     QSplashScreen splash(QPixmap(QStringLiteral(":/images/splash.png")));
     splash.show();

@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QApplication>
 #include <QSpinBox>
+#include <QTimer>
 #include <QStatusBar>
 #include <QDir>
 #include <QFile>
@@ -345,6 +347,42 @@ TEST_F(ComputationControlsTest, ClosingDuringAComputationAsksWhetherToStopAndQui
     ModalBoxCatcher catcher;
     EXPECT_TRUE(window.close());
     EXPECT_TRUE(catcher.boxes().empty());
+}
+
+// A run that ends while the close question is open makes it moot: the question closes itself, the
+// window stays open (nothing was confirmed) and says why in the status bar.
+TEST_F(ComputationControlsTest, TheCloseQuestionClosesItselfWhenTheRunEnds)
+{
+    startLongRun();
+    // Ends the run once the question is up, and leaves the question unanswered.
+    QString asked;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (asked.isEmpty() && open != nullptr && open->isVisible() && window.computeThread != nullptr) {
+            asked = open->windowTitle();
+            window.computeThread->finish();
+        }
+    });
+    watcher.start(5);
+    bool forced = false;
+    // Only against a hang: a question that never closes is closed here, and the test fails.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* open = QApplication::activeModalWidget()) {
+            forced = true;
+            open->close();
+        }
+    });
+    guard.start(RUN_LIMIT_MS);
+    EXPECT_FALSE(window.close());
+    EXPECT_FALSE(forced);
+    EXPECT_EQ(asked, "Computation running");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.computeThread, nullptr);
+    EXPECT_TRUE(statusText().contains("window stays open")) << statusText().toStdString();
 }
 
 // The worker writes into the window's solution set, so a window going away ends it first.

@@ -2,9 +2,13 @@
 // format, in a file that appears only when complete.
 #include "ModalBoxCatcher.h"
 #include "TemporaryFolder.h"
+#include "SolutionSetDialog.h"
 #include "WindowProbe.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStatusBar>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -54,6 +58,7 @@ protected:
     {
         window.fileAnswers << QString::fromStdString(fileName);
         window.widget<QAction>("exportFieldsAction")->trigger();
+        ASSERT_TRUE(window.exported());
     }
 
     TemporaryFolder folder{"quelmar-export"};
@@ -150,4 +155,75 @@ TEST_F(ExportDataFieldsTest, AnUnwritablePlaceIsReportedAndLeavesNothing)
     struct stat status;
     ASSERT_EQ(stat(folder.file("directory").c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
+}
+
+// The export is written off the GUI thread: an event posted right after it started is answered while
+// it still runs. Meanwhile the controls that would change the solution set are locked, a busy bar
+// runs and the busy cursor stands over the main window only (a viewer keeps its own); afterwards the
+// status bar says how many rows went where.
+TEST_F(ExportDataFieldsTest, TheWindowAnswersWhileAnExportRunsAndSaysWhatItWrote)
+{
+    ModalBoxCatcher boxes;
+    window.widget<QSpinBox>("meshHDivSpinBox")->setValue(300);
+    window.widget<QSpinBox>("meshVDivSpinBox")->setValue(300);
+    QTest::mouseClick(window.widget<QPushButton>("updateButton"), Qt::LeftButton);
+    ASSERT_TRUE(window.regenerated());
+    SolutionSetDialog* viewer = window.openSolutionSetViewer();
+
+    std::string const fileName = folder.file("large.csv");
+    window.fileAnswers << QString::fromStdString(fileName);
+    window.widget<QAction>("exportFieldsAction")->trigger();
+    bool answered = false;
+    bool answeredWhileExporting = false;
+    QTimer::singleShot(0, [&] {
+        answered = true;
+        answeredWhileExporting = window.isExporting();
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }, 60000));
+    EXPECT_TRUE(answeredWhileExporting) << "answered before the export ended";
+    if (window.isExporting()) {
+        for (char const* name :
+             {"updateButton", "computeButton", "computeRemoteButton", "readViewButton", "readButton"})
+            EXPECT_FALSE(window.widget<QWidget>(name)->isEnabled()) << name;
+        EXPECT_FALSE(window.widget<QAction>("exportFieldsAction")->isEnabled());
+        EXPECT_EQ(window.cursor().shape(), Qt::BusyCursor);
+        EXPECT_NE(viewer->cursor().shape(), Qt::BusyCursor);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    ASSERT_TRUE(window.exported());
+    EXPECT_TRUE(boxes.boxes().empty());
+    for (char const* name : {"updateButton", "computeButton", "computeRemoteButton", "readViewButton", "readButton"})
+        EXPECT_TRUE(window.widget<QWidget>(name)->isEnabled()) << name;
+    EXPECT_TRUE(window.widget<QAction>("exportFieldsAction")->isEnabled());
+    EXPECT_NE(window.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Wrote 90601 rows to " + QString::fromStdString(fileName));
+    QFile file(QString::fromStdString(fileName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int lines = 0;
+    while (!file.readLine().isEmpty())
+        ++lines;
+    EXPECT_EQ(lines, 90601 + 1);
+}
+
+// The export is offered only while the mesh it would write stays: not during a regeneration (whose
+// result replaces the mesh) nor during a stability computation.
+TEST_F(ExportDataFieldsTest, ExportIsDisabledWhileARegenerationOrAComputationRuns)
+{
+    ModalBoxCatcher boxes;
+    QAction* exportAction = window.widget<QAction>("exportFieldsAction");
+    ASSERT_TRUE(exportAction->isEnabled());
+    window.widget<QSpinBox>("meshHDivSpinBox")->setValue(400);
+    QTest::mouseClick(window.widget<QPushButton>("updateButton"), Qt::LeftButton);
+    if (window.isRegenerating())
+        EXPECT_FALSE(exportAction->isEnabled());
+    ASSERT_TRUE(window.regenerated());
+    EXPECT_TRUE(exportAction->isEnabled());
+
+    QTest::mouseClick(window.widget<QPushButton>("computeButton"), Qt::LeftButton);
+    ASSERT_NE(window.computeThread, nullptr);
+    EXPECT_FALSE(exportAction->isEnabled());
+    QTest::mouseClick(window.widget<QPushButton>("stopButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return window.computeThread == nullptr; }, COMPUTATION_LIMIT_MS));
+    EXPECT_TRUE(exportAction->isEnabled());
+    EXPECT_TRUE(boxes.boxes().empty());
 }

@@ -164,18 +164,29 @@ TEST_F(FigureRenderingTest, FailuresExitWithAStatusAndOneLine)
         char const* what;
     };
     Case const cases[] = {
-        {{"--render", "/nonexistent/layout.ini", "--output", prefix()}, 1, "cannot read", "a missing layout"},
+        {{"--render", "/nonexistent/layout.ini", "--output", prefix()},
+         1,
+         "cannot read '/nonexistent/layout.ini': No such file or directory",
+         "a missing layout"},
+        {{"--render", QString::fromStdString(folder.file("")), "--output", prefix()},
+         1,
+         "not a regular file",
+         "a folder for a layout"},
         {{"--render", QString::fromStdString(garbage), "--output", prefix()},
          1,
-         "not a viewer-layout file",
+         "not a viewer-layout file: ",
          "a file that is no layout"},
+        {{"--render", CRITICAL_LENGTHS, "--output", prefix()},
+         1,
+         "not a viewer-layout file: the key [window] posX is missing",
+         "a critical-length file for a layout"},
         {{"--render", LAYOUT, "--output", prefix(), "--critical-lengths", "/nonexistent/lengths.txt"},
          1,
-         "cannot read '/nonexistent/lengths.txt'",
+         "cannot read '/nonexistent/lengths.txt': No such file or directory",
          "a missing critical-length file"},
         {{"--render", LAYOUT, "--output", prefix(), "--critical-lengths", LAYOUT},
          1,
-         "cannot read",
+         "not a critical-length file: Not all (if any) of the expected data read!",
          "a critical-length file that is none"},
         {{"--render", LAYOUT, "--output", prefix(), "--size", "320x"}, 2, "not of the form", "a size without height"},
         {{"--render", LAYOUT, "--output", prefix(), "--size", "0x240"}, 2, "outside", "a zero width"},
@@ -189,7 +200,10 @@ TEST_F(FigureRenderingTest, FailuresExitWithAStatusAndOneLine)
          2,
          "the scale 'two'",
          "a scale that is no number"},
-        {{"--render", LAYOUT, "--output", missingFolderPrefix}, 3, "cannot render or write", "an unwritable output"},
+        {{"--render", LAYOUT, "--output", missingFolderPrefix},
+         3,
+         "/missing/figure-1.png': No such file or directory",
+         "an output in a missing folder"},
     };
     for (Case const& c : cases) {
         Outcome const run = runQuelmar(c.arguments);
@@ -198,6 +212,38 @@ TEST_F(FigureRenderingTest, FailuresExitWithAStatusAndOneLine)
         EXPECT_TRUE(run.errors[0].contains(c.words)) << c.what << ": " << run.errors[0].toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << c.what;
         EXPECT_FALSE(QFile::exists(figure(1))) << c.what;
+    }
+}
+
+// Without --render the program opens the window and takes no arguments of its own: --help prints the
+// usage and exits with 0; any other argument is refused with the usage on the error stream and status
+// 2, before a window is made.
+TEST_F(FigureRenderingTest, HelpPrintsTheUsageAndUnknownArgumentsAreRefused)
+{
+    struct Case
+    {
+        QStringList arguments;
+        int status;
+        char const* what;
+    };
+    Case const cases[] = {{{"--help"}, 0, "--help"},
+                          {{"-h"}, 0, "-h"},
+                          {{"--output", "x"}, 2, "an option of figures without --render"},
+                          {{"layout.ini"}, 2, "a file name"},
+                          {{"--version"}, 2, "an option the program does not have"}};
+    for (Case const& c : cases) {
+        QProcess quelmar;
+        quelmar.start(QCoreApplication::applicationDirPath() + "/Quelmar", c.arguments);
+        ASSERT_TRUE(quelmar.waitForFinished(RUN_LIMIT_MS)) << c.what;
+        EXPECT_EQ(quelmar.exitStatus(), QProcess::NormalExit) << c.what;
+        EXPECT_EQ(quelmar.exitCode(), c.status) << c.what;
+        QString const out = QString::fromLocal8Bit(quelmar.readAllStandardOutput());
+        QString const errors = QString::fromLocal8Bit(quelmar.readAllStandardError());
+        QString const usage = c.status == 0 ? out : errors;
+        EXPECT_TRUE(usage.contains("usage: Quelmar")) << c.what;
+        EXPECT_TRUE(usage.contains("--render LAYOUT_FILE --output PREFIX")) << c.what;
+        if (c.status != 0)
+            EXPECT_TRUE(errors.contains("Quelmar: unknown argument '" + c.arguments[0] + "'")) << c.what;
     }
 }
 

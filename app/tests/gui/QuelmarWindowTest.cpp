@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cmath>
 #include <string>
 #include <utility>
@@ -351,61 +353,71 @@ TEST_F(QuelmarWindowTest, FormShowsWhatTheSolutionSetAcceptedAfterUpdate)
                                     {{"k3", "0.3"}},
                                     "Incorrect parameters have been fixed!",
                                     true,
-                                    {{"k3", "0.4901"}}, "K33 0.3 was corrected to 0.4901."},
+                                    {{"k3", "0.4901"}},
+                                    "K33 0.3 was corrected to 0.4901."},
                                    {"vHat other than (0, 0, 1) is put back",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"vHat1", "0.5"}, {"k1", "2"}},
                                     "Incorrect parameters have been fixed!",
                                     true,
-                                    {{"vHat1", "0"}, {"vHat3", "1"}, {"k1", "2"}}, "vHat1 0.5 was corrected to 0."},
+                                    {{"vHat1", "0"}, {"vHat3", "1"}, {"k1", "2"}},
+                                    "vHat1 0.5 was corrected to 0."},
                                    {"vHat alone other than (0, 0, 1) is put back as well",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"vHat3", "2"}},
                                     "Incorrect parameters have been fixed!",
                                     true,
-                                    {{"vHat3", "1"}}, "vHat3 2 was corrected to 1."},
+                                    {{"vHat3", "1"}},
+                                    "vHat3 2 was corrected to 1."},
                                    {"k1 = 0 cannot be corrected: rejected",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"k1", "0"}},
                                     "K is not symmetric positive definite!",
                                     false,
-                                    {{"k1", "1"}, {"k3", "1.2"}}, nullptr},
+                                    {{"k1", "1"}, {"k3", "1.2"}},
+                                    nullptr},
                                    {"no coupling k13 makes a hyperbolic paraboloid: rejected",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"k13", "0"}},
                                     "Wrong U surface type:<br />The solution set is a hyperbolic paraboloid!",
                                     false,
-                                    {{"k13", "0.5"}, {"k31", "0.5"}}, nullptr},
+                                    {{"k13", "0.5"}, {"k31", "0.5"}},
+                                    nullptr},
                                    {"the angle range is clamped into [0, 1]",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"param2Min", "-0.5"}, {"param2Max", "2"}},
                                     nullptr,
                                     true,
-                                    {{"param2Min", "0"}, {"param2Max", "1"}}, "param. 2 min -0.5 was corrected to 0. param. 2 max 2 was corrected to 1."},
+                                    {{"param2Min", "0"}, {"param2Max", "1"}},
+                                    "param. 2 min -0.5 was corrected to 0. param. 2 max 2 was corrected to 1."},
                                    {"ranges given in reverse order are sorted",
                                     SolutionSet::HYPERBOLOID_PARAMETRIZ,
                                     {{"param1Min", "5"}, {"param1Max", "-5"}},
                                     nullptr,
                                     true,
-                                    {{"param1Min", "-5"}, {"param1Max", "5"}}, "param. 1 min 5 was corrected to -5. param. 1 max -5 was corrected to 5."},
+                                    {{"param1Min", "-5"}, {"param1Max", "5"}},
+                                    "param. 1 min 5 was corrected to -5. param. 1 max -5 was corrected to 5."},
                                    {"k1 + k2 above 1 is not positive definite",
                                     SolutionSet::MU1MU2_PARAMETRIZ,
                                     {{"k1", "0.6"}, {"k2", "0.5"}},
                                     "K is not symmetric positive definite!",
                                     false,
-                                    {{"k1", "0.2"}, {"k2", "0.3"}}, nullptr},
+                                    {{"k1", "0.2"}, {"k2", "0.3"}},
+                                    nullptr},
                                    {"a vHat longer than 1 is normalised",
                                     SolutionSet::MU1MU2_PARAMETRIZ,
                                     {{"vHat1", "3"}, {"vHat2", "4"}},
                                     "Incorrect parameters have been fixed!",
                                     true,
-                                    {{"vHat1", "0.6"}, {"vHat2", "0.8"}, {"vHat3", "0"}}, "vHat1 3 was corrected to 0.6. vHat2 4 was corrected to 0.8."},
+                                    {{"vHat1", "0.6"}, {"vHat2", "0.8"}, {"vHat3", "0"}},
+                                    "vHat1 3 was corrected to 0.6. vHat2 4 was corrected to 0.8."},
                                    {"k3 follows from k1 and k2",
                                     SolutionSet::MU1MU2_PARAMETRIZ,
                                     {{"k1", "0.1"}},
                                     nullptr,
                                     true,
-                                    {{"k3", "0.6"}, {"param1Max", "0.1"}}, "was corrected to 0.1."}};
+                                    {{"k3", "0.6"}, {"param1Max", "0.1"}},
+                                    "was corrected to 0.1."}};
 
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
@@ -518,4 +530,31 @@ TEST_F(QuelmarWindowTest, EachErrorStatusShowsItsTextInAnErrorBox)
         EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 }
+}
+
+// The "Threads" field starts at the cores the process may run on: restricted to one core (as taskset
+// or a cluster's cpuset does), a new window offers one worker.
+TEST(QuelmarWindowAffinityTest, ThreadsDefaultToTheCoresTheProcessMayRunOn)
+{
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &original))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    int restrictedDefault = 0;
+    {
+        WindowProbe window;
+        window.show();
+        restrictedDefault = window.findChild<QSpinBox*>("threadsSpinBox")->value();
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+    EXPECT_EQ(restrictedDefault, 1);
+    WindowProbe window;
+    window.show();
+    EXPECT_EQ(window.findChild<QSpinBox*>("threadsSpinBox")->value(), CPU_COUNT(&original));
 }

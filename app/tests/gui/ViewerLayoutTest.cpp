@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -387,4 +389,63 @@ TEST_F(ViewerLayoutTest, CancelledDialogsDoNothing)
     EXPECT_TRUE(QDir(directory.path()).isEmpty());
     EXPECT_TRUE(catcher.boxes().empty());
 }
+}
+
+// "Open viewers from file" over open viewers asks first (Replace / Cancel, Cancel the default):
+// Cancel keeps every viewer and the rod as they were, Replace opens the layout's viewers in their
+// place. With no viewer open there is nothing to replace and nothing is asked.
+TEST_F(ViewerLayoutTest, OpeningALayoutOverOpenViewersAsksBeforeReplacingThem)
+{
+    window.realReplaceQuestion = true;
+    window.openSolutionSetViewer();
+    saveTo(path("one-surface.ini"));
+    struct Case
+    {
+        char const* answer;
+        QMessageBox::StandardButton button;
+        bool replaced;
+    };
+    Case const cases[] = {{"Cancel", QMessageBox::Cancel, false}, {"Replace", QMessageBox::Yes, true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.answer);
+        window.openHelixViewer();
+        window.openHelixViewer();
+        std::set<HelixDialog*> const helices = window.helixDialogs;
+        std::set<SolutionSetDialog*> const surfaces = window.solutionSetDialogs;
+        field("k1")->setText("1.5");
+        ModalBoxCatcher catcher;
+        catcher.thenPress(c.button);
+        readFrom(path("one-surface.ini"));
+        ASSERT_TRUE(catcher.allAnswered());
+        ASSERT_EQ(catcher.boxes().size(), 1u);
+        EXPECT_EQ(catcher.boxes()[0].title, "Open viewers from file");
+        EXPECT_TRUE(catcher.boxes()[0].text.contains("Replace the open viewers?"));
+        EXPECT_EQ(catcher.boxes()[0].buttons, QMessageBox::Yes | QMessageBox::Cancel);
+        if (c.replaced) {
+            EXPECT_EQ(window.solutionSetDialogs.size(), 1u);
+            EXPECT_EQ(window.solutionSetDialogs.count(*surfaces.begin()), 0u);
+            EXPECT_TRUE(window.helixDialogs.empty());
+            EXPECT_EQ(field("k1")->text(), "1");
+        } else {
+            EXPECT_EQ(window.helixDialogs, helices);
+            EXPECT_EQ(window.solutionSetDialogs, surfaces);
+            EXPECT_EQ(field("k1")->text(), "1.5");
+        }
+    }
+    for (SolutionSetDialog* dialog : std::set<SolutionSetDialog*>(window.solutionSetDialogs))
+        dialog->close();
+    ModalBoxCatcher catcher;
+    readFrom(path("one-surface.ini"));
+    EXPECT_TRUE(catcher.boxes().empty());
+    EXPECT_EQ(window.solutionSetDialogs.size(), 1u);
+}
+
+// Saving the viewers says where they went.
+TEST_F(ViewerLayoutTest, SavingTheViewersSaysWhereInTheStatusBar)
+{
+    window.openSolutionSetViewer();
+    window.openHelixViewer();
+    saveTo(path("saved.ini"));
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Saved 2 viewers to " + path("saved.ini"));
+    EXPECT_EQ(window.askedFilters, QStringList{"Viewer layouts (*.ini);;All files (*)"});
 }

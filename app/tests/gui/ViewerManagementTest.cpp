@@ -268,7 +268,8 @@ double meshSpacingAt(SolutionSet const& model, int index)
         for (int dj = -1; dj <= 1; ++dj) {
             int const ni = i + di, nj = j + dj;
             if (ni >= 0 && ni <= model.getHDiv() && nj >= 0 && nj <= model.getVDiv())
-                spacing = std::max(spacing, (strainAt(model, model.getDataIndex(ni, nj)) - strainAt(model, index)).getNorm());
+                spacing = std::max(spacing,
+                                   (strainAt(model, model.getDataIndex(ni, nj)) - strainAt(model, index)).getNorm());
         }
     return spacing;
 }
@@ -347,7 +348,8 @@ TEST_F(ViewerManagementTest, RangesThatLeaveAHelixOutsideMoveItToTheNearestNodeW
     double q1, q2;
     window.model().getNodeParameters(helix->getIndex(), q1, q2);
     EXPECT_NEAR(q1, pickedInLowerHalf ? window.model().getPar1Min() : window.model().getPar1Max(), 1e-12);
-    EXPECT_NEAR(q2, p2, 0.5 * (window.model().getPar2Max() - window.model().getPar2Min()) / window.model().getVDiv() + 1e-12);
+    EXPECT_NEAR(q2, p2,
+                0.5 * (window.model().getPar2Max() - window.model().getPar2Min()) / window.model().getVDiv() + 1e-12);
     expectShowsPoint(helix, helix->getIndex());
     EXPECT_TRUE(window.statusBar()->currentMessage().contains("outside the new parameter ranges"))
         << window.statusBar()->currentMessage().toStdString();
@@ -422,27 +424,50 @@ TEST_F(ViewerManagementTest, ClosedHelixViewerLeavesItsSetAndEveryScene)
     EXPECT_EQ(window.solutionSetDialogs.size(), 1u);
 }
 
-// Escape in any ordinary widget of a viewer rejects the dialog, which deletes it without a close
-// event: the viewer must still leave its set, or the next refresh reaches a deleted window.
-TEST_F(ViewerManagementTest, ViewerLeftWithEscapeLeavesItsSetAndLaterRefreshesRunSafely)
+// Escape in a viewer's field leaves the field for the 3D view, as in other tool windows; the viewer
+// stays open with its camera and settings, in its set.
+TEST_F(ViewerManagementTest, EscapeInAViewerLeavesTheFieldAndKeepsTheViewerOpen)
 {
     ModalBoxCatcher catcher;
     SolutionSetDialog* surface = window.openSolutionSetViewer();
     HelixDialog* helix = window.openHelixViewer();
-    HelixDialog* other = window.openHelixViewer();
     struct Row
     {
         QDialog* viewer;
         char const* focused;
     };
-    Row const rows[] = {{helix, "arclengthSpinBox"}, {surface, "xScaleLineEdit"}};
+    Row const rows[] = {{helix, "arclengthSpinBox"}, {helix, "tubeRadiusSpinBox"},
+                        {surface, "xScaleLineEdit"}, {surface, "minColorMapLineEdit"},
+                        {surface, "xComboBox"},      {surface, "markerRadiusSpinBox"}};
     for (Row const& row : rows) {
         SCOPED_TRACE(row.focused);
         QPointer<QDialog> viewer = row.viewer;
+        viewer->activateWindow();
         QWidget* field = viewer->findChild<QWidget*>(row.focused);
         ASSERT_NE(field, nullptr);
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(viewer.isNull());
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_FALSE(field->hasFocus());
+    }
+    EXPECT_EQ(window.helixDialogs.count(helix), 1u);
+    EXPECT_EQ(window.solutionSetDialogs.count(surface), 1u);
+    EXPECT_TRUE(catcher.boxes().empty());
+}
+
+// A viewer ended by its dialog's reject (not by a close event) is deleted all the same: it must still
+// leave its set, or the next refresh reaches a deleted window.
+TEST_F(ViewerManagementTest, ViewerEndedWithoutACloseEventLeavesItsSetAndLaterRefreshesRunSafely)
+{
+    ModalBoxCatcher catcher;
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    HelixDialog* helix = window.openHelixViewer();
+    HelixDialog* other = window.openHelixViewer();
+    for (QDialog* ended : std::vector<QDialog*>{helix, surface}) {
+        QPointer<QDialog> viewer = ended;
+        viewer->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(viewer.isNull());
     }

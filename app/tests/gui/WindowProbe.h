@@ -63,11 +63,23 @@ public:
         return true;
     }
     bool isRegenerating() const { return regeneration.isPending(); }
+    bool isExporting() const { return fieldsExport.isRunning(); }
+    // Processes events until the running export (if any) has been taken by the window; false if that
+    // took longer than a generous limit.
+    bool exported()
+    {
+        return waitUntil([this] { return !fieldsExport.isRunning(); }, REGENERATION_LIMIT_MS);
+    }
+
+    // The question before a layout replaces open viewers: answered Replace without a box, unless a
+    // test asks for the real box.
+    bool realReplaceQuestion = false;
 
     // Answers for the next file dialogs, in order; an empty text is a cancel.
     QStringList fileAnswers;
-    // Captions of the dialogs asked for so far.
+    // Captions and name filters of the dialogs asked for so far.
     QStringList askedCaptions;
+    QStringList askedFilters;
 
     template <class W>
     W* widget(char const* name)
@@ -80,8 +92,12 @@ public:
     SolutionSetDialog* openSolutionSetViewer() { return clickAndFindNew("newSolutionSetButton", solutionSetDialogs); }
 
 protected:
-    QString chooseFileToSave(QString const& caption) override { return answer(caption); }
-    QString chooseFileToOpen(QString const& caption) override { return answer(caption); }
+    QString chooseFileToSave(QString const& caption, FileKind const& kind) override { return answer(caption, kind); }
+    QString chooseFileToOpen(QString const& caption, FileKind const& kind) override { return answer(caption, kind); }
+    bool confirmReplaceViewers() override
+    {
+        return realReplaceQuestion ? QuelmarWindow::confirmReplaceViewers() : true;
+    }
 
 private:
     static int const REGENERATION_LIMIT_MS = 60000;
@@ -97,9 +113,10 @@ private:
         return nullptr;
     }
 
-    QString answer(QString const& caption)
+    QString answer(QString const& caption, FileKind const& kind)
     {
         askedCaptions.append(caption);
+        askedFilters.append(kind.filter);
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
 };

@@ -4,6 +4,7 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -74,7 +75,10 @@ public:
     CriticalLengthOracle::Answer run(double maxLength, double maxDet)
     {
         using Oracle = CriticalLengthOracle;
-        const double g = Oracle::GRID_STEP;
+        const double g = gridStep();
+        // The Taylor series of exp(gA) cancels about g ||A||_1 / ln 2 bits before it converges.
+        if (g * norm1() / std::log(2.0) > static_cast<double>(precision) - SAFETY_BITS)
+            return {Oracle::UNCERTIFIED, std::nan(""), static_cast<int>(precision)};
         exponential(g, e);
         for (int c = 0; c < COLUMNS; ++c)
             for (int r = 0; r < N; ++r)
@@ -105,6 +109,37 @@ public:
     }
 
 private:
+    double entry(int r, int c) { return mpfr_get_d(a[N * r + c], MPFR_RNDN); }
+
+    double norm1()
+    {
+        double largest = 0.0;
+        for (int c = 0; c < N; ++c) {
+            double sum = 0.0;
+            for (int r = 0; r < N; ++r)
+                sum += std::fabs(entry(r, c));
+            largest = std::max(largest, sum);
+        }
+        return largest;
+    }
+
+    // The grid step: 1/128, or less where the solutions turn fast. Under large forces or moments they
+    // turn at about sqrt(|A_db| |A_bd|) (the force block against K^-1), beside the strains' rate |u|:
+    // a grid point every 1/16 of a radian of that rate keeps close roots apart, and no step's Taylor
+    // series adds terms beyond ||gA||_1 = 32.
+    double gridStep()
+    {
+        double forceBlock = 0.0, stiffnessBlock = 0.0, strainBlock = 0.0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                forceBlock = std::max(forceBlock, std::fabs(entry(9 + r, 3 + c)));
+                stiffnessBlock = std::max(stiffnessBlock, std::fabs(entry(3 + r, 9 + c)));
+                strainBlock = std::max(strainBlock, std::fabs(entry(3 + r, 3 + c)));
+            }
+        const double rate = std::max({std::sqrt(forceBlock * stiffnessBlock), strainBlock, 1.0});
+        return std::min({CriticalLengthOracle::GRID_STEP, 1.0 / (16.0 * rate), 32.0 / norm1()});
+    }
+
     void setBlock(int blockRow, int blockColumn, Block const& block, double factor)
     {
         for (int r = 0; r < 3; ++r)

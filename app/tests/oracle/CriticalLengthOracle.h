@@ -4,7 +4,8 @@
 
 // Test oracle for critical lengths, independent of the application's methods: the system matrix A is
 // built from its block formulas in multiple precision (MPFR), the six solutions are propagated by a
-// Taylor exp(gA) on a fixed grid of step g = 1/128, det X is evaluated directly on every grid point
+// Taylor exp(gA) on a fixed grid of step g = 1/128 (smaller where large forces or moments make them turn
+// fast), det X is evaluated directly on every grid point
 // (no orthonormalisation, no logarithms), and the first sign change is refined by bisection to below
 // 1e-16. Solutions grow exponentially and det X is tiny beside its entries, so every grid value is
 // certified: the bits lost (log2 of the product of the column norms over |det X|) must stay 64 below
@@ -28,6 +29,6 @@ public:
     static std::string categoryName(Category category);
     static Category categoryOf(double length, double maxLength);
 
-    static const double GRID_STEP;
+    static const double GRID_STEP; // the largest grid step
     static const int MAX_PRECISION = 4096;
 };

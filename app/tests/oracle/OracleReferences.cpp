@@ -1,6 +1,7 @@
-// Writes the oracle's critical lengths of a reference rod's mesh:
+// Writes the oracle's critical lengths of a reference rod's mesh, or of a family next to the straight rod:
 //   quelmar-oracle ROD DIVISIONS STRIDE THREADS > FILE
-// Every STRIDE-th node (by index) is computed; lines "index length precision".
+//   quelmar-oracle FAMILY PARAMETER THREADS > FILE
+// Every STRIDE-th node (by index) is computed, every node of a family; lines "index length precision".
 #include "CriticalLengthOracle.h"
 #include "CriticalLength.h"
 #include "ReferenceRods.h"
@@ -15,17 +16,20 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: quelmar-oracle ROD DIVISIONS STRIDE THREADS > FILE\n");
+    if (argc != 5 && argc != 4) {
+        std::fprintf(stderr, "usage: quelmar-oracle ROD DIVISIONS STRIDE THREADS > FILE\n"
+                             "       quelmar-oracle FAMILY PARAMETER THREADS > FILE\n");
         return 2;
     }
     SolutionSet solutionSet;
-    if (!ReferenceRods::setUp(argv[1], std::atoi(argv[2]), solutionSet)) {
+    const bool family = argc == 4;
+    if (family ? !ReferenceRods::setUpFamily(argv[1], std::atof(argv[2]), solutionSet)
+               : !ReferenceRods::setUp(argv[1], std::atoi(argv[2]), solutionSet)) {
         std::fprintf(stderr, "unknown rod %s\n", argv[1]);
         return 2;
     }
-    const int stride = std::max(1, std::atoi(argv[3]));
-    const int threads = std::max(1, std::atoi(argv[4]));
+    const int stride = family ? 1 : std::max(1, std::atoi(argv[3]));
+    const int threads = std::max(1, std::atoi(argv[argc - 1]));
     const int numPoints = solutionSet.getNumPoints();
     std::vector<CriticalLengthOracle::Answer> answers(static_cast<size_t>(numPoints));
     std::atomic<int> next{0};
@@ -43,8 +47,12 @@ int main(int argc, char** argv)
         pool.emplace_back(worker);
     for (std::thread& thread : pool)
         thread.join();
-    std::printf("# oracle critical lengths: rod %s, %s x %s mesh, every %d-th node, grid step %g\n", argv[1], argv[2],
-                argv[2], stride, CriticalLengthOracle::GRID_STEP);
+    if (family)
+        std::printf("# oracle critical lengths: family %s, parameter %s, every node, largest grid step %g\n", argv[1],
+                    argv[2], CriticalLengthOracle::GRID_STEP);
+    else
+        std::printf("# oracle critical lengths: rod %s, %s x %s mesh, every %d-th node, grid step %g\n", argv[1],
+                    argv[2], argv[2], stride, CriticalLengthOracle::GRID_STEP);
     for (int index = 0; index < numPoints; index += stride)
         std::printf("%d %.17g %d\n", index, answers[index].length, answers[index].precision);
     return 0;

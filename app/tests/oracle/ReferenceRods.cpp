@@ -3,6 +3,9 @@
 #include "CriticalLengthOracle.h"
 #include "SolutionSet.h"
 
+#include <mathora/Matrix3.h>
+#include <mathora/Vector3.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -22,6 +25,31 @@ bool setUp(std::string const& name, int divisions, SolutionSet& solutionSet)
         return false;
     }
     solutionSet.setMeshParameters(divisions, divisions);
+    solutionSet.computeData();
+    return true;
+}
+
+bool setUpFamily(std::string const& name, double parameter, SolutionSet& solutionSet)
+{
+    if (name == "isotropic" || name == "anisotropic" || name == "twisted") {
+        const double k1 = name == "anisotropic" ? 0.28 : 0.3;
+        const double k2 = name == "anisotropic" ? 0.32 : 0.3;
+        solutionSet.setParametrizType(SolutionSet::MU1MU2_PARAMETRIZ);
+        mathora::Matrix3<double> K(k1, 0.0, 0.0, 0.0, k2, 0.0, 0.0, 0.0, 1.0 - k1 - k2);
+        mathora::Vector3<double> uHat(parameter, 0.0, name == "twisted" ? 1e6 : 1.0), vHat(0.0, 0.0, 1.0);
+        solutionSet.updateParameters(K, uHat, vHat);
+        solutionSet.setParamRanges(0.1, 0.25, -0.1, 0.1);
+        solutionSet.setMeshParameters(3, 3);
+    } else if (name == "compression" || name == "tension") {
+        solutionSet.setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
+        if (name == "compression")
+            solutionSet.setParamRanges(-10.0, 10.0, 1.0 - parameter, 1.0);
+        else
+            solutionSet.setParamRanges(-10.0, 10.0, 0.0, parameter);
+        solutionSet.setMeshParameters(4, 4);
+    } else {
+        return false;
+    }
     solutionSet.computeData();
     return true;
 }

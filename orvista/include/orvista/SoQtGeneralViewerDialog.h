@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QKeyEvent;
 class QLineEdit;
 class QStatusBar;
 class SoEvent;
@@ -37,6 +38,11 @@ public slots:
     virtual void setCameraZoom();
 
 protected:
+    // Escape leaves the field being edited for the 3D view, as in other applications' tool windows;
+    // it never closes the window, whose camera and settings would go with it. Closing stays on the
+    // window's close button.
+    void keyPressEvent(QKeyEvent* event) override;
+
     SoQtGeneralViewer* viewer;
     QStatusBar* statusBar;
     QLineEdit* zoomLineEdit;
