@@ -7,10 +7,11 @@
 # thread, the efficiency (speedup / cores), the computation time the program prints, and the peak
 # resident memory. The load is printed before and after, and with every round.
 # Usage: scripts/bench-whole-run.sh [RUNS [OPTION...]]   (after a build in build/; default 5 rounds; the
-# options go to every run, e.g. --fields FILE.csv to time the CSV output too)
+# options go to every run, e.g. --fields FILE.csv to time the CSV output too). QUELMAR_COMPUTE=PROGRAM
+# times another build of the program (an earlier one, for a comparison).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-program="$root/build/app/quelmar-compute"
+program=${QUELMAR_COMPUTE:-"$root/build/app/quelmar-compute"}
 runs=${1:-5}
 shift $(($# > 0 ? 1 : 0))
 options=("$@")

@@ -1,5 +1,6 @@
 #include "ServerProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +9,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -78,12 +81,42 @@ int ServerProcess::stopStarted(int signalNumber)
     return stopBy(pid, signalNumber);
 }
 
+bool ServerProcess::signalAnotherProcess(int signalNumber) const
+{
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr)
+        return false;
+    int other = -1;
+    while (dirent* entry = readdir(processes)) {
+        const int candidate = std::atoi(entry->d_name);
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (candidate <= 0 || candidate == serverPid || !std::getline(stat, line))
+            continue;
+        // The parent's pid is the second field after the command's closing parenthesis.
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        std::string state;
+        int parent = 0;
+        if (fields >> state >> parent && parent == pid)
+            other = candidate;
+    }
+    closedir(processes);
+    return other > 0 && kill(other, signalNumber) == 0;
+}
+
 int ServerProcess::stopBy(int target, int signalNumber)
 {
     if (pid <= 0)
         return -1;
     kill(target, signalNumber);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(STOP_LIMIT_MS);
+    return waitForEnd(STOP_LIMIT_MS);
+}
+
+int ServerProcess::waitForEnd(int limitMs)
+{
+    if (pid <= 0)
+        return -1;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     // The log is read until its end so that the server never blocks on a full pipe while stopping.
     while (readLog(millisecondsUntil(deadline)) && Clock::now() < deadline) {
     }

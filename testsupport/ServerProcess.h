@@ -27,6 +27,12 @@ public:
     int stop(int signalNumber);
     // As stop(), the signal sent to the started process itself (the launcher, when there is one).
     int stopStarted(int signalNumber);
+    // Sends the signal to one process of the job other than the one serving the clients (a child of the
+    // launcher); false when there is none.
+    bool signalAnotherProcess(int signalNumber) const;
+    // Waits for the started process to end, at most limitMs; its exit status, or -1 when it was killed
+    // by a signal or did not end.
+    int waitForEnd(int limitMs);
     // Waits until occurrences log lines contain text (reading the log as it comes); false if fewer did
     // within limitMs.
     bool waitForLog(std::string const& text, int limitMs, int occurrences = 1);

@@ -7,6 +7,20 @@ const char* const BatchCommandLine::USAGE =
     "usage: quelmar-compute [--threads N] [--method certified|integrate] [--fields FILE] PARAMETER_FILE "
     "CRITICAL_LENGTH_FILE";
 
+const std::string BatchCommandLine::HELP =
+    std::string(USAGE)
+    + "\n"
+      "  --threads N      worker threads (one per core by default)\n"
+      "  --method certified\n"
+      "                   the default: exact propagation with counted conjugate points, each located to\n"
+      "                   about 1e-14 relative\n"
+      "  --method integrate\n"
+      "                   the original step-by-step rule, kept for comparison only. It tests the sign of the\n"
+      "                   determinant at step ends, so it gives finite lengths where the truth is +inf\n"
+      "                   (growing solutions lose every digit), misses a pair of roots inside one step and\n"
+      "                   misses roots inside the zero band\n"
+      "  --fields FILE    also writes the 22 data fields of every mesh node as CSV";
+
 bool BatchCommandLine::parse(std::vector<std::string> const& arguments)
 {
     std::vector<std::string> files;

@@ -14,6 +14,8 @@ public:
     // Largest thread count accepted; more threads than cores gains nothing.
     static const int MAX_THREADS = 1024;
     static const char* const USAGE;
+    // The usage line and what each option does (--help).
+    static const std::string HELP;
 
     // Parses the arguments after the program name. False on a usage error (see getError()).
     bool parse(std::vector<std::string> const& arguments);

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     }
     if (commandLine.isHelpRequested()) {
         if (speaks)
-            std::cout << BatchCommandLine::USAGE << std::endl;
+            std::cout << BatchCommandLine::HELP << std::endl;
         return BatchComputation::SUCCESS;
     }
     // An interrupted run removes its temporary outputs.
@@ -34,6 +34,8 @@ int main(int argc, char** argv)
         return BatchComputation(std::cerr, false, session.sizeOnHost()).serveRankZero(commandLine);
     const int status = BatchComputation(std::cerr, isatty(STDERR_FILENO) == 1, session.sizeOnHost()).run(commandLine);
     // The other ranks end with the same status.
-    MpiRequestChannel::sendShutdown(status);
+    // A process that does not take the shutdown would hold up the end of MPI: the job is aborted instead.
+    if (!MpiRequestChannel::sendShutdown(status))
+        MpiSession::abortJob(status);
     return status;
 }

@@ -19,8 +19,19 @@ enum Tag {
     TAG_BLOCK,       // 0 -> other rank: int[2], the block [begin, end); empty when no points remain
     TAG_RESULTS,     // other rank -> 0: doubles, its points over the work bound, then its lengths block by block
     TAG_STOP,        // 0 -> other rank: end the current points at once
-    TAG_END          // 0 -> other rank: int, the points over the work bound on every rank; the run is over
+    TAG_END,         // 0 -> other rank: int, the points over the work bound on every rank; the run is over
+    TAG_ALIVE        // other rank -> 0: empty; it still computes (sent every HEARTBEAT)
 };
+
+// A computing rank tells rank 0 that it is alive this often; rank 0 takes a rank that has sent nothing
+// for STALL_LIMIT as stopped (a stopped process, a hung host) and ends the run without it. Once the run is
+// halted, every rank reports at once: one that has not within HALT_GRACE is taken as stopped too, so a
+// stop never waits for a stopped rank. The ranks agree on a computation within AGREE_LIMIT (they may be
+// building a large mesh meanwhile).
+const int64_t HEARTBEAT_US = 1000000;
+const int64_t STALL_LIMIT_US = 10000000;
+const int64_t HALT_GRACE_US = 2000000;
+const int64_t AGREE_LIMIT_US = 20000000;
 
 // Pauses of a thread that polls for messages and found none (a blocking MPI wait would keep a core
 // busy). Rank 0 answers requests within IDLE_PAUSE, short against a block's cost (milliseconds), and
@@ -42,13 +53,18 @@ struct Block
     int end;
 };
 
-// Waits for the requests to complete, looking every IDLE_PAUSE: MPI's own wait keeps a core busy.
-void waitWithPauses(MPI_Request* requests, int count)
+// Waits for the requests to complete, looking every IDLE_PAUSE (MPI's own wait keeps a core busy); false
+// when giveUp says so first.
+bool waitWithPauses(MPI_Request* requests, int count, std::function<bool()> const& giveUp)
 {
     int done = 0;
     for (MPI_Testall(count, requests, &done, MPI_STATUSES_IGNORE); done == 0;
-         MPI_Testall(count, requests, &done, MPI_STATUSES_IGNORE))
+         MPI_Testall(count, requests, &done, MPI_STATUSES_IGNORE)) {
+        if (giveUp())
+            return false;
         std::this_thread::sleep_for(IDLE_PAUSE);
+    }
+    return true;
 }
 
 bool jobHasSeveralProcesses()
@@ -83,6 +99,8 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
     }
     const int64_t start = getTime();
     halted = false;
+    stalled = false;
+    stalledRank = -1;
     pointsDone = 0;
     pointsOverBound = 0;
     overWorkBound = 0;
@@ -108,6 +126,8 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
     schedule.setTotalThreads(totalThreads);
     if (agreed && rank == 0) {
         coordinate(comm, schedule, lengths, progress, progressInterval, start);
+        if (stalled)
+            return -1.0;
     } else if (agreed) {
         work(comm, lengths);
     } else if (rank == 0) {
@@ -137,7 +157,21 @@ bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm)
     // One collective for both, so that the run's start waits for the other ranks only once.
     MPI_Request gathered;
     MPI_Iallgather(mine, count, MPI_DOUBLE, everyRank.data(), count, MPI_DOUBLE, comm, &gathered);
-    waitWithPauses(&gathered, 1);
+    // Rank 0 gives up on a rank that does not come (within HALT_GRACE of a stop); the others wait.
+    const int64_t start = getTime();
+    int64_t stoppedAt = 0;
+    const auto giveUp = [&] {
+        if (stop == nullptr)
+            return false;
+        const int64_t now = getTime();
+        if (stoppedAt == 0 && stop->load())
+            stoppedAt = now;
+        return now - start > AGREE_LIMIT_US || (stoppedAt != 0 && now - stoppedAt > HALT_GRACE_US);
+    };
+    if (!waitWithPauses(&gathered, 1, giveUp)) {
+        stalled = true;
+        return false;
+    }
     // Every rank compares every rank's computation with rank 0's, so all come to the same answer.
     bool agreed = true;
     threadsOfRank.assign(static_cast<size_t>(size), 0);
@@ -160,9 +194,12 @@ void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedu
     std::vector<bool> reported(static_cast<size_t>(size), false);
     int ranksComputing = size - 1;
     int remoteOverBound = 0;
+    std::vector<int64_t> lastHeard(static_cast<size_t>(size), getTime());
+    int64_t haltedAt = 0;
 
     auto haltEveryRank = [&] {
         halted = true;
+        haltedAt = getTime();
         schedule.close();
         for (int other = 1; other < size; ++other)
             if (!reported[other])
@@ -197,10 +234,23 @@ void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedu
         int arrived = 0;
         MPI_Status status;
         MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, comm, &arrived, &status);
+        if (arrived != 0)
+            lastHeard[status.MPI_SOURCE] = getTime();
         if (arrived != 0 && status.MPI_TAG == TAG_REQUEST)
             answerRequest(status.MPI_SOURCE);
         else if (arrived != 0 && status.MPI_TAG == TAG_RESULTS)
             takeResults(status.MPI_SOURCE, status);
+        else if (arrived != 0 && status.MPI_TAG == TAG_ALIVE)
+            MPI_Recv(nullptr, 0, MPI_INT, status.MPI_SOURCE, TAG_ALIVE, comm, MPI_STATUS_IGNORE);
+        stalledRank = findStalledRank(lastHeard, reported, haltedAt);
+        if (stalledRank >= 0) {
+            // The run ends without it; the job cannot go on (the caller ends it).
+            stalled = true;
+            halted = true;
+            schedule.close();
+            joinThreads();
+            return;
+        }
         if (!halted && stop != nullptr && stop->load())
             haltEveryRank();
         if (progress && getTime() >= nextProgress) {
@@ -219,6 +269,19 @@ void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedu
         MPI_Send(&overWorkBound, 1, MPI_INT, other, TAG_END, comm);
 }
 
+int DistributedCriticalLengths::findStalledRank(std::vector<int64_t> const& lastHeard,
+                                                std::vector<bool> const& reported, int64_t haltedAt) const
+{
+    const int64_t now = getTime();
+    for (size_t other = 1; other < lastHeard.size(); ++other) {
+        if (reported[other])
+            continue;
+        if (now - lastHeard[other] > STALL_LIMIT_US || (haltedAt != 0 && now - haltedAt > HALT_GRACE_US))
+            return static_cast<int>(other);
+    }
+    return -1;
+}
+
 void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& lengths)
 {
     const int numPoints = solutionSet.getNumPoints();
@@ -234,8 +297,13 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
     bool moreToCome = true;
     int block[2] = {0, 0};
     MPI_Request reply = MPI_REQUEST_NULL;
+    int64_t lastSent = getTime();
     while (moreToCome || requestOpen || runningThreads.load() > 0) {
         bool busy = false;
+        if (getTime() - lastSent >= HEARTBEAT_US) {
+            MPI_Send(nullptr, 0, MPI_INT, 0, TAG_ALIVE, comm);
+            lastSent = getTime();
+        }
         if (!requestOpen && moreToCome && queue.unclaimed() < lead) {
             int done = pointsDone.load();
             MPI_Send(&done, 1, MPI_INT, 0, TAG_REQUEST, comm);

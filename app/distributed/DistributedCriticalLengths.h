@@ -47,6 +47,12 @@ public:
     int getTotalThreads() const { return totalThreads; }
     // Points of the last run over the method's work bound, on every process together.
     int getOverWorkBound() const { return overWorkBound; }
+    // On rank 0: whether the last run ended (with -1) because a process stopped answering: it sent nothing
+    // for seconds while computing, did not report within two seconds of a stop, or did not take part in
+    // the run within 20 s (or two seconds of a stop). The job cannot go on; it is to be aborted.
+    bool hadStalledRank() const { return stalled; }
+    // That process's rank, -1 when it is not known (it did not take part).
+    int getStalledRank() const { return stalledRank; }
 
 private:
     // Rank 0: hands out blocks of schedule (its own threads already take points from it), gathers; the
@@ -54,6 +60,9 @@ private:
     void coordinate(MPI_Comm comm, BlockSchedule& schedule, std::vector<double>& lengths, Progress const& progress,
                     double progressInterval, int64_t start);
     void work(MPI_Comm comm, std::vector<double>& lengths);
+    // Rank 0: a rank that has not reported and has sent nothing for too long (or since a halt), or -1.
+    int findStalledRank(std::vector<int64_t> const& lastHeard, std::vector<bool> const& reported,
+                        int64_t haltedAt) const;
     // Learns every rank's threads; true on every rank when every rank has the same solution set, options
     // and method as rank 0.
     bool agreeOnComputation(MPI_Comm comm);
@@ -73,6 +82,8 @@ private:
     std::unique_ptr<WorkerPool> ownPool;
     int totalThreads;
     int overWorkBound = 0;
+    bool stalled = false;
+    int stalledRank = -1;
     std::vector<int> threadsOfRank;
 
     // State of one run, shared with the computing threads.

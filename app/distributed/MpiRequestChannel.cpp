@@ -26,12 +26,12 @@ void MpiRequestChannel::sendRequest(std::string const& bytes)
     broadcastBytes(copy);
 }
 
-void MpiRequestChannel::sendShutdown(int status)
+bool MpiRequestChannel::sendShutdown(int status)
 {
     if (!MpiSession::isActive())
-        return;
+        return true;
     long long header[2] = {SHUTDOWN, status};
-    broadcastHeader(header);
+    return broadcastHeader(header, SHUTDOWN_GRACE_MS);
 }
 
 bool MpiRequestChannel::waitForRequest(std::string& bytes, int& status)
@@ -50,15 +50,20 @@ bool MpiRequestChannel::waitForRequest(std::string& bytes, int& status)
     return true;
 }
 
-void MpiRequestChannel::broadcastHeader(long long* header)
+bool MpiRequestChannel::broadcastHeader(long long* header, int limitMs)
 {
     // Non-blocking, and polled with pauses: a blocking wait would keep a core busy for as long as the
     // rank waits.
     MPI_Request request;
     MPI_Ibcast(header, 2, MPI_LONG_LONG, 0, MPI_COMM_WORLD, &request);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     int done = 0;
-    for (MPI_Test(&request, &done, MPI_STATUS_IGNORE); done == 0; MPI_Test(&request, &done, MPI_STATUS_IGNORE))
+    for (MPI_Test(&request, &done, MPI_STATUS_IGNORE); done == 0; MPI_Test(&request, &done, MPI_STATUS_IGNORE)) {
+        if (limitMs >= 0 && std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::microseconds(POLL_MICROSECONDS));
+    }
+    return true;
 }
 
 void MpiRequestChannel::broadcastBytes(std::string& bytes)

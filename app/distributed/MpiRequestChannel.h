@@ -25,14 +25,17 @@ public:
 
     // Rank 0: hands a request's bytes to every other rank.
     static void sendRequest(std::string const& bytes);
-    // Rank 0: tells every other rank to end, with the job's exit status.
-    static void sendShutdown(int status);
+    // Rank 0: tells every other rank to end, with the job's exit status. False when the others have not
+    // all taken it within SHUTDOWN_GRACE_MS (a rank has stopped): the job is then to be aborted.
+    static bool sendShutdown(int status);
+    static constexpr int SHUTDOWN_GRACE_MS = 1000;
     // Other ranks: waits for rank 0's next message. True with the request's bytes, or false with the
     // shutdown's status.
     static bool waitForRequest(std::string& bytes, int& status);
 
 private:
-    // Broadcasts header (request length, or -1 for the shutdown; status) from rank 0.
-    static void broadcastHeader(long long* header);
+    // Broadcasts header (request length, or -1 for the shutdown; status) from rank 0; false when it has
+    // not completed within limitMs (-1: no limit).
+    static bool broadcastHeader(long long* header, int limitMs = -1);
     static void broadcastBytes(std::string& bytes);
 };

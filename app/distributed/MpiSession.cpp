@@ -45,6 +45,12 @@ void MpiSession::finalize()
     MPI_Finalize();
 }
 
+void MpiSession::abortJob(int status)
+{
+    if (isActive())
+        MPI_Abort(MPI_COMM_WORLD, status);
+}
+
 int MpiSession::threadsPerProcess(int requested, int processesOnHost)
 {
     if (requested > 0)

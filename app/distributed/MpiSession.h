@@ -26,6 +26,9 @@ public:
     static int threadsPerProcess(int requested, int processesOnHost);
     // Ends MPI (collective over every process of the job); later calls do nothing.
     void finalize();
+    // Ends the job at once, every process with status (a process has stopped answering, so the job
+    // cannot end together). Returns only when MPI is not running.
+    static void abortJob(int status);
 
     // True when the environment shows that an MPI launcher started this process.
     static bool startedByLauncher();

@@ -6,6 +6,7 @@
 #include "CriticalLength.h"
 #include "RefusedConnections.h"
 #include "RequestComputation.h"
+#include "ShutdownSignal.h"
 #include "SolutionSet.h"
 #include "WireFormat.h"
 
@@ -153,10 +154,15 @@ std::string ClientSession::computeInTurn(ComputationRequest const& request, std:
         overTime = nowSeconds() > deadline;
         return overTime || clientGone();
     };
-    if (!computation.run(request, *solutionSet, cancelled, lengths, seconds))
-        return overTime ? "cancelled: over --max-seconds " + std::to_string(limits.maxSeconds)
-                        : "cancelled: client gone or server stopping";
-    return std::string();
+    if (computation.run(request, *solutionSet, cancelled, lengths, seconds))
+        return std::string();
+    if (computation.isJobBroken()) {
+        // Every other client is answered as the server stops, and the job ends (see main).
+        ShutdownSignal::trigger();
+        return std::string("cancelled: ") + RequestComputation::JOB_BROKEN;
+    }
+    return overTime ? "cancelled: over --max-seconds " + std::to_string(limits.maxSeconds)
+                    : "cancelled: client gone or server stopping";
 }
 
 std::string ClientSession::findCostRefusal(ComputationRequest const& request) const

@@ -26,6 +26,8 @@ int processesInJob()
 }
 } // namespace
 
+const char* const RequestComputation::JOB_BROKEN = "a process of the MPI job stopped answering";
+
 RequestComputation::RequestComputation(int threads) : threads(threads), pool(new WorkerPool(threads)) {}
 
 RequestComputation::~RequestComputation() = default;
@@ -91,7 +93,10 @@ double RequestComputation::computeTogether(SolutionSet const& solutionSet, doubl
     std::unique_lock<std::mutex> claim(poolClaim, std::try_to_lock);
     DistributedCriticalLengths computation(solutionSet, options, threads, CriticalLengthMethod::CERTIFIED, stop,
                                            claim.owns_lock() ? pool.get() : nullptr);
-    return computation.run(lengths, progress, CANCEL_CHECK_SECONDS);
+    const double seconds = computation.run(lengths, progress, CANCEL_CHECK_SECONDS);
+    if (computation.hadStalledRank())
+        jobBroken = true;
+    return seconds;
 }
 
 double RequestComputation::estimateSeconds(ComputationRequest const& request) const

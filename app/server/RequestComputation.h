@@ -57,6 +57,10 @@ public:
     // True in a process on its own: requests can then compute at once, sharing the cores. In an MPI job
     // every process computes one request together, one at a time.
     bool computesAlone() const;
+    // Whether a process of the job stopped answering during a computation (run() then returned false):
+    // the job cannot compute any more and is to be aborted. The log's words for it.
+    bool isJobBroken() const { return jobBroken.load(); }
+    static const char* const JOB_BROKEN;
 
     int getThreads() const { return threads; }
     // "N threads" in a process on its own, "P processes, N threads each" in a job (rank 0's count).
@@ -72,4 +76,5 @@ private:
     // of its own. Its use is safe from any thread.
     std::unique_ptr<WorkerPool> pool;
     mutable std::mutex poolClaim;
+    mutable std::atomic<bool> jobBroken{false};
 };

@@ -47,6 +47,12 @@ bool ShutdownSignal::install()
     return blocked;
 }
 
+void ShutdownSignal::trigger()
+{
+    if (pipeEnds[1] != -1)
+        onStopSignal(SIGTERM);
+}
+
 int ShutdownSignal::descriptor()
 {
     return pipeEnds[0];

@@ -17,6 +17,8 @@ public:
     static bool install();
     // The read end of the pipe; readable once a stop signal has arrived (-1 before install()).
     static int descriptor();
+    // Stops the server as a stop signal would (from any thread).
+    static void trigger();
     // ::poll() with the stop signals deliverable for its duration (plain ::poll() before install()).
     static int poll(pollfd* entries, nfds_t count, int timeoutMs);
 };

@@ -9,9 +9,16 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 namespace {
+// Exit status of a job ended because one of its processes stopped answering.
+const int JOB_BROKEN_STATUS = 3;
+// Time the end of MPI may take before rank 0 ends without it.
+const auto FINALIZE_GRACE = std::chrono::seconds(1);
+
 // Rank 0's part: listens and serves until a stop signal; returns the exit status. The log line names the
 // process: under a launcher, signalling it (rather than the launcher) ends the job with that status.
 int serveClients(ServerCommandLine const& commandLine, RequestComputation const& computation)
@@ -31,6 +38,10 @@ int serveClients(ServerCommandLine const& commandLine, RequestComputation const&
                     + std::to_string(commandLine.getMaxQueue()) + " requests at once, process ID "
                     + std::to_string(getpid()));
     server.serve(ShutdownSignal::descriptor());
+    if (computation.isJobBroken()) {
+        server.writeLog(std::string(RequestComputation::JOB_BROKEN) + ": ending the job");
+        return JOB_BROKEN_STATUS;
+    }
     server.writeLog("stopped");
     return 0;
 }
@@ -64,6 +75,15 @@ int main(int argc, char** argv)
     if (!speaks)
         return computation.followRankZero();
     const int status = serveClients(commandLine, computation);
-    MpiRequestChannel::sendShutdown(status);
+    // A process that stopped answering takes no shutdown and would hold up the end of MPI: the job is
+    // aborted instead (the launcher, or a service manager, can then start it again).
+    if (status == JOB_BROKEN_STATUS || !MpiRequestChannel::sendShutdown(status))
+        MpiSession::abortJob(JOB_BROKEN_STATUS);
+    // The end of MPI waits for every process: one stopped after it took the shutdown would hold it up.
+    if (session.size() > 1)
+        std::thread([status] {
+            std::this_thread::sleep_for(FINALIZE_GRACE);
+            _exit(status);
+        }).detach();
     return status;
 }

@@ -82,6 +82,8 @@ TEST(BatchProgramTest, ExitStatusesAndMessages)
         {"a small mesh computed", "--threads 2 '" + DATA_DIR + "/small-mesh.txt' '" + lengths + "'", 0, "42 points in ",
          ""},
         {"help", "--help", 0, "usage: quelmar-compute", ""},
+        {"help says what the integrating method gets wrong", "--help", 0,
+         "the original step-by-step rule, kept for comparison only", ""},
         {"usage error", "'" + DATA_DIR + "/small-mesh.txt'", 2, "", "usage: quelmar-compute"},
         {"unreadable input", "'" + directory + "/missing.txt' '" + directory + "/x.txt'", 1, "",
          "No such file or directory"},

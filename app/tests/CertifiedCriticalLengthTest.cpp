@@ -132,6 +132,17 @@ int compareWithOracle(std::string const& label, ReferenceMesh& mesh,
     return disagreed;
 }
 
+// The oracle computes the node of the mesh again and gets its line of the reference file exactly.
+void expectOracleReproduces(ReferenceMesh& mesh, std::string const& file, int index)
+{
+    const std::vector<ReferenceRods::Reference> references = ReferenceRods::read(ORACLE_DIR + file);
+    ASSERT_GT(static_cast<int>(references.size()), index);
+    ASSERT_EQ(references[index].index, index);
+    const Oracle::Answer answer = Oracle::compute(mesh.paramsAt(index), ZERO_MARGIN, MAX_LENGTH, MAX_DET);
+    EXPECT_EQ(answer.length, references[index].length);
+    EXPECT_EQ(answer.precision, references[index].precision);
+}
+
 } // namespace
 
 class CertifiedAgainstOracle : public ::testing::TestWithParam<MeshCase>
@@ -256,13 +267,8 @@ TEST(CriticalLengthOracleTest, ReferenceFilesComeFromTheOracle)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.rod) + " node " + std::to_string(c.index) + ": " + c.what);
-        const std::vector<ReferenceRods::Reference> references = ReferenceRods::read(ORACLE_DIR + c.file);
-        ASSERT_GT(static_cast<int>(references.size()), c.index);
-        ASSERT_EQ(references[c.index].index, c.index);
         ReferenceMesh mesh(c.rod, 30);
-        const Oracle::Answer answer = Oracle::compute(mesh.paramsAt(c.index), ZERO_MARGIN, MAX_LENGTH, MAX_DET);
-        EXPECT_EQ(answer.length, references[c.index].length);
-        EXPECT_EQ(answer.precision, references[c.index].precision);
+        expectOracleReproduces(mesh, c.file, c.index);
     }
 }
 
@@ -282,13 +288,8 @@ TEST(CriticalLengthOracleTest, FamilyReferenceFilesComeFromTheOracle)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.family) + " " + c.parameter + " node " + std::to_string(c.index) + ": " + c.what);
-        const std::vector<ReferenceRods::Reference> references = ReferenceRods::read(ORACLE_DIR + c.family + "-"
-                                                                                     + c.parameter + ".txt");
-        ASSERT_GT(static_cast<int>(references.size()), c.index);
         ReferenceMesh mesh(c.family, std::stod(c.parameter));
-        const Oracle::Answer answer = Oracle::compute(mesh.paramsAt(c.index), ZERO_MARGIN, MAX_LENGTH, MAX_DET);
-        EXPECT_EQ(answer.length, references[c.index].length);
-        EXPECT_EQ(answer.precision, references[c.index].precision);
+        expectOracleReproduces(mesh, std::string(c.family) + "-" + c.parameter + ".txt", c.index);
     }
 }
 

@@ -491,6 +491,38 @@ TEST(ComputationServerTest, CostlyRequestsAndRequestsBeyondTheQueueAreRefused)
     EXPECT_EQ(server.stop(SIGTERM), 0);
 }
 
+// Under a launcher: a process of the job that stops answering (SIGSTOP) is found within a bounded time;
+// the server cancels the computation, answers its other clients as it stops, and aborts the job (exit
+// status 3), which a launcher or service manager can then start again. And a stop signal to the serving
+// process ends the job whatever the stopped process does.
+TEST(ComputationServerTest, AStoppedProcessEndsTheJob)
+{
+    if (LAUNCHER.empty())
+        GTEST_SKIP() << "a server on its own has no other process";
+    {
+        ServerProcess server({}, LAUNCHER);
+        ASSERT_TRUE(server.isListening());
+        ASSERT_TRUE(server.signalAnotherProcess(SIGSTOP));
+        SolutionSet solutionSet;
+        setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 10);
+        const int descriptor = connectTo(server.getPort());
+        ASSERT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
+        // At most the acknowledgment: never the results.
+        EXPECT_LE(receiveToEnd(descriptor).size(), 4u);
+        close(descriptor);
+        EXPECT_TRUE(server.waitForLog("cancelled: a process of the MPI job stopped answering", REPLY_LIMIT_MS));
+        EXPECT_TRUE(server.waitForLog("stopped answering: ending the job", REPLY_LIMIT_MS));
+        EXPECT_EQ(server.waitForEnd(REPLY_LIMIT_MS), 3);
+    }
+    ServerProcess server({}, LAUNCHER);
+    ASSERT_TRUE(server.isListening());
+    const int client = startLongComputation(server.getPort());
+    ASSERT_TRUE(server.signalAnotherProcess(SIGSTOP));
+    EXPECT_NE(server.stop(SIGTERM), -1);
+    EXPECT_TRUE(receiveToEnd(client).empty());
+    close(client);
+}
+
 TEST(ComputationServerTest, StopSignalsEndTheServerDuringAComputation)
 {
     for (int signalNumber : {SIGINT, SIGTERM}) {

@@ -5,13 +5,16 @@
 #include "ModalBoxCatcher.h"
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
+#include "HelixDialog.h"
 #include "SolutionSetDialog.h"
 #include "SolutionSetMesh.h"
 #include "WindowProbe.h"
 
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 
@@ -81,8 +84,11 @@ protected:
     ModelState modelState()
     {
         SolutionSet const& set = window.model();
-        return {set.getK(),       set.getUHat(),    set.getVHat(),
-                {set.getPar1Min(), set.getPar1Max(), set.getPar2Min(), set.getPar2Max()}, set.getNumPoints()};
+        return {set.getK(),
+                set.getUHat(),
+                set.getVHat(),
+                {set.getPar1Min(), set.getPar1Max(), set.getPar2Min(), set.getPar2Max()},
+                set.getNumPoints()};
     }
 
     WindowProbe window;
@@ -93,9 +99,9 @@ protected:
 TEST_F(HostileInputTest, RodAndRangeFieldsRefuseItAndUpdateComputesNothing)
 {
     ModalBoxCatcher catcher;
-    char const* const fields[] = {"k1LineEdit",    "k2LineEdit",        "k3LineEdit",        "k13LineEdit",
-                                  "k23LineEdit",   "uHat1LineEdit",     "uHat2LineEdit",     "uHat3LineEdit",
-                                  "vHat1LineEdit", "vHat2LineEdit",     "vHat3LineEdit",     "param1MinLineEdit",
+    char const* const fields[] = {"k1LineEdit",        "k2LineEdit",        "k3LineEdit",       "k13LineEdit",
+                                  "k23LineEdit",       "uHat1LineEdit",     "uHat2LineEdit",    "uHat3LineEdit",
+                                  "vHat1LineEdit",     "vHat2LineEdit",     "vHat3LineEdit",    "param1MinLineEdit",
                                   "param1MaxLineEdit", "param2MinLineEdit", "param2MaxLineEdit"};
     int tried = 0;
     for (char const* name : fields) {
@@ -200,6 +206,55 @@ TEST_F(HostileInputTest, ViewerFieldsRefuseItAndKeepThePlotAndColours)
             EXPECT_EQ(state(), before);
             mend(edit, valid);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The spin boxes take exactly what they show: a typed text that is no value of the box (a minus sign
+// on a positive range, a number outside it, too many decimals, letters) is shown as typed, and when the
+// edit ends it is refused in place (red, the reason as tooltip) while the box keeps and shows its value;
+// it never becomes another number (a typed "-5" is not 5, "1e3" not 13).
+TEST_F(HostileInputTest, SpinBoxesTakeExactlyWhatTheyShowAndRefuseTheRestInPlace)
+{
+    HelixDialog* helix = window.openHelixViewer();
+    SolutionSetDialog* surface = window.openSolutionSetViewer();
+    std::vector<QAbstractSpinBox*> const boxes = {window.widget<QSpinBox>("meshHDivSpinBox"),
+                                                  window.widget<QSpinBox>("threadsSpinBox"),
+                                                  window.widget<QSpinBox>("aaSpinBox"),
+                                                  helix->findChild<QDoubleSpinBox*>("arclengthSpinBox"),
+                                                  helix->findChild<QSpinBox*>("arclengthDivSpinBox"),
+                                                  helix->findChild<QDoubleSpinBox*>("tubeRadiusSpinBox"),
+                                                  surface->findChild<QDoubleSpinBox*>("markerRadiusSpinBox")};
+    std::vector<QString> const refused = {"-5", "1e3", "abc", "100000000", "1.00005", "-"};
+    for (QAbstractSpinBox* box : boxes) {
+        ASSERT_NE(box, nullptr);
+        QLineEdit* field = box->findChild<QLineEdit*>();
+        for (QString const& typed : refused) {
+            SCOPED_TRACE(box->objectName().toStdString() + " <- '" + typed.toStdString() + "'");
+            QString const before = box->text();
+            box->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(box, typed);
+            EXPECT_EQ(field->text(), typed) << "every keystroke shows";
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(box->text(), before) << "the box keeps and shows its value";
+            EXPECT_TRUE(FieldMark::isRefused(field));
+            EXPECT_TRUE(field->toolTip().contains("'" + typed + "' is not a value of"))
+                << field->toolTip().toStdString();
+        }
+        // A value of the box is taken as typed, and the mark goes.
+        QString const valid = qobject_cast<QDoubleSpinBox*>(box) ? "1.5" : "7";
+        box->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(box, valid);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_FALSE(FieldMark::isRefused(field)) << box->objectName().toStdString();
+        EXPECT_EQ(box->text().toDouble(), valid.toDouble()) << box->objectName().toStdString();
     }
 }
 
