@@ -3,7 +3,8 @@
 
 1. SolutionSet.critical_lengths() on the default mu1-mu2 rod's mesh (300 x 300 by default) against
    quelmar-compute on a parameter file of the same computation, on the same number of threads, in
-   alternating rounds so that a change of the machine's load touches both alike. Compared are the
+   alternating rounds so that a change of the machine's load touches both alike; the median of the
+   rounds' ratios is reported. Compared are the
    computation times: the one quelmar-compute prints in its summary, and the call's wall time.
 2. Every one of the 22 fields of a 1000 x 1000 mesh fetched as arrays (fields()), and each read whole.
 
@@ -58,8 +59,11 @@ def main():
           % (arguments.mesh, arguments.mesh, points, arguments.threads, arguments.rounds))
     print("  quelmar-compute:           " + " ".join("%.3f" % s for s in batch) + " s")
     print("  SolutionSet.critical_lengths: " + " ".join("%.3f" % s for s in module) + " s")
-    ratio = statistics.median(module) / statistics.median(batch)
-    print("  median module / batch: %.3f (%+.1f %%)" % (ratio, 100 * (ratio - 1)))
+    # Each round's pair ran back to back, under much the same load.
+    ratios = [m / b for m, b in zip(module, batch)]
+    ratio = statistics.median(ratios)
+    print("  module / batch per round: " + " ".join("%.3f" % r for r in ratios)
+          + "; median %.3f (%+.1f %%)" % (ratio, 100 * (ratio - 1)))
 
     large = quelmar.SolutionSet(mesh=(1000, 1000))
     fetch, read = [], []
