@@ -93,14 +93,17 @@ protected:
     QString progressTimes() { return window.widget<QLabel>("progressTimeLabel")->text(); }
 
     // A local run of the default 101 x 101 mesh that lasts many polls: the integrating method with a
-    // long maximal length on one worker, at a millisecond or so per point.
+    // long maximal length on one worker, at a millisecond or so per point. It returns once the run's
+    // thread computes: on a loaded machine the thread may start well after the click.
     void startLongRun()
     {
         window.widget<QComboBox>("methodComboBox")->setCurrentText("integrate");
         field("maxLength")->setText("1000");
         threads()->setValue(1);
         click("computeButton");
-        ASSERT_NE(window.computeThread, nullptr);
+        ComputeThread* const worker = window.computeThread.get();
+        ASSERT_NE(worker, nullptr);
+        ASSERT_TRUE(waitUntil([worker] { return worker->getState() == ComputeThread::COMPUTING_LOCALLY; }, 5000));
     }
 
     // Stops a run started by the test and waits for the window to take it down.
