@@ -1,5 +1,7 @@
 #include "BatchCommandLine.h"
 
+#include "ParallelCriticalLengths.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -64,8 +66,9 @@ bool BatchCommandLine::parseThreads(std::string const& text)
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE || value < 1 || value > MAX_THREADS)
-        return fail("--threads needs a whole number from 1 to " + std::to_string(MAX_THREADS) + ", got '" + text + "'");
+    if (text.empty() || *end != '\0' || errno == ERANGE || value < 1 || value > ParallelCriticalLengths::MAX_THREADS)
+        return fail("--threads needs a whole number from 1 to " + std::to_string(ParallelCriticalLengths::MAX_THREADS)
+                    + ", got '" + text + "'");
     threads = static_cast<int>(value);
     return true;
 }

@@ -11,8 +11,6 @@
 class BatchCommandLine
 {
 public:
-    // Largest thread count accepted; more threads than cores gains nothing.
-    static const int MAX_THREADS = 1024;
     static const char* const USAGE;
     // The usage line and what each option does (--help).
     static const std::string HELP;

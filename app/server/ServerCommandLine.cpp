@@ -1,6 +1,7 @@
 #include "ServerCommandLine.h"
 
 #include "ComputeThread.h"
+#include "ParallelCriticalLengths.h"
 #include "SolutionSet.h"
 
 #include <arpa/inet.h>
@@ -56,7 +57,7 @@ bool ServerCommandLine::parse(std::vector<std::string> const& arguments)
         const std::string& value = arguments[++k];
         if (argument == "--port" && !parseNumber(argument, value, 0, 65535, port))
             return false;
-        if (argument == "--threads" && !parseNumber(argument, value, 1, MAX_THREADS, threads))
+        if (argument == "--threads" && !parseNumber(argument, value, 1, ParallelCriticalLengths::MAX_THREADS, threads))
             return false;
         if (argument == "--max-points" && !parseNumber(argument, value, 16, SolutionSet::MAX_NUM_POINTS, maxPoints))
             return false;

@@ -8,6 +8,7 @@
 #include "ComputationFiles.h"
 #include "ComputeThread.h"
 #include "LoopbackServer.h"
+#include "ParallelCriticalLengths.h"
 #include "SolutionSet.h"
 #include "TemporaryFolder.h"
 #include "TextMutator.h"
@@ -378,7 +379,7 @@ TEST(InputRobustnessTest, MutatedCommandLinesAreParsedOrRefused)
             EXPECT_FALSE(commandLine.getParameterFile().empty());
             EXPECT_FALSE(commandLine.getCriticalLengthFile().empty());
             EXPECT_GE(commandLine.getThreads(), 0);
-            EXPECT_LE(commandLine.getThreads(), int(BatchCommandLine::MAX_THREADS));
+            EXPECT_LE(commandLine.getThreads(), int(ParallelCriticalLengths::MAX_THREADS));
         }
     }
 }
@@ -405,8 +406,8 @@ TEST(InputRobustnessTest, GarbledLayoutIsRefusedEveryTime)
         QSettings settings(QString::fromStdString(name), QSettings::IniFormat);
         ViewerLayoutFile::writeWindow(settings, {10, 20, 300, 400});
         ViewerLayoutFile::writeParams(settings, solutionSet);
-        ViewerLayoutFile::writeSolver(settings,
-                                      {"1e-10", "1e-10", "200", "1e+60", "0", "1234", "localhost", "certified", 0, QString()});
+        ViewerLayoutFile::writeSolver(
+            settings, {"1e-10", "1e-10", "200", "1e+60", "0", "1234", "localhost", "certified", 0, QString()});
     }
     std::string const valid = readFile(name);
     struct Case

@@ -21,8 +21,6 @@ public:
     static constexpr double CHECK_SECONDS = 0.1;
     // Least time between two calls of the progress callable.
     static constexpr double PROGRESS_SECONDS = 0.25;
-    // Most threads taken, as quelmar-compute's --threads.
-    static const int MAX_THREADS = 1024;
 
     // options must be valid (ComputationOptions::findRefusal empty); threads at least 1.
     CriticalLengthRun(SolutionSet const& solutionSet, ComputationOptions const& options, int threads,

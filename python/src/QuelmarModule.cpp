@@ -5,6 +5,7 @@
 #include "ComputationOptions.h"
 #include "CriticalLengthRun.h"
 #include "Helix.h"
+#include "ParallelCriticalLengths.h"
 #include "Parametrization.h"
 #include "PythonSolutionSet.h"
 #include "Rod.h"
@@ -144,9 +145,9 @@ py::object computeCriticalLengths(py::object const& self, std::string const& met
     SolutionSet& solutionSet = self.cast<PythonSolutionSet&>().get();
     const CriticalLengthMethod chosen = parseMethod(method);
     const ComputationOptions options = checkedOptions(ivpAccuracy, zeroMargin, maxLength, maxDet);
-    if (threads && (*threads < 1 || *threads > CriticalLengthRun::MAX_THREADS))
+    if (threads && (*threads < 1 || *threads > ParallelCriticalLengths::MAX_THREADS))
         throw std::invalid_argument("threads needs a whole number from 1 to "
-                                    + std::to_string(CriticalLengthRun::MAX_THREADS) + ", got "
+                                    + std::to_string(ParallelCriticalLengths::MAX_THREADS) + ", got "
                                     + std::to_string(*threads));
     if (!progress.is_none() && !PyCallable_Check(progress.ptr()))
         throw py::type_error("progress needs a callable (points done, points in all) or None");

@@ -15,6 +15,9 @@ class WorkerPool;
 class ParallelCriticalLengths
 {
 public:
+    // Most worker threads a program takes for a run (its --threads or threads argument).
+    static constexpr int MAX_THREADS = 1024;
+
     // Called on the calling thread about every progressInterval seconds while the workers run.
     using Progress = std::function<void(int pointsDone, int numPoints, double seconds)>;
     // Called on a worker thread as each point's computation ends (a point cut short by the stop flag
