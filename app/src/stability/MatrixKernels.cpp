@@ -228,13 +228,18 @@ bool symmetricEigenvalues6(double* m, double* eigenvalues)
 
 void multiply12(double const* left, double const* right, double* product)
 {
-    for (int row = 0; row < DIMENSION; ++row)
-        for (int column = 0; column < DIMENSION; ++column) {
-            double sum = 0.0;
-            for (int k = 0; k < DIMENSION; ++k)
-                sum += left[DIMENSION * row + k] * right[DIMENSION * k + column];
-            product[DIMENSION * row + column] = sum;
+    // Row-oriented: each product row is a sum of right's rows scaled by left's entries, which the compiler
+    // vectorises across the row. Every entry's sum still runs over k in order, as a dot product would.
+    for (int row = 0; row < DIMENSION; ++row) {
+        double sum[DIMENSION] = {};
+        for (int k = 0; k < DIMENSION; ++k) {
+            double const* rightRow = right + DIMENSION * k;
+            const double factor = left[DIMENSION * row + k];
+            for (int column = 0; column < DIMENSION; ++column)
+                sum[column] += factor * rightRow[column];
         }
+        std::copy(sum, sum + DIMENSION, product + DIMENSION * row);
+    }
 }
 
 void transpose12(double const* rowMajor, double* columnMajor)

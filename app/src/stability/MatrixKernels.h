@@ -33,7 +33,9 @@ bool solveTransposed6(double const* x, double* rhs);
 // Handbook for Automatic Computation II, procedures tred1 and tql1; Golub & Van Loan §8.3).
 bool symmetricEigenvalues6(double* m, double* eigenvalues);
 
-// product = left * right (12 x 12, any one layout for all three; product must not alias an input).
+// product = left * right (12 x 12, any one layout for all three; product must not alias an input). Row
+// after row as sums of scaled rows of right (saxpy, Golub & Van Loan §1.1.7): each entry is summed in the
+// order of the textbook dot product, vectorised across the row.
 void multiply12(double const* left, double const* right, double* product);
 
 // A row-major 12 x 12 matrix as column-major (its transpose read row-major).
