@@ -236,6 +236,11 @@ double CertifiedCriticalLength::rateOf(double const* y) const
 void CertifiedCriticalLength::completeFrame(Frame const& before, Frame& frame) const
 {
     frame.detX = positionDet(frame.y);
+    lift(before, frame);
+}
+
+void CertifiedCriticalLength::lift(Frame const& before, Frame& frame) const
+{
     frame.detZ = unitaryDet(frame.y);
     frame.rate = rateOf(frame.y);
     const double h = frame.s - before.s;
@@ -314,6 +319,12 @@ bool CertifiedCriticalLength::stopRequested() const
 
 void CertifiedCriticalLength::advance(Frame const& from, double t, int level, Frame& out) const
 {
+    advancePositions(from, t, level, out);
+    lift(from, out);
+}
+
+void CertifiedCriticalLength::advancePositions(Frame const& from, double t, int level, Frame& out) const
+{
     // A dyadic step uses its exponential: one product instead of a Taylor series.
     if (level >= 0) {
         multiplyFrame(exponentials[level], from.y, out.y);
@@ -324,7 +335,7 @@ void CertifiedCriticalLength::advance(Frame const& from, double t, int level, Fr
     out.s = from.s + t;
     out.level = level;
     out.logScale = from.logScale + orthonormaliseFrame(out.y);
-    completeFrame(from, out);
+    out.detX = positionDet(out.y);
 }
 
 double CertifiedCriticalLength::locateSimpleRoot(Frame const& lo, Frame const& hi) const
@@ -374,8 +385,16 @@ double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi
             return 0.5 * (lo.s + hi.s);
         // Halving a dyadic step is the next level's step.
         level = level > 0 ? level - 1 : -1;
-        advance(lo, 0.5 * width, level, middle);
-        int countMiddle = single ? (signOf(middle.detX) == signOf(lo.detX) ? 0 : 1) : count(middle);
+        // A single root's bracket stays one (its ends keep opposite signs): only signs are compared, and the
+        // lifting, which only counts need, is left out.
+        int countMiddle;
+        if (single) {
+            advancePositions(lo, 0.5 * width, level, middle);
+            countMiddle = signOf(middle.detX) == signOf(lo.detX) ? 0 : 1;
+        } else {
+            advance(lo, 0.5 * width, level, middle);
+            countMiddle = count(middle);
+        }
         for (int k = 0; countMiddle < 0 && k < 4; ++k) {
             level = -1;
             advance(lo, fractions[k] * width, level, middle);
