@@ -20,6 +20,21 @@ int pivotRow(double const* m, int k)
     return pivot;
 }
 
+// Dot product of two 12-vectors in four interleaved partial sums: a chain of three additions each instead
+// of twelve, which bounds the latency of the frame's orthonormalisation.
+inline double dot12(double const* left, double const* right)
+{
+    double sum0 = left[0] * right[0], sum1 = left[1] * right[1];
+    double sum2 = left[2] * right[2], sum3 = left[3] * right[3];
+    for (int row = 4; row < DIMENSION; row += 4) {
+        sum0 += left[row] * right[row];
+        sum1 += left[row + 1] * right[row + 1];
+        sum2 += left[row + 2] * right[row + 2];
+        sum3 += left[row + 3] * right[row + 3];
+    }
+    return (sum0 + sum2) + (sum1 + sum3);
+}
+
 // Householder reduction of the symmetric 6 x 6 matrix m (lower triangle) to tridiagonal form, last row
 // first: diagonal[0..5], offDiagonal[k] = entry (k, k - 1) for k = 1..5. m is destroyed.
 void tridiagonalise(double* m, double* diagonal, double* offDiagonal)
@@ -311,19 +326,18 @@ double orthonormaliseFrame(double* frame)
     double logR = 0.0;
     for (int k = 0; k < HALF_DIMENSION; ++k) {
         double* column = frame + DIMENSION * k;
-        for (int pass = 0; pass < 2; ++pass)
+        // Both passes project on every earlier column at once: independent dot products, not a chain.
+        for (int pass = 0; pass < 2; ++pass) {
+            double projections[HALF_DIMENSION];
+            for (int j = 0; j < k; ++j)
+                projections[j] = dot12(frame + DIMENSION * j, column);
             for (int j = 0; j < k; ++j) {
                 double const* q = frame + DIMENSION * j;
-                double projection = 0.0;
                 for (int row = 0; row < DIMENSION; ++row)
-                    projection += q[row] * column[row];
-                for (int row = 0; row < DIMENSION; ++row)
-                    column[row] -= projection * q[row];
+                    column[row] -= projections[j] * q[row];
             }
-        double norm = 0.0;
-        for (int row = 0; row < DIMENSION; ++row)
-            norm += column[row] * column[row];
-        norm = std::sqrt(norm);
+        }
+        const double norm = std::sqrt(dot12(column, column));
         if (!(norm > 0.0) || !std::isfinite(norm))
             return std::numeric_limits<double>::quiet_NaN();
         for (int row = 0; row < DIMENSION; ++row)

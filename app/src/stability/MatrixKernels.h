@@ -55,9 +55,10 @@ void exponential12(double const* m, double norm1, double h, double* result);
 void multiplyFrame(double const* mColumns, double const* frame, double* product);
 
 // Orthonormalises the frame's columns in place, left to right, and returns the sum of log R_kk of the QR
-// factorisation with R_kk > 0, that is log det R. NaN when a column is zero,
-// dependent on the ones before it, or not finite. Modified Gram-Schmidt with one reorthogonalisation pass
-// ("twice is enough": Giraud, Langou & Rozloznik, Comput. Math. Appl. 50 (2005); Golub & Van Loan §5.2.8).
+// factorisation with R_kk > 0, that is log det R. NaN when a column is zero, dependent on the ones before
+// it, or not finite. Classical Gram-Schmidt with one reorthogonalisation pass, orthonormal to working
+// precision for any numerically full-rank frame (Giraud, Langou, Rozloznik & van den Eshof, Numer. Math.
+// 101 (2005); Golub & Van Loan §5.2.7).
 double orthonormaliseFrame(double* frame);
 
 } // namespace MatrixKernels
