@@ -119,7 +119,23 @@ void CertifiedCriticalLength::buildSystem(double const* params)
     for (int r = 0; r < N; ++r)
         for (int c = 0; c < N; ++c)
             sMatrix[N * r + c] = 0.5 * (unsymmetric[N * r + c] + unsymmetric[N * c + r]);
+    findRateBlocks();
     norm1 = largestColumnSum12(a);
+}
+
+void CertifiedCriticalLength::findRateBlocks()
+{
+    // Half of S's 3 x 3 blocks are zero (those of A are): the rate leaves them out.
+    rateBlockCount = 0;
+    for (int blockRow = 0; blockRow < N / 3; ++blockRow)
+        for (int blockColumn = blockRow; blockColumn < N / 3; ++blockColumn) {
+            bool nonZero = false;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    nonZero = nonZero || sMatrix[N * (3 * blockRow + r) + 3 * blockColumn + c] != 0.0;
+            if (nonZero)
+                rateBlocks[rateBlockCount++] = {3 * blockRow, 3 * blockColumn};
+        }
 }
 
 void CertifiedCriticalLength::balance()
@@ -224,13 +240,25 @@ void CertifiedCriticalLength::exponential(double h, double* e) const
 
 double CertifiedCriticalLength::rateOf(double const* y) const
 {
-    // S y as sums of S's columns (S is symmetric: its rows), vectorisable like applyExponential.
-    double sy[N * COLUMNS];
-    multiplyFrame(sMatrix, y, sy);
-    double trace = 0.0;
-    for (int i = 0; i < N * COLUMNS; ++i)
-        trace += y[i] * sy[i];
-    return trace;
+    // tr(y^T S y) = sum over the columns v of v^T S v, over the non-zero blocks of S's upper triangle (the
+    // blocks off the diagonal twice, S being symmetric); the columns' forms are independent sums.
+    static_assert(COLUMNS == 6, "the forms are summed as a tree of six");
+    double forms[COLUMNS];
+    for (int c = 0; c < COLUMNS; ++c) {
+        double const* v = y + N * c;
+        double form = 0.0;
+        for (int k = 0; k < rateBlockCount; ++k) {
+            const int row = rateBlocks[k].row, column = rateBlocks[k].column;
+            double blockForm = 0.0;
+            for (int r = 0; r < 3; ++r) {
+                double const* sRow = sMatrix + N * (row + r) + column;
+                blockForm += v[row + r] * (sRow[0] * v[column] + sRow[1] * v[column + 1] + sRow[2] * v[column + 2]);
+            }
+            form += row == column ? blockForm : 2.0 * blockForm;
+        }
+        forms[c] = form;
+    }
+    return ((forms[0] + forms[1]) + (forms[2] + forms[3])) + (forms[4] + forms[5]);
 }
 
 void CertifiedCriticalLength::completeFrame(Frame const& before, Frame& frame) const

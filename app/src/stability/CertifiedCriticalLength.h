@@ -76,6 +76,8 @@ private:
     void completeFrame(Frame const& before, Frame& frame) const;
     // The lifting part of that: det Z, the rate and Theta, for a frame whose detX is set as well.
     void lift(Frame const& before, Frame& frame) const;
+    // The upper-triangle 3 x 3 blocks of S with a non-zero entry, into rateBlocks.
+    void findRateBlocks();
     double rateOf(double const* y) const;
     // Phase-lifting correction of a step: the measured change of arg det Z minus the trapezoidal
     // prediction from the rates, brought into [-pi, pi].
@@ -128,9 +130,15 @@ private:
     double maxDet;
     std::atomic<bool> const* stop;
     bool straight = false;
-    double a[N * N];            // the system matrix, row-major
-    double aColumns[N * N];     // the same, column-major
-    double sMatrix[N * N];      // S = -J A, symmetric
+    double a[N * N];        // the system matrix, row-major
+    double aColumns[N * N]; // the same, column-major
+    double sMatrix[N * N];  // S = -J A, symmetric
+    struct Block
+    {
+        int row, column; // of the block's first entry
+    };
+    Block rateBlocks[10]; // the upper triangle's non-zero 3 x 3 blocks of S
+    int rateBlockCount = 0;
     double norm1 = 0.0;         // largest column sum of |A|
     double startLogScale = 0.0; // log|det X_true| - log|det X| of the start frame in scaled variables
     double stepSize[LEVELS];
