@@ -35,6 +35,25 @@ inline double dot12(double const* left, double const* right)
     return (sum0 + sum2) + (sum1 + sum3);
 }
 
+// multiply12 for a left factor with many zero entries (and a finite right one), whose terms it skips: a sum
+// that starts at +0 is not changed by adding a zero in round-to-nearest, so every entry is the same to the
+// bit.
+void multiplySparseLeft12(double const* left, double const* right, double* product)
+{
+    for (int row = 0; row < DIMENSION; ++row) {
+        double sum[DIMENSION] = {};
+        for (int k = 0; k < DIMENSION; ++k) {
+            const double factor = left[DIMENSION * row + k];
+            if (factor == 0.0)
+                continue;
+            double const* rightRow = right + DIMENSION * k;
+            for (int column = 0; column < DIMENSION; ++column)
+                sum[column] += factor * rightRow[column];
+        }
+        std::copy(sum, sum + DIMENSION, product + DIMENSION * row);
+    }
+}
+
 // Householder reduction of the symmetric 6 x 6 matrix m (lower triangle) to tridiagonal form, last row
 // first: diagonal[0..5], offDiagonal[k] = entry (k, k - 1) for k = 1..5. m is destroyed.
 void tridiagonalise(double* m, double* diagonal, double* offDiagonal)
@@ -294,7 +313,7 @@ void exponential12(double const* m, double norm1, double h, double* result)
         result[DIMENSION * k + k] = 1.0;
     double product[size];
     for (int k = 10; k >= 1; --k) {
-        multiply12(scaledMatrix, result, product);
+        multiplySparseLeft12(scaledMatrix, result, product);
         for (int i = 0; i < size; ++i)
             result[i] = product[i] / k;
         for (int i = 0; i < DIMENSION; ++i)

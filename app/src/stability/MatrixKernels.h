@@ -47,6 +47,7 @@ double largestColumnSum12(double const* m);
 // exp(h m) of the 12 x 12 row-major matrix m, row-major, with norm1 = ||m||_1. Scaling and squaring of a
 // degree-10 Taylor polynomial on ||h m / 2^s||_1 <= 1/16, whose truncation lies below 1e-20 (Moler & Van
 // Loan, Nineteen dubious ways to compute the exponential of a matrix, SIAM Review 45 (2003), methods 1 and 3).
+// The polynomial's products skip the zero entries of m (a block-sparse system matrix has many).
 void exponential12(double const* m, double norm1, double h, double* result);
 
 // product = m * frame for the column-major 12 x 12 matrix m; product must not alias frame. Column-oriented
