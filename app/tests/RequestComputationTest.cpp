@@ -14,7 +14,7 @@
 
 namespace {
 
-const double OPTIONS[4] = {1e-10, 1e-10, 200.0, 1e60};
+const ComputationOptions OPTIONS{1e-10, 1e-10, 200.0, 1e60};
 
 std::unique_ptr<SolutionSet> mu1Mu2Set(int divisions)
 {
