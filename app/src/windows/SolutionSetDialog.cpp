@@ -11,12 +11,11 @@
 #include "SoSolutionSetScene.h"
 #include "SolutionSetMesh.h"
 #include "ViewerLayoutFile.h"
+#include "ViewerWindowState.h"
 #include "ui_SolutionSetDialog.h"
 
 #include <orvista/ColourMapPreset.h>
 #include <orvista/SoQtGeneralViewer.h>
-
-#include <Inventor/nodes/SoCamera.h>
 
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -35,7 +34,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -62,9 +60,6 @@ char const* const INFINITY_COLOUR_CAPTION = "+inf colour";
 char const* const LOG_SCALE_NOTE = "Needs a colour range above 0 (min > 0)";
 char const* const COORD_KEYS[3] = {"xCoord", "yCoord", "zCoord"};
 char const* const SCALE_KEYS[3] = {"xScale", "yScale", "zScale"};
-char const* const BACKGROUND_KEYS[3] = {"backgroundColorR", "backgroundColorG", "backgroundColorB"};
-char const* const CAM_POS_KEYS[3] = {"camPosX", "camPosY", "camPosZ"};
-char const* const CAM_AXIS_KEYS[3] = {"camOrAxX", "camOrAxY", "camOrAxZ"};
 char const* const COLOUR_MAP_KEY = "colourMap";
 char const* const LOG_SCALE_KEY = "logScale";
 char const* const LEGEND_KEY = "legendVisible";
@@ -131,13 +126,6 @@ QString fieldName(int field)
     if (!SolutionSet::isDataFieldCorrect(static_cast<SolutionSet::DataField>(field)))
         return QString();
     return QString::fromStdString(SolutionSet::DATA_FIELD_NAMES[field]);
-}
-
-// The number truncated to a whole number inside lo ... hi (NaN gives lo). A view file may hold any
-// number, and converting a double outside the int range is undefined.
-int truncatedInRange(double value, int lo, int hi)
-{
-    return std::isnan(value) ? lo : static_cast<int>(std::clamp(value, double(lo), double(hi)));
 }
 
 QColor toQColor(Vector3<double> const& colour)
@@ -796,26 +784,7 @@ void SolutionSetDialog::changeLegendVisible()
 void SolutionSetDialog::saveView(QSettings& settings, int index)
 {
     settings.setArrayIndex(index);
-    settings.setValue("posX", x());
-    settings.setValue("posY", y());
-    settings.setValue("width", width());
-    settings.setValue("height", height());
-    SbColor const background = viewer->getBackgroundColor();
-    for (int c = 0; c < 3; ++c)
-        settings.setValue(BACKGROUND_KEYS[c], formatNumber(background[c]));
-    SoCamera* camera = viewer->getCamera();
-    SbVec3f position(0.0f, 0.0f, 0.0f);
-    SbVec3f axis(0.0f, 0.0f, 1.0f);
-    float angle = 0.0f;
-    if (camera) {
-        position = camera->position.getValue();
-        camera->orientation.getValue().getValue(axis, angle);
-    }
-    for (int c = 0; c < 3; ++c)
-        settings.setValue(CAM_POS_KEYS[c], formatNumber(position[c]));
-    for (int c = 0; c < 3; ++c)
-        settings.setValue(CAM_AXIS_KEYS[c], formatNumber(axis[c]));
-    settings.setValue("camOrAngle", formatNumber(angle));
+    ViewerWindowState::of(*this, *viewer).write(settings);
     settings.setValue("camZoom", viewer->getCameraZoom());
     for (int c = 0; c < 3; ++c)
         settings.setValue(COORD_KEYS[c], coordComboBoxes[c]->currentIndex());
@@ -850,21 +819,7 @@ void SolutionSetDialog::saveView(QSettings& settings, int index)
 void SolutionSetDialog::readView(QSettings& settings, int index)
 {
     settings.setArrayIndex(index);
-    ViewerLayoutFile::placeOnScreen(*this, settings.value("posX").toInt(), settings.value("posY").toInt(),
-                                    settings.value("width").toInt(), settings.value("height").toInt());
-    viewer->setBackgroundColor(SbColor(settings.value(BACKGROUND_KEYS[0]).toFloat(),
-                                       settings.value(BACKGROUND_KEYS[1]).toFloat(),
-                                       settings.value(BACKGROUND_KEYS[2]).toFloat()));
-    if (SoCamera* camera = viewer->getCamera()) {
-        float read[3];
-        for (int c = 2; c >= 0; --c)
-            read[c] = settings.value(CAM_POS_KEYS[c]).toFloat();
-        camera->position.setValue(read[0], read[1], read[2]);
-        for (int c = 2; c >= 0; --c)
-            read[c] = settings.value(CAM_AXIS_KEYS[c]).toFloat();
-        float const angle = settings.value("camOrAngle").toFloat();
-        camera->orientation.setValue(SbVec3f(read[0], read[1], read[2]), angle);
-    }
+    ViewerWindowState::read(settings).applyTo(*this, *viewer);
     viewer->setCameraZoom(settings.value("camZoom").toDouble());
 
     for (int c = 0; c < 3; ++c) {
@@ -895,8 +850,8 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
     }
 
     QSlider* transparency = ui->transparencySlider;
-    transparency->setValue(
-        truncatedInRange(settings.value("transparency").toDouble(), transparency->minimum(), transparency->maximum()));
+    transparency->setValue(ViewerLayoutFile::truncatedInRange(settings.value("transparency").toDouble(),
+                                                              transparency->minimum(), transparency->maximum()));
     ui->markerRadiusSpinBox->setValue(settings.value("markerRadius").toDouble());
     ui->lineRadiusSpinBox->setValue(settings.value("lineRadius").toDouble());
     ui->uHatCheckBox->setChecked(settings.value("uHatVisible").toBool());
