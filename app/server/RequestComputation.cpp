@@ -85,7 +85,7 @@ int RequestComputation::followRankZero() const
     return status;
 }
 
-double RequestComputation::computeTogether(SolutionSet const& solutionSet, double const* options,
+double RequestComputation::computeTogether(SolutionSet const& solutionSet, ComputationOptions const& options,
                                            std::atomic<bool> const* stop,
                                            std::function<void(int, int, double)> const& progress,
                                            std::vector<double>& lengths) const

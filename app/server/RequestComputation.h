@@ -8,6 +8,7 @@
 #include <vector>
 
 class ComputationRequest;
+struct ComputationOptions;
 class SolutionSet;
 class WorkerPool;
 
@@ -68,8 +69,9 @@ public:
 
 private:
     // The collective computation of solutionSet on every rank; stop and progress count on rank 0 only.
-    double computeTogether(SolutionSet const& solutionSet, double const* options, std::atomic<bool> const* stop,
-                           std::function<void(int, int, double)> const& progress, std::vector<double>& lengths) const;
+    double computeTogether(SolutionSet const& solutionSet, ComputationOptions const& options,
+                           std::atomic<bool> const* stop, std::function<void(int, int, double)> const& progress,
+                           std::vector<double>& lengths) const;
 
     int threads;
     // Runs one computation at a time; a computation beside it (requests computing at once) starts threads

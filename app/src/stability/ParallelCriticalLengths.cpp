@@ -22,11 +22,11 @@ struct alignas(64) SharedCount
 
 } // namespace
 
-ParallelCriticalLengths::ParallelCriticalLengths(SolutionSet const& solutionSet, double const* options, int threads,
-                                                 CriticalLengthMethod method, std::atomic<bool> const* stop,
-                                                 WorkerPool* pool)
-    : solutionSet(solutionSet), options{options[0], options[1], options[2], options[3]},
-      threads(std::max(1, std::min(threads, solutionSet.getNumPoints()))), method(method), stop(stop), pool(pool)
+ParallelCriticalLengths::ParallelCriticalLengths(SolutionSet const& solutionSet, ComputationOptions const& options,
+                                                 int threads, CriticalLengthMethod method,
+                                                 std::atomic<bool> const* stop, WorkerPool* pool)
+    : solutionSet(solutionSet), options(options), threads(std::max(1, std::min(threads, solutionSet.getNumPoints()))),
+      method(method), stop(stop), pool(pool)
 {
 }
 
@@ -81,8 +81,7 @@ double ParallelCriticalLengths::computeInOrder(std::vector<int> const& order, St
                 continue;
             fillHelixParameters(solutionSet, index, params);
             CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
-            const double length = computeCriticalLength(params, options[0], options[1], options[2], options[3], method,
-                                                        stop, &end);
+            const double length = computeCriticalLength(params, options, method, stop, &end);
             if (end == CriticalLengthEnd::OVER_WORK_BOUND)
                 overBound.value.fetch_add(1, std::memory_order_relaxed);
             storePoint(index, length, end);
