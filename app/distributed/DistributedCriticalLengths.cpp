@@ -20,7 +20,8 @@ enum Tag {
     TAG_BLOCK,       // 0 -> other rank: int[2], the block [begin, end); empty when no points remain
     TAG_RESULTS,     // other rank -> 0: doubles, its points over the work bound, then its lengths block by block
     TAG_STOP,        // 0 -> other rank: end the current points at once
-    TAG_END,         // 0 -> other rank: int, the points over the work bound on every rank; the run is over
+    TAG_END,         // 0 -> other rank: int[2], the points over the work bound on every rank and the end of the
+                     // computed points (getEnd()); the run is over
     TAG_ALIVE        // other rank -> 0: empty; it still computes (sent every HEARTBEAT)
 };
 
@@ -287,8 +288,12 @@ void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedu
     }
     joinThreads();
     overWorkBound = loop.getOverWorkBound() + remoteOverBound;
+    // A halted run is not to be gone on with, paused or not.
+    if (halted)
+        end = solutionSet.getNumPoints();
+    int endOfRun[2] = {overWorkBound, end};
     for (int other = 1; other < size; ++other)
-        MPI_Send(&overWorkBound, 1, MPI_INT, other, TAG_END, comm);
+        MPI_Send(endOfRun, 2, MPI_INT, other, TAG_END, comm);
 }
 
 int DistributedCriticalLengths::findStalledRank(std::vector<int64_t> const& lastHeard,
@@ -383,7 +388,10 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
         if (arrived == 0) {
             std::this_thread::sleep_for(IDLE_PAUSE);
         } else if (status.MPI_TAG == TAG_END) {
-            MPI_Recv(&overWorkBound, 1, MPI_INT, 0, TAG_END, comm, MPI_STATUS_IGNORE);
+            int endOfRun[2] = {0, 0};
+            MPI_Recv(endOfRun, 2, MPI_INT, 0, TAG_END, comm, MPI_STATUS_IGNORE);
+            overWorkBound = endOfRun[0];
+            end = endOfRun[1];
             return;
         } else {
             MPI_Recv(nullptr, 0, MPI_INT, 0, status.MPI_TAG, comm, MPI_STATUS_IGNORE);

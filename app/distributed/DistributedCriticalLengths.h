@@ -50,8 +50,9 @@ public:
     // from first.
     double runFrom(int first, std::atomic<bool> const* pause, std::vector<double>& lengths,
                    Progress const& progress = Progress(), double progressInterval = 0.5);
-    // On rank 0, after a run that was not stopped: the points from first up to this one are computed
-    // (the number of points when the run was not paused).
+    // Where the points of the last run end: those from first up to it are computed. The number of points
+    // unless the run was paused; a stopped run, which is not to be gone on with, ends there too (its
+    // lengths are incomplete). Known on every rank once the run has ended.
     int getEnd() const { return end; }
 
     // This process's threads, and those of every process together (known after run()).
