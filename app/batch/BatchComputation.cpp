@@ -92,7 +92,7 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
     // Without fields of its own, the set gets the file's mesh when it computes them, on the workers.
     solutionSet->clear();
-    double options[4];
+    ComputationOptions options;
     const std::string refusal = ComputationParameterFile::read(text, *solutionSet, options, &pool);
     if (!refusal.empty())
         return fail(INPUT_ERROR, quoted(parameterFile) + " is not a usable computation-parameter file: " + refusal);
@@ -146,7 +146,7 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     const auto printSummary = [&] {
         std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getTotalThreads(),
                                    computation.getOverWorkBound())
-                  << formatMissingLengths(*solutionSet, options[1]) << std::endl;
+                  << formatMissingLengths(*solutionSet, options.zeroMargin) << std::endl;
     };
     if (!printOnStandardOutput(printSummary, reason))
         return fail(OUTPUT_ERROR, "cannot write to standard output: " + reason);
@@ -161,7 +161,7 @@ int BatchComputation::serveRankZero(BatchCommandLine const& commandLine)
     while (MpiRequestChannel::waitForRequest(text, status)) {
         std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
         solutionSet->clear();
-        double options[4] = {0.0, 0.0, 0.0, 0.0};
+        ComputationOptions options;
         std::istringstream parameters(text);
         // Rank 0 has read the same text; were the outcome to differ, the computation ends on every rank.
         readDataForComputation(parameters, options, SolutionSet::MAX_NUM_POINTS, *solutionSet, pool.size(),

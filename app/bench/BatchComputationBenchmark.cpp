@@ -17,8 +17,8 @@ void batchOn30x30Mesh(benchmark::State& state)
     SolutionSet solutionSet;
     solutionSet.setMeshParameters(30, 30);
     solutionSet.computeData();
-    const double options[4] = {ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
-                               ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
+    const ComputationOptions options{ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
+                                     ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
     ParallelCriticalLengths computation(solutionSet, options, static_cast<int>(state.range(0)));
     std::vector<double> lengths;
     double seconds = 0.0;

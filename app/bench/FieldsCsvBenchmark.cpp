@@ -16,7 +16,7 @@
 
 namespace {
 
-const double SOLVER_OPTIONS[4] = {1e-10, 1e-10, 200, 1e60};
+const ComputationOptions SOLVER_OPTIONS{1e-10, 1e-10, 200, 1e60};
 
 // The default rod on a 1000 x 1000 mesh, with a critical length at every node.
 SolutionSet const& largeMesh()

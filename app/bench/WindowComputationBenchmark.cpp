@@ -22,8 +22,8 @@
 
 namespace {
 
-const double OPTIONS[4] = {ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
-                           ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
+const ComputationOptions OPTIONS{ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
+                                 ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
 
 void useMu1Mu2Mesh(SolutionSet& solutionSet)
 {
@@ -43,7 +43,8 @@ void windowComputation(benchmark::State& state)
     useMu1Mu2Mesh(solutionSet);
     const int centre = solutionSet.getDataIndex(solutionSet.getHDiv() / 2, solutionSet.getVDiv() / 2);
     for (auto _ : state) {
-        ComputeThread thread(&solutionSet, centre, true, OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+        ComputeThread thread(&solutionSet, centre, true, OPTIONS.ivpAccuracy, OPTIONS.zeroMargin, OPTIONS.maxLength,
+                             OPTIONS.maxDet);
         thread.setThreads(static_cast<int>(state.range(0)));
         thread.start();
         thread.wait();
@@ -81,7 +82,8 @@ void stopLatencyOnStiffRod(benchmark::State& state)
     SolutionSet solutionSet;
     useStiffRod(solutionSet);
     for (auto _ : state) {
-        ComputeThread thread(&solutionSet, 0, true, OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+        ComputeThread thread(&solutionSet, 0, true, OPTIONS.ivpAccuracy, OPTIONS.zeroMargin, OPTIONS.maxLength,
+                             OPTIONS.maxDet);
         thread.setMethod(state.range(1) == 0 ? CriticalLengthMethod::CERTIFIED : CriticalLengthMethod::INTEGRATE);
         thread.setThreads(static_cast<int>(state.range(0)));
         thread.start();

@@ -7,6 +7,7 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <numeric>
@@ -80,10 +81,11 @@ bool jobHasSeveralProcesses()
 
 } // namespace
 
-DistributedCriticalLengths::DistributedCriticalLengths(SolutionSet const& solutionSet, double const* options,
-                                                       int threads, CriticalLengthMethod method,
-                                                       std::atomic<bool> const* stop, WorkerPool* pool)
-    : solutionSet(solutionSet), options{options[0], options[1], options[2], options[3]},
+DistributedCriticalLengths::DistributedCriticalLengths(SolutionSet const& solutionSet,
+                                                       ComputationOptions const& options, int threads,
+                                                       CriticalLengthMethod method, std::atomic<bool> const* stop,
+                                                       WorkerPool* pool)
+    : solutionSet(solutionSet), options(options),
       threads(std::max(1, std::min({threads, solutionSet.getNumPoints(), pool ? pool->size() : threads}))),
       method(method), stop(stop), pool(pool), totalThreads(this->threads),
       loop(solutionSet, this->options, method, &halted)
@@ -165,7 +167,8 @@ bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm)
     mine[3] = solutionSet.getVDiv();
     mine[4] = solutionSet.getParametrizType();
     mine[5] = static_cast<int>(method);
-    std::copy(options, options + 4, mine + 6);
+    const std::array<double, ComputationOptions::COUNT> optionValues = options.toArray();
+    std::copy(optionValues.begin(), optionValues.end(), mine + 6);
     solutionSet.getComputationParameters(mine + 10);
     int size = 1;
     MPI_Comm_size(comm, &size);

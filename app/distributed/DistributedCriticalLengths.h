@@ -32,7 +32,7 @@ public:
     // As ParallelCriticalLengths; threads is this process's number of threads (at most the pool's size
     // when a pool runs them). stop (may be null) is read on rank 0: once it reads true every process ends
     // within its current points.
-    DistributedCriticalLengths(SolutionSet const& solutionSet, double const* options, int threads,
+    DistributedCriticalLengths(SolutionSet const& solutionSet, ComputationOptions const& options, int threads,
                                CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED,
                                std::atomic<bool> const* stop = nullptr, WorkerPool* pool = nullptr);
     ~DistributedCriticalLengths();
@@ -86,7 +86,7 @@ private:
     WorkerPool& workers();
 
     SolutionSet const& solutionSet;
-    double options[4];
+    ComputationOptions options;
     int threads;
     CriticalLengthMethod method;
     std::atomic<bool> const* stop;

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         return 0;
     SolutionSet& solutionSet = FuzzInput::freshSolutionSet();
     std::istringstream file(text);
-    double options[4];
+    ComputationOptions options;
     double params[19];
     bool const read = readDataForComputation(file, options, MAX_POINTS, solutionSet);
     if (read) {

@@ -157,7 +157,7 @@ int RequestComputation::followRankZero() const
     return status;
 }
 
-double RequestComputation::computeShare(SolutionSet const& solutionSet, double const* options, int first,
+double RequestComputation::computeShare(SolutionSet const& solutionSet, ComputationOptions const& options, int first,
                                         std::atomic<bool> const* stop, std::atomic<bool> const* pause,
                                         Progress const& progress, std::vector<double>& lengths, int& end) const
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class ComputationRequest;
+struct ComputationOptions;
 class SolutionSet;
 class WorkerPool;
 
@@ -48,9 +49,9 @@ public:
     // way (lengths are then incomplete); pause hands out no further point, so that the share ends once
     // the points handed out are computed. -1 when the ranks did not rebuild the same solution set or a
     // process stopped answering (isJobBroken()).
-    double computeShare(SolutionSet const& solutionSet, double const* options, int first, std::atomic<bool> const* stop,
-                        std::atomic<bool> const* pause, Progress const& progress, std::vector<double>& lengths,
-                        int& end) const;
+    double computeShare(SolutionSet const& solutionSet, ComputationOptions const& options, int first,
+                        std::atomic<bool> const* stop, std::atomic<bool> const* pause, Progress const& progress,
+                        std::vector<double>& lengths, int& end) const;
     // Rank 0, after announce(), when it will not compute the share (it cannot build the solution set,
     // or its client has gone): releases the other ranks at once.
     void abandon() const;

@@ -194,10 +194,9 @@ TEST_F(BatchComputationTest, ComputesAndWritesBothOutputs)
     fillRodParameters(expected, params);
     SolutionSet readBack;
     std::ifstream lengths(path("lengths.txt"));
-    double options[4];
-    for (double& option : options)
-        lengths >> option;
-    EXPECT_EQ(options[2], 3.0);
+    ComputationOptions options;
+    lengths >> options.ivpAccuracy >> options.zeroMargin >> options.maxLength >> options.maxDet;
+    EXPECT_EQ(options.maxLength, 3.0);
     ASSERT_FALSE(SolutionSet::isError(readBack.readCriticalLengthData(lengths).first));
     ASSERT_EQ(readBack.getNumPoints(), 42);
     const std::vector<std::string> rows = split(readFile(path("fields.csv")), '\n');

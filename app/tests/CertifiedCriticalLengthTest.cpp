@@ -22,9 +22,9 @@ namespace {
 using Oracle = CriticalLengthOracle;
 
 const std::string ORACLE_DIR = std::string(QUELMAR_TEST_DATA_DIR) + "/oracle/";
-const double MAX_LENGTH = ReferenceRods::OPTIONS[2];
-const double MAX_DET = ReferenceRods::OPTIONS[3];
-const double ZERO_MARGIN = ReferenceRods::OPTIONS[1];
+const double MAX_LENGTH = ReferenceRods::OPTIONS.maxLength;
+const double MAX_DET = ReferenceRods::OPTIONS.maxDet;
+const double ZERO_MARGIN = ReferenceRods::OPTIONS.zeroMargin;
 // The oracle bisects to below 1e-16 and the certified method locates to about 1e-14: crossings must
 // agree to 1e-9 relative, with room for the oracle's rounding of A from the same double data.
 const double CROSSING_TOLERANCE = 1e-9;

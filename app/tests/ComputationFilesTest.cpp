@@ -17,7 +17,7 @@ using mathora::Vector3;
 
 namespace {
 
-const double SOLVER_OPTIONS[4] = {1e-6, 0.001, 100, 1e10};
+const ComputationOptions SOLVER_OPTIONS{1e-6, 0.001, 100, 1e10};
 
 std::string readFile(std::string const& path)
 {
@@ -87,9 +87,8 @@ void configureSample(SolutionSet& set)
 SolutionSet::ParamUpdateStatus readLengthFile(std::string const& path, SolutionSet& set)
 {
     std::ifstream file(path);
-    double options[4];
-    for (double& option : options)
-        file >> option;
+    ComputationOptions options;
+    file >> options.ivpAccuracy >> options.zeroMargin >> options.maxLength >> options.maxDet;
     return set.readCriticalLengthData(file);
 }
 
@@ -347,20 +346,20 @@ TEST(ComputationFiles, ReadDataForComputation)
         std::string path = tempPath("parameters.txt");
         writeFile(path, c.text);
         SolutionSet set;
-        double options[4] = {0, 0, 0, 0};
+        ComputationOptions options{0, 0, 0, 0};
         EXPECT_EQ(readDataForComputation(path, options, c.maxPoints, set), c.accepted) << c.what;
         EXPECT_EQ(set.getParametrizType(), c.type) << c.what;
         EXPECT_EQ(set.getNumPoints(), c.numPoints) << c.what;
         if (c.accepted) {
-            EXPECT_EQ(options[0], 1e-6) << c.what;
-            EXPECT_EQ(options[3], 1e10) << c.what;
+            EXPECT_EQ(options.ivpAccuracy, 1e-6) << c.what;
+            EXPECT_EQ(options.maxDet, 1e10) << c.what;
             // The fields were computed for the new mesh: node 34 is the last one.
             EXPECT_FALSE(std::isnan(set.getData(SolutionSet::MU2)[34])) << c.what;
         }
     }
     // The corrected rod of a refused file stays stored.
     SolutionSet set;
-    double options[4];
+    ComputationOptions options;
     std::string path = tempPath("corrected.txt");
     writeFile(path, needsCorrection);
     EXPECT_FALSE(readDataForComputation(path, options, 1000, set));
@@ -370,7 +369,7 @@ TEST(ComputationFiles, ReadDataForComputation)
 TEST(ComputationFiles, FilesThatCannotBeOpenedOrWritten)
 {
     SolutionSet set;
-    double options[4] = {1, 2, 3, 4};
+    ComputationOptions options{1, 2, 3, 4};
     EXPECT_FALSE(readDataForComputation(tempPath("missing/none.txt"), options, 1000, set));
     EXPECT_FALSE(writeCriticalLengthData(tempPath("missing/none.txt"), options, set, nullptr));
     // A device that is always full: the write fails on the way and is reported as such.
@@ -380,7 +379,7 @@ TEST(ComputationFiles, FilesThatCannotBeOpenedOrWritten)
 TEST(ComputationFiles, PrintedSummary)
 {
     SolutionSet set;
-    double options[4] = {1e-6, 0.001, 100, 1e10};
+    const ComputationOptions options{1e-6, 0.001, 100, 1e10};
     std::ostringstream captured;
     std::streambuf* original = std::cout.rdbuf(captured.rdbuf());
     printComputationData(set, options);

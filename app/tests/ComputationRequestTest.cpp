@@ -13,7 +13,7 @@
 
 namespace {
 
-const double OPTIONS[4] = {1e-9, 1e-11, 150.0, 1e50};
+const ComputationOptions OPTIONS{1e-9, 1e-11, 150.0, 1e50};
 
 // A mu1-mu2 solution set on a mesh whose sides differ, so that swapped divisions show.
 void setUp(SolutionSet& solutionSet)
@@ -27,7 +27,7 @@ void setUp(SolutionSet& solutionSet)
 std::vector<unsigned char> expectedBytes(SolutionSet const& solutionSet)
 {
     std::vector<unsigned char> bytes;
-    for (double option : OPTIONS)
+    for (double option : {OPTIONS.ivpAccuracy, OPTIONS.zeroMargin, OPTIONS.maxLength, OPTIONS.maxDet})
         LoopbackServer::appendLittleEndian(bytes, option);
     LoopbackServer::appendLittleEndian(bytes, solutionSet.getHDiv());
     LoopbackServer::appendLittleEndian(bytes, solutionSet.getVDiv());
@@ -57,8 +57,10 @@ TEST(ComputationRequestTest, WireBytesFollowTheProtocolBothWays)
     EXPECT_EQ(decoded.getVDiv(), 9);
     EXPECT_EQ(decoded.getParametrizType(), SolutionSet::MU1MU2_PARAMETRIZ);
     EXPECT_EQ(decoded.countPoints(), 80);
-    for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(decoded.getOptions()[k], OPTIONS[k]);
+    EXPECT_EQ(decoded.getOptions().ivpAccuracy, OPTIONS.ivpAccuracy);
+    EXPECT_EQ(decoded.getOptions().zeroMargin, OPTIONS.zeroMargin);
+    EXPECT_EQ(decoded.getOptions().maxLength, OPTIONS.maxLength);
+    EXPECT_EQ(decoded.getOptions().maxDet, OPTIONS.maxDet);
     std::vector<unsigned char> reencoded(ComputationRequest::SIZE);
     decoded.encode(reencoded.data());
     EXPECT_EQ(reencoded, expected);

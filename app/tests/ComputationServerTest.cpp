@@ -36,8 +36,8 @@
 
 namespace {
 
-const double OPTIONS[4] = {ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
-                           ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
+const ComputationOptions OPTIONS{ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
+                                 ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
 // Bounds of a broken test only: a small request is answered in well under a second (a few seconds
 // under a sanitizer).
 const int REPLY_LIMIT_MS = 120000;
@@ -60,14 +60,14 @@ const std::vector<std::string> LAUNCHER = launcherWords();
 // The fields of a request, laid out on the wire independently of the code under test.
 struct RequestFields
 {
-    double options[4];
+    ComputationOptions options;
     int mesh[3];
     double rod[19];
 
     std::vector<unsigned char> bytes() const
     {
         std::vector<unsigned char> bytes;
-        for (double option : options)
+        for (double option : {options.ivpAccuracy, options.zeroMargin, options.maxLength, options.maxDet})
             LoopbackServer::appendLittleEndian(bytes, option);
         for (int value : mesh)
             LoopbackServer::appendLittleEndian(bytes, value);
@@ -80,7 +80,7 @@ struct RequestFields
 RequestFields fieldsOf(SolutionSet const& solutionSet)
 {
     RequestFields fields;
-    std::copy(OPTIONS, OPTIONS + 4, fields.options);
+    fields.options = OPTIONS;
     fields.mesh[0] = solutionSet.getHDiv();
     fields.mesh[1] = solutionSet.getVDiv();
     fields.mesh[2] = solutionSet.getParametrizType();
@@ -98,8 +98,7 @@ void setUp(SolutionSet& solutionSet, SolutionSet::ParametrizType type, int divis
 // The critical lengths of a solution set computed here, one point after the other; NaN where none.
 std::vector<double> localLengths(SolutionSet& solutionSet)
 {
-    double options[4] = {OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]};
-    computeAllCriticalLengths(solutionSet, options);
+    computeAllCriticalLengths(solutionSet, OPTIONS);
     std::vector<double> lengths;
     for (int index = 0; index < solutionSet.getNumPoints(); ++index)
         lengths.push_back(solutionSet.getCriticalLength(index));
@@ -288,7 +287,8 @@ TEST(ComputationServerTest, RemoteComputationStoresWhatALocalOneComputes)
         SCOPED_TRACE(type);
         SolutionSet remote;
         setUp(remote, type, 12);
-        ComputeThread thread(&remote, "127.0.0.1", server.getPort(), OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+        ComputeThread thread(&remote, "127.0.0.1", server.getPort(), OPTIONS.ivpAccuracy, OPTIONS.zeroMargin,
+                             OPTIONS.maxLength, OPTIONS.maxDet);
         runToEnd(thread);
         EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
         EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
@@ -329,9 +329,9 @@ TEST(ComputationServerTest, HostileRequestsAreRefusedOrDroppedAndTheServerKeepsS
         {"mesh side the model would raise to 3", [](RequestFields& f) { f.mesh[0] = 2; }, -1, false, refused},
         {"negative mesh", [](RequestFields& f) { f.mesh[1] = -7; }, -1, false, refused},
         {"unknown parametrization type", [](RequestFields& f) { f.mesh[2] = 2; }, -1, false, refused},
-        {"NaN IVP accuracy", [](RequestFields& f) { f.options[0] = NaN; }, -1, false, refused},
-        {"infinite maximal length", [](RequestFields& f) { f.options[2] = INFINITY; }, -1, false, refused},
-        {"negative zero margin", [](RequestFields& f) { f.options[1] = -1e-10; }, -1, false, refused},
+        {"NaN IVP accuracy", [](RequestFields& f) { f.options.ivpAccuracy = NaN; }, -1, false, refused},
+        {"infinite maximal length", [](RequestFields& f) { f.options.maxLength = INFINITY; }, -1, false, refused},
+        {"negative zero margin", [](RequestFields& f) { f.options.zeroMargin = -1e-10; }, -1, false, refused},
         {"K not positive definite", [](RequestFields& f) { f.rod[4] = -1.0; }, -1, false, refused},
         {"NaN in uHat", [](RequestFields& f) { f.rod[13] = NaN; }, -1, false, refused},
         {"ranges the model would reorder", [](RequestFields& f) { std::swap(f.rod[0], f.rod[1]); }, -1, false, refused},
@@ -390,8 +390,10 @@ TEST(ComputationServerTest, SeveralClientsAreServedWhileOneIsSilent)
     setUp(first, SolutionSet::HYPERBOLOID_PARAMETRIZ, 10);
     SolutionSet second;
     setUp(second, SolutionSet::MU1MU2_PARAMETRIZ, 8);
-    ComputeThread firstThread(&first, "127.0.0.1", server.getPort(), OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
-    ComputeThread secondThread(&second, "127.0.0.1", server.getPort(), OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+    ComputeThread firstThread(&first, "127.0.0.1", server.getPort(), OPTIONS.ivpAccuracy, OPTIONS.zeroMargin,
+                              OPTIONS.maxLength, OPTIONS.maxDet);
+    ComputeThread secondThread(&second, "127.0.0.1", server.getPort(), OPTIONS.ivpAccuracy, OPTIONS.zeroMargin,
+                               OPTIONS.maxLength, OPTIONS.maxDet);
     ThreadEnd firstEnd(firstThread);
     ThreadEnd secondEnd(secondThread);
     firstThread.start();
@@ -422,7 +424,8 @@ TEST(ComputationServerTest, SlowClientsHoldingEverySlotDoNotLockAGoodClientOut)
         SCOPED_TRACE(request);
         SolutionSet remote;
         setUp(remote, SolutionSet::HYPERBOLOID_PARAMETRIZ, 10);
-        ComputeThread thread(&remote, "127.0.0.1", server.getPort(), OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+        ComputeThread thread(&remote, "127.0.0.1", server.getPort(), OPTIONS.ivpAccuracy, OPTIONS.zeroMargin,
+                             OPTIONS.maxLength, OPTIONS.maxDet);
         runToEnd(thread);
         EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
         expectLocalLengths(remote);
@@ -447,7 +450,8 @@ TEST(ComputationServerTest, APeerBeyondItsSlotsIsRefusedWithAcknowledgmentZero)
         expectRefused(server.getPort(), {});
     SolutionSet remote;
     setUp(remote, SolutionSet::HYPERBOLOID_PARAMETRIZ, 4);
-    ComputeThread refusedThread(&remote, "127.0.0.1", server.getPort(), OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+    ComputeThread refusedThread(&remote, "127.0.0.1", server.getPort(), OPTIONS.ivpAccuracy, OPTIONS.zeroMargin,
+                                OPTIONS.maxLength, OPTIONS.maxDet);
     runToEnd(refusedThread);
     EXPECT_EQ(refusedThread.getResult(), ComputeThread::REQUEST_REJECTED);
 

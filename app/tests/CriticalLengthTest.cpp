@@ -323,7 +323,7 @@ TEST(CriticalLengthAllTest, StoresEveryPointAsComputedOneByOne)
     SolutionSet solutionSet;
     solutionSet.setMeshParameters(3, 3);
     solutionSet.computeData();
-    double options[4] = {1e-10, 1e-10, 2.0, 1e60};
+    const ComputationOptions options{1e-10, 1e-10, 2.0, 1e60};
     EXPECT_GE(computeAllCriticalLengths(solutionSet, options), 0);
 
     double params[CLP_SIZE];
@@ -331,7 +331,8 @@ TEST(CriticalLengthAllTest, StoresEveryPointAsComputedOneByOne)
     int notComputed = 0;
     for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
         fillHelixParameters(solutionSet, index, params);
-        const double expected = computeCriticalLength(params, options[0], options[1], options[2], options[3]);
+        const double expected = computeCriticalLength(params, options.ivpAccuracy, options.zeroMargin,
+                                                      options.maxLength, options.maxDet);
         const double stored = solutionSet.getCriticalLength(index);
         if (expected == -1.0) {
             ++notComputed;

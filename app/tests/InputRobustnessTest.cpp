@@ -35,7 +35,7 @@
 namespace {
 
 const std::string DATA_DIR = QUELMAR_TEST_DATA_DIR;
-const double SOLVER_OPTIONS[4] = {1e-9, 1e-11, 150.0, 1e50};
+const ComputationOptions SOLVER_OPTIONS{1e-9, 1e-11, 150.0, 1e50};
 const double STORED_LENGTH = 7.25;
 const int NUM_PARAMS = 19;
 
@@ -140,9 +140,7 @@ struct Outcomes
 std::string criticalLengthText(SolutionSet& solutionSet, TemporaryFolder const& directory)
 {
     std::string const name = directory.file("written.txt");
-    double options[4];
-    std::copy(SOLVER_OPTIONS, SOLVER_OPTIONS + 4, options);
-    EXPECT_TRUE(writeCriticalLengthData(name, options, solutionSet, nullptr));
+    EXPECT_TRUE(writeCriticalLengthData(name, SOLVER_OPTIONS, solutionSet, nullptr));
     return readFile(name);
 }
 
@@ -225,7 +223,7 @@ TEST(InputRobustnessTest, MutatedComputationParameterFilesAreReadOrRefused)
         std::string const text = mutator.mutate(originals[static_cast<size_t>(n) % originals.size()]);
         writeFile(name, text);
         prepare(solutionSet, 5, 4);
-        double options[4] = {-2, -2, -2, -2};
+        ComputationOptions options{-2, -2, -2, -2};
         bool const read = readDataForComputation(name, options, maxPoints, solutionSet);
         SCOPED_TRACE("iteration " + std::to_string(n));
         expectConsistent(solutionSet);
@@ -277,7 +275,7 @@ TEST(InputRobustnessTest, OutOfRangeMeshSizesAreRefusedUnchanged)
 bool isFarFromFixtureScale(std::string const& fileName)
 {
     SolutionSet scratch;
-    double options[4];
+    ComputationOptions options;
     if (!readDataForComputation(fileName, options, SolutionSet::MAX_NUM_POINTS, scratch))
         return false;
     double params[NUM_PARAMS];
@@ -451,8 +449,8 @@ TEST(InputRobustnessTest, MutatedServerRepliesAreTakenOrRefused)
         prepare(solutionSet, 5, 4);
         Snapshot const before(solutionSet);
         LoopbackServer server(reply);
-        ComputeThread thread(&solutionSet, "127.0.0.1", server.getPort(), SOLVER_OPTIONS[0], SOLVER_OPTIONS[1],
-                             SOLVER_OPTIONS[2], SOLVER_OPTIONS[3]);
+        ComputeThread thread(&solutionSet, "127.0.0.1", server.getPort(), SOLVER_OPTIONS.ivpAccuracy,
+                             SOLVER_OPTIONS.zeroMargin, SOLVER_OPTIONS.maxLength, SOLVER_OPTIONS.maxDet);
         ThreadEnd end(thread);
         thread.start();
         SCOPED_TRACE("iteration " + std::to_string(n));

@@ -20,7 +20,7 @@
 
 namespace {
 
-const double SOLVER_OPTIONS[4] = {1e-10, 1e-10, 200, 1e60};
+const ComputationOptions SOLVER_OPTIONS{1e-10, 1e-10, 200, 1e60};
 
 std::string readFile(std::string const& path)
 {

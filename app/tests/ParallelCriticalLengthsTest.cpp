@@ -13,7 +13,7 @@
 namespace {
 
 // Options that keep each point cheap: a short maximal length.
-const double OPTIONS[4] = {1e-10, 1e-10, 2.0, 1e60};
+const ComputationOptions OPTIONS{1e-10, 1e-10, 2.0, 1e60};
 
 class ParallelCriticalLengthsTest : public ::testing::Test
 {

@@ -13,7 +13,7 @@
 
 namespace {
 
-const double OPTIONS[4] = {1e-9, 1e-11, 150.0, 1e50};
+const ComputationOptions OPTIONS{1e-9, 1e-11, 150.0, 1e50};
 const double UNTOUCHED = 12345.5;
 // A loopback exchange takes milliseconds; this only bounds a broken test.
 const unsigned long RUN_LIMIT_MS = 20000;
@@ -31,8 +31,8 @@ protected:
 
     std::unique_ptr<ComputeThread> makeThread(std::string const& server, int port)
     {
-        return std::unique_ptr<ComputeThread>(
-            new ComputeThread(&solutionSet, server, port, OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]));
+        return std::unique_ptr<ComputeThread>(new ComputeThread(&solutionSet, server, port, OPTIONS.ivpAccuracy,
+                                                                OPTIONS.zeroMargin, OPTIONS.maxLength, OPTIONS.maxDet));
     }
 
     void runToEnd(ComputeThread& thread)
@@ -46,7 +46,7 @@ protected:
     std::vector<unsigned char> expectedRequest()
     {
         std::vector<unsigned char> bytes;
-        for (double option : OPTIONS)
+        for (double option : {OPTIONS.ivpAccuracy, OPTIONS.zeroMargin, OPTIONS.maxLength, OPTIONS.maxDet})
             LoopbackServer::appendLittleEndian(bytes, option);
         EXPECT_EQ(bytes.size(), 32u);
         LoopbackServer::appendLittleEndian(bytes, solutionSet.getHDiv());
@@ -143,11 +143,11 @@ TEST_F(RemoteComputationTest, ImplausibleRepliesAreRefusedWhole)
         {"-infinity", -infinity, false},
         {"-0 as written", -0.0, false},
         {"a denormal", std::numeric_limits<double>::denorm_min() * 3, false},
-        {"above the maximal length", std::nextafter(OPTIONS[2], infinity), false},
+        {"above the maximal length", std::nextafter(OPTIONS.maxLength, infinity), false},
         {"-1, no critical length", -1.0, true},
         {"+infinity, determinant beyond its maximum", infinity, true},
         {"0", 0.0, true},
-        {"the maximal length", OPTIONS[2], true},
+        {"the maximal length", OPTIONS.maxLength, true},
         {"the smallest normal length", std::numeric_limits<double>::min(), true},
     };
     for (const Case& c : cases) {
@@ -268,7 +268,8 @@ TEST_F(RemoteComputationTest, ConnectionFailures)
 
 TEST_F(RemoteComputationTest, RemoteRunWithoutSolutionSetEndsQuietly)
 {
-    ComputeThread thread(nullptr, "localhost", 4321, OPTIONS[0], OPTIONS[1], OPTIONS[2], OPTIONS[3]);
+    ComputeThread thread(nullptr, "localhost", 4321, OPTIONS.ivpAccuracy, OPTIONS.zeroMargin, OPTIONS.maxLength,
+                         OPTIONS.maxDet);
     runToEnd(thread);
     EXPECT_EQ(thread.getState(), ComputeThread::NOT_STARTED);
     EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);

@@ -29,8 +29,7 @@ std::vector<double> computedInTurn(SolutionSet const& solutionSet)
     std::vector<double> lengths;
     for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
         fillHelixParameters(solutionSet, index, params);
-        const double* options = ReferenceRods::OPTIONS;
-        lengths.push_back(computeCriticalLength(params, options[0], options[1], options[2], options[3]));
+        lengths.push_back(computeCriticalLength(params, ReferenceRods::OPTIONS));
     }
     return lengths;
 }

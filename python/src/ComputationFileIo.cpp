@@ -52,11 +52,9 @@ std::unique_ptr<SolutionSet> readComputation(Source& source, std::string const& 
                                              ComputationOptions& options)
 {
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
-    double values[4];
-    const std::string refusal = ComputationParameterFile::read(source, *solutionSet, values);
+    const std::string refusal = ComputationParameterFile::read(source, *solutionSet, options);
     if (!refusal.empty())
         refuse(path, kind, refusal);
-    options = ComputationOptions{values[0], values[1], values[2], values[3]};
     return solutionSet;
 }
 
@@ -96,8 +94,9 @@ std::unique_ptr<SolutionSet> readCriticalLengths(std::string const& path, Comput
     std::unique_ptr<SolutionSet> solutionSet = readComputation(file, path, LENGTH_FILE, options);
     file.clear();
     file.seekg(0);
-    double values[4];
-    if (!(file >> values[0] >> values[1] >> values[2] >> values[3])
+    // Past the options, which the solution set's reader does not take.
+    ComputationOptions skipped;
+    if (!(file >> skipped.ivpAccuracy >> skipped.zeroMargin >> skipped.maxLength >> skipped.maxDet)
         || solutionSet->readCriticalLengthData(file).first != SolutionSet::PS_CORRECT_CHANGED)
         refuse(path, LENGTH_FILE,
                "not all of the " + std::to_string(solutionSet->getNumPoints()) + " critical lengths of its mesh read");
@@ -107,10 +106,9 @@ std::unique_ptr<SolutionSet> readCriticalLengths(std::string const& path, Comput
 void writeParameters(std::string const& path, SolutionSet const& solutionSet, ComputationOptions const& options)
 {
     requireValid(options);
-    const double values[4] = {options.ivpAccuracy, options.zeroMargin, options.maxLength, options.maxDet};
     writeSafely(path, [&](std::string const& temporary) {
         std::ofstream file(temporary);
-        writeComputationParameters(file, values, solutionSet);
+        writeComputationParameters(file, options, solutionSet);
         file.close();
         return !file.fail();
     });
@@ -119,9 +117,8 @@ void writeParameters(std::string const& path, SolutionSet const& solutionSet, Co
 void writeCriticalLengths(std::string const& path, SolutionSet& solutionSet, ComputationOptions const& options)
 {
     requireValid(options);
-    const double values[4] = {options.ivpAccuracy, options.zeroMargin, options.maxLength, options.maxDet};
     writeSafely(path, [&](std::string const& temporary) {
-        return writeCriticalLengthData(temporary, values, solutionSet, nullptr);
+        return writeCriticalLengthData(temporary, options, solutionSet, nullptr);
     });
 }
 

@@ -11,8 +11,7 @@ namespace py = pybind11;
 
 CriticalLengthRun::CriticalLengthRun(SolutionSet const& solutionSet, ComputationOptions const& options, int threads,
                                      CriticalLengthMethod method)
-    : solutionSet(solutionSet), options{options.ivpAccuracy, options.zeroMargin, options.maxLength, options.maxDet},
-      threads(threads), method(method)
+    : solutionSet(solutionSet), options(options), threads(threads), method(method)
 {
 }
 

@@ -39,7 +39,7 @@ public:
 
 private:
     SolutionSet const& solutionSet;
-    double options[4];
+    ComputationOptions options;
     int threads;
     CriticalLengthMethod method;
     int overWorkBound = 0;

@@ -55,17 +55,18 @@ std::vector<Line> sweepLines()
 
 void computeNodes(std::vector<Node>& nodes, int threads)
 {
-    const double* options = ReferenceRods::OPTIONS;
+    const ComputationOptions& options = ReferenceRods::OPTIONS;
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t k = next.fetch_add(1); k < nodes.size(); k = next.fetch_add(1)) {
             Node& node = nodes[k];
             const auto start = std::chrono::steady_clock::now();
-            node.certified =
-                CertifiedCriticalLength(node.params, options[1], options[2], options[3], nullptr).compute(node.end);
+            node.certified = CertifiedCriticalLength(node.params, options.zeroMargin, options.maxLength, options.maxDet,
+                                                     nullptr)
+                                 .compute(node.end);
             node.microseconds =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-            node.oracle = Oracle::compute(node.params, options[1], options[2], options[3]);
+            node.oracle = Oracle::compute(node.params, options.zeroMargin, options.maxLength, options.maxDet);
         }
     };
     std::vector<std::thread> pool;

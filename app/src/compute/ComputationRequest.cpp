@@ -1,6 +1,5 @@
 #include "ComputationRequest.h"
 
-#include "ComputationOptions.h"
 #include "ParamStatusText.h"
 #include "SolutionSet.h"
 #include "WireFormat.h"
@@ -15,10 +14,10 @@ namespace {
 const int PROBE_DIVISIONS = 3;
 }
 
-ComputationRequest ComputationRequest::describe(SolutionSet const& solutionSet, double const* options)
+ComputationRequest ComputationRequest::describe(SolutionSet const& solutionSet, ComputationOptions const& options)
 {
     ComputationRequest request;
-    std::copy(options, options + NUM_OPTIONS, request.options);
+    request.options = options;
     request.hDiv = solutionSet.getHDiv();
     request.vDiv = solutionSet.getVDiv();
     request.parametrizType = static_cast<int32_t>(solutionSet.getParametrizType());
@@ -29,8 +28,10 @@ ComputationRequest ComputationRequest::describe(SolutionSet const& solutionSet, 
 ComputationRequest ComputationRequest::decode(unsigned char const* bytes)
 {
     ComputationRequest request;
-    std::memcpy(request.options, bytes, OPTIONS_SIZE);
-    wire::decodeInPlace(request.options, NUM_OPTIONS);
+    double options[NUM_OPTIONS];
+    std::memcpy(options, bytes, OPTIONS_SIZE);
+    wire::decodeInPlace(options, NUM_OPTIONS);
+    request.options = ComputationOptions::fromArray(options);
     int32_t mesh[3];
     std::memcpy(mesh, bytes + OPTIONS_SIZE, MESH_SIZE);
     wire::decodeInPlace(mesh, 3);
@@ -44,7 +45,7 @@ ComputationRequest ComputationRequest::decode(unsigned char const* bytes)
 
 void ComputationRequest::encode(unsigned char* bytes) const
 {
-    wire::encode(options, NUM_OPTIONS, bytes);
+    wire::encode(options.toArray().data(), NUM_OPTIONS, bytes);
     const int32_t mesh[3] = {hDiv, vDiv, parametrizType};
     wire::encode(mesh, 3, bytes + OPTIONS_SIZE);
     wire::encode(rod, NUM_ROD_VALUES, bytes + OPTIONS_SIZE + MESH_SIZE);
@@ -68,7 +69,7 @@ std::string ComputationRequest::findRefusal(int maxPoints) const
         reason << "unknown parametrization type " << parametrizType;
     if (!reason.str().empty())
         return reason.str();
-    const std::string optionRefusal = ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
+    const std::string optionRefusal = options.findRefusal();
     if (!optionRefusal.empty())
         return optionRefusal;
     for (int k = 0; k < NUM_ROD_VALUES; ++k)

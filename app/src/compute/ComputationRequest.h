@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ComputationOptions.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,16 +15,15 @@ class SolutionSet;
 class ComputationRequest
 {
 public:
-    static constexpr int NUM_OPTIONS = 4;
+    static constexpr int NUM_OPTIONS = ComputationOptions::COUNT;
     static constexpr int NUM_ROD_VALUES = 19;
     static constexpr int OPTIONS_SIZE = NUM_OPTIONS * 8;
     static constexpr int MESH_SIZE = 3 * 4;
     static constexpr int ROD_SIZE = NUM_ROD_VALUES * 8;
     static constexpr int SIZE = OPTIONS_SIZE + MESH_SIZE + ROD_SIZE;
 
-    // The request for a computation of solutionSet with options (IVP accuracy, zero margin, maximal
-    // length, maximal determinant).
-    static ComputationRequest describe(SolutionSet const& solutionSet, double const* options);
+    // The request for a computation of solutionSet with options.
+    static ComputationRequest describe(SolutionSet const& solutionSet, ComputationOptions const& options);
     // The request in SIZE bytes of wire order; every bit pattern decodes.
     static ComputationRequest decode(unsigned char const* bytes);
     // Writes the request's SIZE bytes in wire order.
@@ -41,7 +42,7 @@ public:
     // its fields computed: a trial of the request's cost. Null when the request is refused.
     std::unique_ptr<SolutionSet> buildTrialSolutionSet() const;
 
-    double const* getOptions() const { return options; }
+    ComputationOptions const& getOptions() const { return options; }
     int getHDiv() const { return hDiv; }
     int getVDiv() const { return vDiv; }
     int getParametrizType() const { return parametrizType; }
@@ -54,7 +55,7 @@ private:
     // model refuses, corrects or changes anything of the rod and ranges.
     std::string applyRod(SolutionSet& solutionSet, int meshH, int meshV) const;
 
-    double options[NUM_OPTIONS] = {};
+    ComputationOptions options;
     int32_t hDiv = 0;
     int32_t vDiv = 0;
     int32_t parametrizType = 0;

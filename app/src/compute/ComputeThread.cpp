@@ -58,15 +58,15 @@ bool resolveHost(const std::string& name, in_addr& address)
 
 ComputeThread::ComputeThread(SolutionSet* solutionSet, int startIndex, bool overwrite, double ivpAccuracy,
                              double nonZero, double maxLength, double maxDet)
-    : solutionSet(solutionSet), startIndex(startIndex), overwrite(overwrite), ivpAccuracy(ivpAccuracy),
-      zeroMargin(nonZero), maxLength(maxLength), maxDet(maxDet), local(true)
+    : solutionSet(solutionSet), startIndex(startIndex),
+      overwrite(overwrite), options{ivpAccuracy, nonZero, maxLength, maxDet}, local(true)
 {
 }
 
 ComputeThread::ComputeThread(SolutionSet* solutionSet, std::string server, int port, double ivpAccuracy, double nonZero,
                              double maxLength, double maxDet)
-    : solutionSet(solutionSet), ivpAccuracy(ivpAccuracy), zeroMargin(nonZero), maxLength(maxLength), maxDet(maxDet),
-      server(std::move(server)), port(port), local(false)
+    : solutionSet(solutionSet), options{ivpAccuracy, nonZero, maxLength, maxDet}, server(std::move(server)), port(port),
+      local(false)
 {
 }
 
@@ -208,7 +208,6 @@ void ComputeThread::runLocally()
     if (solutionSet) {
         const std::vector<int> order = orderPoints(*solutionSet, startIndex, overwrite);
         pointsToCompute.store(static_cast<int>(order.size()), std::memory_order_relaxed);
-        const double options[4] = {ivpAccuracy, zeroMargin, maxLength, maxDet};
         ParallelCriticalLengths pool(*solutionSet, options, threads, method, &stopFlag);
         const int64_t computationStart = getTime();
         pool.run(
@@ -242,7 +241,6 @@ void ComputeThread::runRemotely()
     if (!solutionSet)
         return;
 
-    const double options[ComputationRequest::NUM_OPTIONS] = {ivpAccuracy, zeroMargin, maxLength, maxDet};
     unsigned char request[ComputationRequest::SIZE];
     ComputationRequest::describe(*solutionSet, options).encode(request);
 
@@ -290,7 +288,7 @@ void ComputeThread::runRemotely()
     wire::decodeInPlace(&serverTime, 1);
 
     closeSocket();
-    if (!arePlausible(resultBuffer.get(), numPoints, maxLength) || !isPlausibleTime(serverTime)) {
+    if (!arePlausible(resultBuffer.get(), numPoints, options.maxLength) || !isPlausibleTime(serverTime)) {
         resultBuffer.reset();
         failWith(INVALID_RESULTS);
         return;

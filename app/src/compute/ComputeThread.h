@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComputationOptions.h"
 #include "ComputationRequest.h"
 #include "CriticalLength.h"
 
@@ -170,10 +171,7 @@ private:
     int threads = defaultThreads();
     std::atomic<int> pointsDone{0};
     std::atomic<int> pointsToCompute{0};
-    double ivpAccuracy;
-    double zeroMargin;
-    double maxLength;
-    double maxDet;
+    ComputationOptions options;
     std::string server;
     int port = 0;
     // Closed by the worker when a run ends and by the destructor on the owner's thread.

@@ -6,6 +6,7 @@
 #include "SolutionSet.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -14,7 +15,6 @@
 
 namespace {
 
-const int NUM_SOLVER_OPTIONS = 4;
 const int NUM_COMPUTATION_PARAMETERS = 19;
 const int FILE_PRECISION = 8;
 const int OPTION_WIDTH = 16;
@@ -28,7 +28,7 @@ const double NO_CRITICAL_LENGTH = -1;
 
 } // namespace
 
-bool writeCriticalLengthData(std::string fileName, double const* solverOptions, SolutionSet& solutionSet,
+bool writeCriticalLengthData(std::string fileName, ComputationOptions const& solverOptions, SolutionSet& solutionSet,
                              double const* lengths)
 {
     std::ofstream file(fileName, std::ios::out | std::ios::trunc);
@@ -61,15 +61,17 @@ bool writeCriticalLengthData(std::string fileName, double const* solverOptions, 
     return !file.fail();
 }
 
-void writeComputationParameters(std::ostream& file, double const* solverOptions, SolutionSet const& solutionSet)
+void writeComputationParameters(std::ostream& file, ComputationOptions const& solverOptions,
+                                SolutionSet const& solutionSet)
 {
-    for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k)
-        file << std::right << std::setw(OPTION_WIDTH) << solverOptions[k];
+    for (double option : solverOptions.toArray())
+        file << std::right << std::setw(OPTION_WIDTH) << option;
     file << "\n\n";
     solutionSet.saveComputationParameters(file, FILE_PRECISION);
 }
 
-bool readDataForComputation(std::string fileName, double* solverOptions, int maxPoints, SolutionSet& solutionSet)
+bool readDataForComputation(std::string fileName, ComputationOptions& solverOptions, int maxPoints,
+                            SolutionSet& solutionSet)
 {
     std::ifstream file(fileName);
     if (!file.is_open()) {
@@ -91,16 +93,15 @@ int findRodValueNotTaken(SolutionSet const& solutionSet, double const* params)
     return -1;
 }
 
-bool readDataForComputation(std::istream& file, double* solverOptions, int maxPoints, SolutionSet& solutionSet,
-                            int workers, SolutionSet::ParallelRun const& run)
+bool readDataForComputation(std::istream& file, ComputationOptions& solverOptions, int maxPoints,
+                            SolutionSet& solutionSet, int workers, SolutionSet::ParallelRun const& run)
 {
     // A value whose read fails is never used.
-    for (int k = 0; k < NUM_SOLVER_OPTIONS; ++k) {
-        double option;
+    std::array<double, ComputationOptions::COUNT> options;
+    for (double& option : options)
         if (!(file >> option))
             return false;
-        solverOptions[k] = option;
-    }
+    solverOptions = ComputationOptions::fromArray(options.data());
     int hDiv = 0;
     int vDiv = 0;
     int type = 0;
@@ -135,11 +136,11 @@ bool setUpComputation(int hDiv, int vDiv, int type, double const* params, int ma
     return true;
 }
 
-void printComputationData(SolutionSet const& solutionSet, double* solverOptions)
+void printComputationData(SolutionSet const& solutionSet, ComputationOptions const& solverOptions)
 {
     Parametrization const* parametrization = solutionSet.getCurrentParametriz();
-    std::cout << "Solver parameters: " << solverOptions[0] << ", " << solverOptions[1] << ", " << solverOptions[2]
-              << ", " << solverOptions[3] << std::endl;
+    std::cout << "Solver parameters: " << solverOptions.ivpAccuracy << ", " << solverOptions.zeroMargin << ", "
+              << solverOptions.maxLength << ", " << solverOptions.maxDet << std::endl;
     std::cout << "Mesh size: " << solutionSet.getHDiv() << ", " << solutionSet.getVDiv() << std::endl;
     std::cout << "Parametrization: " << solutionSet.getParametrizName() << std::endl;
     std::cout << "Param. rages: " << parametrization->getPar1Min() << " to " << parametrization->getPar1Max() << ", "

@@ -53,10 +53,10 @@ bool readRegularFile(int descriptor, std::string& text, std::string& reason)
 std::string findOptionRefusal(std::string const& text)
 {
     std::istringstream head(text);
-    double options[4];
-    if (!(head >> options[0] >> options[1] >> options[2] >> options[3]))
+    ComputationOptions options;
+    if (!(head >> options.ivpAccuracy >> options.zeroMargin >> options.maxLength >> options.maxDet))
         return std::string();
-    return ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
+    return options.findRefusal();
 }
 
 } // namespace
@@ -82,8 +82,8 @@ SolutionSet::ParallelRun ComputationParameterFile::runOn(WorkerPool& pool)
     };
 }
 
-std::string ComputationParameterFile::read(std::string const& text, SolutionSet& solutionSet, double* options,
-                                           WorkerPool* pool)
+std::string ComputationParameterFile::read(std::string const& text, SolutionSet& solutionSet,
+                                           ComputationOptions& options, WorkerPool* pool)
 {
     if (text.size() > MAX_SIZE)
         return "longer than " + std::to_string(MAX_SIZE) + " bytes";
@@ -95,7 +95,7 @@ std::string ComputationParameterFile::read(std::string const& text, SolutionSet&
     return read(parameters, solutionSet, options, pool);
 }
 
-std::string ComputationParameterFile::read(std::istream& file, SolutionSet& solutionSet, double* options,
+std::string ComputationParameterFile::read(std::istream& file, SolutionSet& solutionSet, ComputationOptions& options,
                                            WorkerPool* pool)
 {
     const std::istream::pos_type start = file.tellg();
@@ -106,5 +106,5 @@ std::string ComputationParameterFile::read(std::istream& file, SolutionSet& solu
         file.seekg(start);
         return ParameterFileRefusal::explain(file, SolutionSet::MAX_NUM_POINTS);
     }
-    return ComputationOptions{options[0], options[1], options[2], options[3]}.findRefusal();
+    return options.findRefusal();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComputationOptions.h"
 #include "SolutionSet.h"
 
 #include <cstddef>
@@ -21,18 +22,19 @@ public:
     // when it cannot be read or is not a regular file (a FIFO, a device, a directory).
     static bool readText(std::string const& fileName, std::string& text, std::string& reason);
 
-    // Configures solutionSet and computes its fields, and fills options[0..3], from the file's text;
+    // Configures solutionSet and computes its fields, and fills options, from the file's text;
     // the options are checked first, before the mesh is built.
     // Empty when the computation is usable; otherwise why not, naming the value at fault (a file
     // longer than MAX_SIZE, a value missing or not a number, a rod the parametrization does not take
     // as written, an option outside its valid range). solutionSet is then not to be used.
     // With a pool, the fields are computed on all its threads.
-    static std::string read(std::string const& text, SolutionSet& solutionSet, double* options,
+    static std::string read(std::string const& text, SolutionSet& solutionSet, ComputationOptions& options,
                             WorkerPool* pool = nullptr);
     // The same from the current position of a stream that can seek back there (a file, a string), of
     // any length; when the computation is usable the stream stands after the file's last value (a
     // critical-length file's lengths follow there).
-    static std::string read(std::istream& file, SolutionSet& solutionSet, double* options, WorkerPool* pool = nullptr);
+    static std::string read(std::istream& file, SolutionSet& solutionSet, ComputationOptions& options,
+                            WorkerPool* pool = nullptr);
     // Computes on every thread of pool: the parallel run SolutionSet::computeData takes.
     static SolutionSet::ParallelRun runOn(WorkerPool& pool);
 };

@@ -143,25 +143,35 @@ bool parseCriticalLengthMethod(const char* name, CriticalLengthMethod& method)
 double computeCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength, double maxDet,
                              CriticalLengthMethod method, std::atomic<bool> const* stop, CriticalLengthEnd* end)
 {
+    return computeCriticalLength(params, ComputationOptions{ivpAccuracy, zeroMargin, maxLength, maxDet}, method, stop,
+                                 end);
+}
+
+double computeCriticalLength(double* params, ComputationOptions const& options, CriticalLengthMethod method,
+                             std::atomic<bool> const* stop, CriticalLengthEnd* end)
+{
     CriticalLengthEnd ignored;
     CriticalLengthEnd& ending = end ? *end : ignored;
     if (method == CriticalLengthMethod::INTEGRATE)
-        return integrateCriticalLength(params, ivpAccuracy, zeroMargin, maxLength, maxDet, stop, ending);
-    return CertifiedCriticalLength(params, zeroMargin, maxLength, maxDet, stop).compute(ending);
+        return integrateCriticalLength(params, options, stop, ending);
+    return CertifiedCriticalLength(params, options.zeroMargin, options.maxLength, options.maxDet, stop).compute(ending);
 }
 
-double integrateCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength, double maxDet,
-                               std::atomic<bool> const* stop, CriticalLengthEnd& end)
+double integrateCriticalLength(double* params, ComputationOptions const& options, std::atomic<bool> const* stop,
+                               CriticalLengthEnd& end)
 {
     end = CriticalLengthEnd::COMPUTED;
-    if (std::fabs(params[CLP_U]) <= zeroMargin && std::fabs(params[CLP_U + 1]) <= zeroMargin)
+    if (std::fabs(params[CLP_U]) <= options.zeroMargin && std::fabs(params[CLP_U + 1]) <= options.zeroMargin)
         return -1.0;
 
     // The (c, d) parts of the six columns start as the 6 x 6 identity, a = b = 0.
     double y[CRITICAL_LENGTH_STATE_SIZE] = {};
     for (int k = 0; k < 6; ++k)
         y[CRITICAL_LENGTH_COLUMN_SIZE * k + 6 + k] = 1.0;
-    zeroMargin = std::fabs(zeroMargin);
+    const double ivpAccuracy = options.ivpAccuracy;
+    const double zeroMargin = std::fabs(options.zeroMargin);
+    const double maxLength = options.maxLength;
+    const double maxDet = options.maxDet;
 
     silenceGslErrors();
     std::unique_ptr<gsl_odeiv2_step, StepDeleter> step(
@@ -224,7 +234,8 @@ void fillHelixParameters(SolutionSet const& solutionSet, int index, double* para
         params[CLP_U + f] = solutionSet.getData(static_cast<SolutionSet::DataField>(SolutionSet::U1 + f))[index];
 }
 
-int64_t computeAllCriticalLengths(SolutionSet& solutionSet, double* options, CriticalLengthMethod method)
+int64_t computeAllCriticalLengths(SolutionSet& solutionSet, ComputationOptions const& options,
+                                  CriticalLengthMethod method)
 {
     const int64_t start = getTime();
     double params[CLP_SIZE];
@@ -232,8 +243,7 @@ int64_t computeAllCriticalLengths(SolutionSet& solutionSet, double* options, Cri
     const int numPoints = solutionSet.getNumPoints();
     for (int i = 0; i < numPoints; ++i) {
         fillHelixParameters(solutionSet, i, params);
-        solutionSet.setCriticalLength(
-            i, computeCriticalLength(params, options[0], options[1], options[2], options[3], method));
+        solutionSet.setCriticalLength(i, computeCriticalLength(params, options, method));
     }
     return getTime() - start;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ComputationOptions.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -54,6 +56,10 @@ int stabilityFunction(double t, const double* y, double* dydt, void* params);
 double computeCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength, double maxDet,
                              CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED,
                              std::atomic<bool> const* stop = nullptr, CriticalLengthEnd* end = nullptr);
+// The same with the options named: what the programs call.
+double computeCriticalLength(double* params, ComputationOptions const& options,
+                             CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED,
+                             std::atomic<bool> const* stop = nullptr, CriticalLengthEnd* end = nullptr);
 
 // Work bound of the integrating method: adaptive steps per node (a normal node takes at most a few
 // thousand; a stiff rod would take many millions). A node over it gives -1 and OVER_WORK_BOUND.
@@ -62,8 +68,8 @@ constexpr long INTEGRATION_MAX_STEPS = 200000;
 // The integrating method: adaptive rk8pd integration of the six columns; the sign of the raw determinant
 // is tested after every step (values within the zero margin ignored) and the crossing interpolated
 // linearly. Results as computeCriticalLength.
-double integrateCriticalLength(double* params, double ivpAccuracy, double zeroMargin, double maxLength, double maxDet,
-                               std::atomic<bool> const* stop, CriticalLengthEnd& end);
+double integrateCriticalLength(double* params, ComputationOptions const& options, std::atomic<bool> const* stop,
+                               CriticalLengthEnd& end);
 
 // Entries 0-11 of the parameter block: K^-1 and vHat of the solution set's rod.
 void fillRodParameters(SolutionSet const& solutionSet, double* params);
@@ -71,9 +77,8 @@ void fillRodParameters(SolutionSet const& solutionSet, double* params);
 void fillHelixParameters(SolutionSet const& solutionSet, int index, double* params);
 
 // Computes and stores the critical length of every point of the solution set, one after the other.
-// options: IVP accuracy, zero margin, maximal length, maximal determinant.
 // Returns the elapsed wall-clock time in microseconds.
-int64_t computeAllCriticalLengths(SolutionSet& solutionSet, double* options,
+int64_t computeAllCriticalLengths(SolutionSet& solutionSet, ComputationOptions const& options,
                                   CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED);
 
 // Determinant (or its sign: -1, 0, 1) of the n x n row-major matrix a; a is LU-decomposed in place.

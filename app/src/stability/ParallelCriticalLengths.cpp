@@ -11,11 +11,11 @@
 #include <numeric>
 #include <optional>
 
-ParallelCriticalLengths::ParallelCriticalLengths(SolutionSet const& solutionSet, double const* options, int threads,
-                                                 CriticalLengthMethod method, std::atomic<bool> const* stop,
-                                                 WorkerPool* pool)
-    : solutionSet(solutionSet), options{options[0], options[1], options[2], options[3]},
-      threads(std::max(1, std::min(threads, solutionSet.getNumPoints()))), method(method), stop(stop), pool(pool)
+ParallelCriticalLengths::ParallelCriticalLengths(SolutionSet const& solutionSet, ComputationOptions const& options,
+                                                 int threads, CriticalLengthMethod method,
+                                                 std::atomic<bool> const* stop, WorkerPool* pool)
+    : solutionSet(solutionSet), options(options), threads(std::max(1, std::min(threads, solutionSet.getNumPoints()))),
+      method(method), stop(stop), pool(pool)
 {
 }
 

@@ -25,13 +25,12 @@ public:
     // ends as STOPPED with -1). The calls are serialised, so a store may write shared data unlocked.
     using Store = std::function<void(int index, double length, CriticalLengthEnd end)>;
 
-    // options: IVP accuracy, zero margin, maximal length, maximal determinant.
     // threads: number of worker threads, at least 1 (never more than there are points).
     // stop (may be null): shared by every worker; once it reads true each ends within its current point
     // and takes no further one.
     // pool (may be null): runs the workers on its threads (at most its size); without one each run
     // starts threads of its own.
-    ParallelCriticalLengths(SolutionSet const& solutionSet, double const* options, int threads,
+    ParallelCriticalLengths(SolutionSet const& solutionSet, ComputationOptions const& options, int threads,
                             CriticalLengthMethod method = CriticalLengthMethod::CERTIFIED,
                             std::atomic<bool> const* stop = nullptr, WorkerPool* pool = nullptr);
 
@@ -55,7 +54,7 @@ private:
                           Progress const& progress, double progressInterval);
 
     SolutionSet const& solutionSet;
-    double options[4];
+    ComputationOptions options;
     int threads;
     CriticalLengthMethod method;
     std::atomic<bool> const* stop;

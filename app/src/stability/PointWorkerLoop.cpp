@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-PointWorkerLoop::PointWorkerLoop(SolutionSet const& solutionSet, double const* options, CriticalLengthMethod method,
-                                 std::atomic<bool> const* stop)
-    : solutionSet(solutionSet), options{options[0], options[1], options[2], options[3]}, method(method), stop(stop)
+PointWorkerLoop::PointWorkerLoop(SolutionSet const& solutionSet, ComputationOptions const& options,
+                                 CriticalLengthMethod method, std::atomic<bool> const* stop)
+    : solutionSet(solutionSet), options(options), method(method), stop(stop)
 {
     fillRodParameters(solutionSet, rodParams);
 }
@@ -30,8 +30,7 @@ void PointWorkerLoop::computePoints()
     while (!stopRequested() && nextPoint(index)) {
         fillHelixParameters(solutionSet, index, params);
         CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
-        const double length = computeCriticalLength(params, options[0], options[1], options[2], options[3], method,
-                                                    stop, &end);
+        const double length = computeCriticalLength(params, options, method, stop, &end);
         if (end == CriticalLengthEnd::OVER_WORK_BOUND)
             overWorkBound.fetch_add(1, std::memory_order_relaxed);
         store(index, length, end);

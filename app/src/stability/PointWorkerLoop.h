@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComputationOptions.h"
 #include "CriticalLength.h"
 
 #include <atomic>
@@ -23,9 +24,9 @@ public:
     // STOPPED with -1). Called by several threads at once.
     using Store = std::function<void(int index, double length, CriticalLengthEnd end)>;
 
-    // options: IVP accuracy, zero margin, maximal length, maximal determinant. stop (may be null): once it
-    // reads true, each thread ends its current point at once and takes no further one.
-    PointWorkerLoop(SolutionSet const& solutionSet, double const* options, CriticalLengthMethod method,
+    // stop (may be null): once it reads true, each thread ends its current point at once and takes no
+    // further one.
+    PointWorkerLoop(SolutionSet const& solutionSet, ComputationOptions const& options, CriticalLengthMethod method,
                     std::atomic<bool> const* stop);
 
     // Starts the loop on threads threads of pool (see WorkerPool::start) and returns at once; the counts
@@ -43,7 +44,7 @@ private:
     bool stopRequested() const;
 
     SolutionSet const& solutionSet;
-    double options[4];
+    ComputationOptions options;
     CriticalLengthMethod method;
     std::atomic<bool> const* stop;
     double rodParams[CLP_SIZE];

@@ -46,7 +46,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <fstream>
-#include <iomanip>
 
 namespace {
 QString const ERROR_TITLE = QStringLiteral("Error");
@@ -80,10 +79,6 @@ QString const EXPORTING_TITLE = QStringLiteral("Exporting the data fields");
 QString const EXPORTING_TEXT = QStringLiteral("Exporting the data fields to %1...");
 QString const REPLACE_TITLE = QStringLiteral("Open viewers from file");
 QString const QUIT_BUTTON_TEXT = QStringLiteral("Stop and quit");
-// Width of each option in the first line of a computation file.
-int const OPTION_WIDTH = 16;
-// Digits after the point of the solution set's values in a computation file.
-int const FILE_PRECISION = 8;
 
 std::string localFileName(QString const& fileName)
 {
@@ -375,9 +370,8 @@ QString QuelmarWindow::saveCriticalLengthsBeside(QString const& layoutFile)
         return QString();
     QString const lengthsFile = ViewerLayoutFile::criticalLengthFileBeside(layoutFile);
     SafeOutputFile output(localFileName(lengthsFile));
-    double options[4];
-    readAndPrepareOptions(options[0], options[1], options[2], options[3]);
-    if (!output.create() || !writeCriticalLengthData(output.getTemporaryName(), options, solutionSet, nullptr)
+    if (!output.create()
+        || !writeCriticalLengthData(output.getTemporaryName(), readAndPrepareOptions(), solutionSet, nullptr)
         || !output.commit()) {
         showWriteError(QStringLiteral("the critical lengths"), lengthsFile, output.getError());
         return QString();
@@ -657,13 +651,13 @@ void QuelmarWindow::computeLocally()
 {
     if (refusesInput(optionFields()))
         return;
-    double ivpAccuracy, zeroMargin, maxLength, maxDet;
-    readAndPrepareOptions(ivpAccuracy, zeroMargin, maxLength, maxDet);
+    ComputationOptions const options = readAndPrepareOptions();
     HelixDialog const* selected = firstSelectedHelix();
     int const startPoint = selected != nullptr ? selected->getIndex() : 0;
     setComputationRunning(true, false);
     computeThread = std::make_unique<ComputeThread>(&solutionSet, startPoint, ui->overwriteBox->isChecked(),
-                                                    ivpAccuracy, zeroMargin, maxLength, maxDet);
+                                                    options.ivpAccuracy, options.zeroMargin, options.maxLength,
+                                                    options.maxDet);
     computeThread->setMethod(static_cast<CriticalLengthMethod>(ui->methodComboBox->currentIndex()));
     computeThread->setThreads(ui->threadsSpinBox->value());
     startCompiutation();
@@ -679,11 +673,10 @@ void QuelmarWindow::computeRemotely()
         return;
     }
     std::string const server = ui->serverLineEdit->text().toUtf8().toStdString();
-    double ivpAccuracy, zeroMargin, maxLength, maxDet;
-    readAndPrepareOptions(ivpAccuracy, zeroMargin, maxLength, maxDet);
+    ComputationOptions const options = readAndPrepareOptions();
     setComputationRunning(true, true);
-    computeThread = std::make_unique<ComputeThread>(&solutionSet, server, port, ivpAccuracy, zeroMargin, maxLength,
-                                                    maxDet);
+    computeThread = std::make_unique<ComputeThread>(&solutionSet, server, port, options.ivpAccuracy, options.zeroMargin,
+                                                    options.maxLength, options.maxDet);
     startCompiutation();
 }
 
@@ -791,16 +784,12 @@ void QuelmarWindow::saveComputationParameters()
     validateInput(false);
     // The options the computation would use: corrected as for a computation started here, so that
     // the file never asks another run for options this window would not use.
-    double options[4];
-    readAndPrepareOptions(options[0], options[1], options[2], options[3]);
+    ComputationOptions const options = readAndPrepareOptions();
     std::string reason;
     bool const written = SafeOutputFile::writeWhole(
         localFileName(fileName),
         [this, &options](std::ostream& file) {
-            for (double option : options)
-                file << std::setw(OPTION_WIDTH) << option;
-            file << "\n" << std::endl;
-            solutionSet.saveComputationParameters(file, FILE_PRECISION);
+            writeComputationParameters(file, options, solutionSet);
             return file.good();
         },
         reason);
@@ -1076,13 +1065,12 @@ void QuelmarWindow::connectComputationButtons()
     connect(ui->stopRemoteButton, &QPushButton::clicked, this, &QuelmarWindow::stopComputation);
 }
 
-void QuelmarWindow::readAndPrepareOptions(double& ivpAccuracy, double& zeroMargin, double& maxLength, double& maxDet)
+ComputationOptions QuelmarWindow::readAndPrepareOptions()
 {
-    ivpAccuracy = valueOf(ui->ivpAccuracyLineEdit);
-    zeroMargin = valueOf(ui->zeroMarginLineEdit);
-    maxLength = valueOf(ui->maxLengthLineEdit);
-    maxDet = valueOf(ui->maxDetLineEdit);
-    prepareCompiutation(ivpAccuracy, zeroMargin, maxLength, maxDet);
+    ComputationOptions options{valueOf(ui->ivpAccuracyLineEdit), valueOf(ui->zeroMarginLineEdit),
+                               valueOf(ui->maxLengthLineEdit), valueOf(ui->maxDetLineEdit)};
+    prepareCompiutation(options.ivpAccuracy, options.zeroMargin, options.maxLength, options.maxDet);
+    return options;
 }
 
 void QuelmarWindow::setComputationRunning(bool running, bool remote)

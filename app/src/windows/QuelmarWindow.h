@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+struct ComputationOptions;
 class ComputationProgress;
 class ComputeThread;
 class HelixDialog;
@@ -206,7 +207,7 @@ private:
     double valueOf(QLineEdit const* field) const;
     void connectComputationButtons();
     // The four options as the fields show them, corrected before a computation.
-    void readAndPrepareOptions(double& ivpAccuracy, double& zeroMargin, double& maxLength, double& maxDet);
+    ComputationOptions readAndPrepareOptions();
     // Locks every control that could change the solution set while a computation runs (remote
     // tells which stop button to offer), or unlocks them all.
     void setComputationRunning(bool running, bool remote);

@@ -423,11 +423,11 @@ TEST_F(ComputationControlsTest, OutOfRangeOptionsAreCorrectedAndShown)
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
         field(row.field)->setText(row.typed);
-        double options[4] = {window.widget<QLineEdit>("ivpAccuracyLineEdit")->text().toDouble(),
-                             window.widget<QLineEdit>("zeroMarginLineEdit")->text().toDouble(),
-                             window.widget<QLineEdit>("maxLengthLineEdit")->text().toDouble(),
-                             window.widget<QLineEdit>("maxDetLineEdit")->text().toDouble()};
-        window.prepareCompiutation(options[0], options[1], options[2], options[3]);
+        ComputationOptions options{window.widget<QLineEdit>("ivpAccuracyLineEdit")->text().toDouble(),
+                                   window.widget<QLineEdit>("zeroMarginLineEdit")->text().toDouble(),
+                                   window.widget<QLineEdit>("maxLengthLineEdit")->text().toDouble(),
+                                   window.widget<QLineEdit>("maxDetLineEdit")->text().toDouble()};
+        window.prepareCompiutation(options.ivpAccuracy, options.zeroMargin, options.maxLength, options.maxDet);
         EXPECT_EQ(field(row.field)->text(), row.shown);
     }
 }
@@ -552,8 +552,8 @@ TEST_F(ComputationControlsTest, TheServerProgramComputesWhatALocalComputationDoe
     window.model().getComputationParameters(rod);
     local.setupFromComputationParameters(12, 12, window.model().getParametrizType(), rod);
     local.computeData();
-    double options[4] = {ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
-                         ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
+    const ComputationOptions options{ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThread::DEFAULT_NON_ZERO,
+                                     ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
     computeAllCriticalLengths(local, options);
     int computed = 0;
     for (int index = 0; index < local.getNumPoints(); ++index) {
@@ -666,7 +666,7 @@ TEST_F(ComputationFilesInWindowTest, ReadingCriticalLengthsShowsOptionsMeshAndLe
     std::vector<double> lengths(other.getNumPoints());
     for (size_t index = 0; index < lengths.size(); ++index)
         lengths[index] = index % 4 == 0 ? -1.0 : 0.125 * index;
-    double const options[4] = {1e-9, 2e-11, 150.0, 1e40};
+    ComputationOptions const options{1e-9, 2e-11, 150.0, 1e40};
     ASSERT_TRUE(writeCriticalLengthData(path("lengths.txt").toStdString(), options, other, lengths.data()));
 
     ModalBoxCatcher catcher;

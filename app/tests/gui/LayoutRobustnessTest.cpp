@@ -204,7 +204,7 @@ TEST_F(LayoutRobustnessTest, MutatedCriticalLengthFilesLeaveViewersOnTheMesh)
     source.computeData();
     for (int index = 0; index < source.getNumPoints(); ++index)
         source.setCriticalLength(index, 0.5 + index);
-    double options[4] = {1e-9, 1e-11, 150.0, 1e50};
+    const ComputationOptions options{1e-9, 1e-11, 150.0, 1e50};
     ASSERT_TRUE(writeCriticalLengthData(path("valid.txt").toStdString(), options, source, nullptr));
     std::string const original = readAll(path("valid.txt"));
 

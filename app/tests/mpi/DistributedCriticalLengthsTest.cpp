@@ -42,7 +42,7 @@ bool sameBits(std::vector<double> const& a, std::vector<double> const& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-std::vector<double> computedAlone(SolutionSet const& solutionSet, double const* options)
+std::vector<double> computedAlone(SolutionSet const& solutionSet, ComputationOptions const& options)
 {
     std::vector<double> lengths;
     ParallelCriticalLengths(solutionSet, options, THREADS).run(lengths);
@@ -126,7 +126,7 @@ TEST(DistributedCriticalLengthsTest, DifferentComputationsOnTheProcessesComputeN
         const bool differs = rank() == odd && odd > 0;
         SolutionSet solutionSet;
         ASSERT_TRUE(ReferenceRods::setUp("hyperboloid", differs ? c.divisions : 6, solutionSet));
-        double options[4] = {1e-10, differs ? c.zeroMargin : 1e-10, 3.0, 1e60};
+        const ComputationOptions options{1e-10, differs ? c.zeroMargin : 1e-10, 3.0, 1e60};
         DistributedCriticalLengths distributed(solutionSet, options, THREADS,
                                                differs ? c.method : CriticalLengthMethod::CERTIFIED);
         std::vector<double> lengths;

@@ -38,8 +38,9 @@ int main(int argc, char** argv)
         fillRodParameters(solutionSet, params);
         for (int k = next.fetch_add(1); k * stride < numPoints; k = next.fetch_add(1)) {
             fillHelixParameters(solutionSet, k * stride, params);
-            answers[k * stride] = CriticalLengthOracle::compute(params, ReferenceRods::OPTIONS[1],
-                                                                ReferenceRods::OPTIONS[2], ReferenceRods::OPTIONS[3]);
+            answers[k * stride] = CriticalLengthOracle::compute(params, ReferenceRods::OPTIONS.zeroMargin,
+                                                                ReferenceRods::OPTIONS.maxLength,
+                                                                ReferenceRods::OPTIONS.maxDet);
         }
     };
     std::vector<std::thread> pool;

@@ -12,7 +12,7 @@
 
 namespace ReferenceRods {
 
-const double OPTIONS[4] = {1e-10, 1e-10, 200.0, 1e60};
+const ComputationOptions OPTIONS{1e-10, 1e-10, 200.0, 1e60};
 
 bool setUp(std::string const& name, int divisions, SolutionSet& solutionSet)
 {
@@ -57,7 +57,7 @@ bool setUpFamily(std::string const& name, double parameter, SolutionSet& solutio
 bool agrees(double length, double reference)
 {
     const double crossingTolerance = 1e-9;
-    const double maxLength = OPTIONS[2];
+    const double maxLength = OPTIONS.maxLength;
     const CriticalLengthOracle::Category category = CriticalLengthOracle::categoryOf(reference, maxLength);
     if (CriticalLengthOracle::categoryOf(length, maxLength) != category)
         return false;

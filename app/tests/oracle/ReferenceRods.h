@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ComputationOptions.h"
+
 #include <string>
 #include <vector>
 
@@ -8,8 +10,8 @@ class SolutionSet;
 // The rods whose whole meshes are compared with the oracle, and the reference files of that comparison.
 namespace ReferenceRods {
 
-// Options of every comparison: IVP accuracy, zero margin, maximal length, maximal determinant.
-extern const double OPTIONS[4];
+// Options of every comparison.
+extern const ComputationOptions OPTIONS;
 
 // Names: "hyperboloid" (the default rod of the hyperboloid parametrization, ranges [-10, 10] x [0, 1]),
 // "mu1mu2" (the default rod of the mu1-mu2 parametrization, ranges [-1, 0.12] x [-1, 1]) and

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <array>
 #include <string>
 
-// The four options of a stability computation, in the order every caller passes them, their valid
-// ranges, and the corrections applied before a computation starts.
+// The four options of a stability computation, named, with their valid ranges and the corrections
+// applied before a computation starts. Files and the wire carry them as four doubles in the order of the
+// members: IVP accuracy, zero margin, maximal length, maximal determinant.
 struct ComputationOptions
 {
+    static constexpr int COUNT = 4;
+
     // Which options correct() replaced.
     struct Corrections
     {
@@ -33,6 +37,10 @@ struct ComputationOptions
     double zeroMargin = 0.0;
     double maxLength = 0.0;
     double maxDet = 0.0;
+
+    // The options from COUNT values in the order files and the wire carry them, and back.
+    static ComputationOptions fromArray(double const* values);
+    std::array<double, COUNT> toArray() const;
 
     // Replaces options outside their valid ranges: an IVP accuracy outside [1e-14, 0.1] and a zero
     // margin outside [0, 0.01] by their defaults (1e-10), a maximal length below 1 or not finite by

@@ -53,6 +53,16 @@ OptionRange const MAX_DET_RANGE{"maximal determinant", ComputationOptions::MIN_M
                                 ComputationOptions::MIN_MAX_DET, ComputationOptions::DEFAULT_MAX_DET};
 }
 
+ComputationOptions ComputationOptions::fromArray(double const* values)
+{
+    return ComputationOptions{values[0], values[1], values[2], values[3]};
+}
+
+std::array<double, ComputationOptions::COUNT> ComputationOptions::toArray() const
+{
+    return {ivpAccuracy, zeroMargin, maxLength, maxDet};
+}
+
 ComputationOptions::Corrections ComputationOptions::correct()
 {
     Corrections corrections;
