@@ -1,5 +1,6 @@
 #include "RequestComputation.h"
 
+#include "ComputationParameterFile.h"
 #include "ComputationRequest.h"
 #include "DistributedCriticalLengths.h"
 #include "MpiRequestChannel.h"
@@ -101,6 +102,15 @@ void RequestComputation::endTask(uint64_t task) const
     tasks.erase(task);
 }
 
+std::unique_ptr<SolutionSet> RequestComputation::buildSolutionSet(ComputationRequest const& request) const
+{
+    // A pool busy with another request would make this one wait for that computation's end.
+    std::unique_lock<std::mutex> claim(poolClaim, std::try_to_lock);
+    if (!claim.owns_lock())
+        return request.buildSolutionSet();
+    return request.buildSolutionSet(pool->size(), ComputationParameterFile::runOn(*pool));
+}
+
 void RequestComputation::announce(ComputationRequest const& request, uint64_t task, int first) const
 {
     Share share;
@@ -143,7 +153,7 @@ int RequestComputation::followRankZero() const
         std::unique_ptr<SolutionSet> solutionSet = std::move(kept[share.task]);
         kept.erase(share.task);
         if (!solutionSet && valid)
-            solutionSet = share.request.buildSolutionSet();
+            solutionSet = buildSolutionSet(share.request);
         // A rank that cannot build the set (out of memory) still takes part, with another set: the ranks
         // then disagree and the computation ends on every rank instead of waiting for this one.
         if (!solutionSet)

@@ -39,6 +39,9 @@ public:
     // other ranks keep the solution sets of the computations under way, and drop the others'.
     uint64_t beginTask() const;
     void endTask(uint64_t task) const;
+    // The request's solution set (ComputationRequest::buildSolutionSet), its fields computed on the worker
+    // threads when no other request computes on them, on the calling thread otherwise.
+    std::unique_ptr<SolutionSet> buildSolutionSet(ComputationRequest const& request) const;
     // Rank 0: hands the share of request from point first on to the other ranks, which rebuild its
     // solution set (or keep it from the task's last share) while this process builds its own. Each
     // announce() is followed by one computeShare() or abandon().

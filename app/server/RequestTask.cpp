@@ -17,7 +17,7 @@ RequestTask::~RequestTask()
 
 bool RequestTask::buildSolutionSet()
 {
-    solutionSet = request.buildSolutionSet();
+    solutionSet = computation.buildSolutionSet(request);
     return solutionSet != nullptr;
 }
 
