@@ -94,10 +94,24 @@ DistributedCriticalLengths::DistributedCriticalLengths(SolutionSet const& soluti
 
 DistributedCriticalLengths::~DistributedCriticalLengths() = default;
 
-double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress const& progress, double progressInterval)
+double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress const& progress, double progressInterval,
+                                       Finished const& finished)
 {
+    if (!jobHasSeveralProcesses()) {
+        ParallelCriticalLengths alone(solutionSet, options, threads, method, stop, pool);
+        const double seconds = alone.run(lengths, progress, progressInterval, finished);
+        overWorkBound = alone.getOverWorkBound();
+        end = solutionSet.getNumPoints();
+        return seconds;
+    }
     lengths.assign(static_cast<size_t>(solutionSet.getNumPoints()), -1.0);
-    return runFrom(0, nullptr, lengths, progress, progressInterval);
+    const double seconds = runFrom(0, nullptr, lengths, progress, progressInterval);
+    // The other processes' lengths arrive at the end, all at once.
+    int rank = 0;
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    if (seconds >= 0.0 && rank == 0 && finished)
+        finished(lengths.data(), 0, static_cast<int>(lengths.size()));
+    return seconds;
 }
 
 double DistributedCriticalLengths::runFrom(int first, std::atomic<bool> const* pause, std::vector<double>& lengths,
@@ -153,6 +167,9 @@ double DistributedCriticalLengths::runFrom(int first, std::atomic<bool> const* p
         joinThreads();
         lengths.assign(lengths.size(), -1.0);
     }
+    // The other processes' lengths arrive at the end, all at once.
+    if (agreed && rank == 0 && finished)
+        finished(lengths.data(), 0, static_cast<int>(lengths.size()));
     return agreed ? (getTime() - start) / 1e6 : -1.0;
 }
 

@@ -28,6 +28,8 @@ public:
     // Called on rank 0's calling thread about every progressInterval seconds, with the points done on
     // every process (those of the other processes as they last reported them).
     using Progress = ParallelCriticalLengths::Progress;
+    // On rank 0, as ParallelCriticalLengths (in a job of several processes, once at the end).
+    using Finished = ParallelCriticalLengths::Finished;
 
     // As ParallelCriticalLengths; threads is this process's number of threads (at most the pool's size
     // when a pool runs them). stop (may be null) is read on rank 0: once it reads true every process ends
@@ -41,13 +43,13 @@ public:
     // none) and returns the elapsed wall-clock seconds. On the other ranks lengths holds the points this
     // process computed (-1 elsewhere). Returns -1 on every rank, with every length -1, when the processes'
     // solution sets or options differ.
-    double run(std::vector<double>& lengths, Progress const& progress = Progress(), double progressInterval = 0.5);
-    // As run(), over the points from first on (lengths keeps its values before first; it is made one per
-    // point, -1 each, when it has another size), and with a pause: pause (may be null) is read on rank 0,
-    // and once it reads true no further point is handed out; the run ends when those handed out are
-    // computed, and getEnd() tells where they end, so that a later run can go on from there. Points are
-    // handed out in index order. In a process on its own the pause is not read: it computes every point
-    // from first.
+    double run(std::vector<double>& lengths, Progress const& progress = Progress(), double progressInterval = 0.5,
+               Finished const& finished = Finished());
+    // As run() without finished, over the points from first on (lengths keeps its values before first; it is made one
+    // per point, -1 each, when it has another size), and with a pause: pause (may be null) is read on rank 0, and once
+    // it reads true no further point is handed out; the run ends when those handed out are computed, and getEnd() tells
+    // where they end, so that a later run can go on from there. Points are handed out in index order. In a process on
+    // its own the pause is not read: it computes every point from first.
     double runFrom(int first, std::atomic<bool> const* pause, std::vector<double>& lengths,
                    Progress const& progress = Progress(), double progressInterval = 0.5);
     // Where the points of the last run end: those from first up to it are computed. The number of points
