@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -187,6 +188,30 @@ TEST_F(ViewerLayoutFileTest, SavedPointIndexIsMadeValidForTheMesh)
         EXPECT_EQ(ViewerLayoutFile::validPointIndex(row.index, row.numPoints), row.valid)
             << row.index << " of " << row.numPoints;
 }
+}
+
+// A saved number for a whole-number control (a slider, a spin box) of range 4 ... 1000.
+TEST(ViewerLayoutFileNumbers, WholeNumbersAreTruncatedIntoTheControlsRange)
+{
+    struct Row
+    {
+        double saved;
+        int read;
+        char const* checks;
+    };
+    Row const rows[] = {
+        {12.7, 12, "truncated toward zero"},
+        {4.0, 4, "the low end"},
+        {1000.0, 1000, "the high end"},
+        {3.99, 4, "below the range"},
+        {-1e20, 4, "far below"},
+        {1e20, 1000, "beyond the int range"},
+        {INFINITY, 1000, "+inf"},
+        {-INFINITY, 4, "-inf"},
+        {NAN, 4, "NaN takes the low end"},
+    };
+    for (Row const& row : rows)
+        EXPECT_EQ(ViewerLayoutFile::truncatedInRange(row.saved, 4, 1000), row.read) << row.checks;
 }
 
 // The critical lengths saved with a layout lie in its folder under its name without the last suffix:

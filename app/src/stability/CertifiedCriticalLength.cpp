@@ -1,8 +1,22 @@
 #include "CertifiedCriticalLength.h"
 
+#include "BrentRoot.h"
+#include "MatrixKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+
+using MatrixKernels::determinant6;
+using MatrixKernels::exponential12;
+using MatrixKernels::largestColumnSum12;
+using MatrixKernels::multiply12;
+using MatrixKernels::multiplyFrame;
+using MatrixKernels::orthonormaliseFrame;
+using MatrixKernels::solveTransposed6;
+using MatrixKernels::symmetricEigenvalues6;
+using MatrixKernels::transpose12;
 
 namespace {
 
@@ -30,40 +44,6 @@ const double POLYNOMIAL_NORM = 1.0 / 16.0;
 // located.
 const double ROOT_TOLERANCE = 1e-14;
 
-// Row of the 6 x 6 matrix m, from k on, with the largest entry in column k (the first of equals).
-int pivotRow(double const* m, int k)
-{
-    int pivot = k;
-    for (int r = k + 1; r < 6; ++r)
-        if (std::fabs(m[6 * r + k]) > std::fabs(m[6 * pivot + k]))
-            pivot = r;
-    return pivot;
-}
-
-// Determinant of the 6 x 6 matrix m (any layout: det m = det m^T) by LU with partial pivoting; m is
-// overwritten.
-double determinant6(double* m)
-{
-    double det = 1.0;
-    for (int k = 0; k < 6; ++k) {
-        const int pivot = pivotRow(m, k);
-        if (m[6 * pivot + k] == 0.0)
-            return 0.0;
-        if (pivot != k) {
-            std::swap_ranges(m + 6 * k, m + 6 * k + 6, m + 6 * pivot);
-            det = -det;
-        }
-        const double diagonal = m[6 * k + k];
-        det *= diagonal;
-        for (int r = k + 1; r < 6; ++r) {
-            const double factor = m[6 * r + k] / diagonal;
-            for (int c = k + 1; c < 6; ++c)
-                m[6 * r + c] -= factor * m[6 * k + c];
-        }
-    }
-    return det;
-}
-
 // Determinant of the position block X of a 12 x 6 frame (rows of the matrix built from its columns).
 double positionDet(double const* y)
 {
@@ -73,9 +53,7 @@ double positionDet(double const* y)
     return determinant6(m);
 }
 
-// det(U + iX) of a 12 x 6 frame by complex LU with partial pivoting on |re| + |im| (as good as the
-// modulus for pivoting, and cheaper). Written out in real arithmetic: std::complex's products and
-// quotients go through library calls that handle infinities, several times slower.
+// det(U + iX) of a 12 x 6 frame (of modulus 1 for an orthonormal Lagrangian frame).
 std::complex<double> unitaryDet(double const* y)
 {
     double re[36], im[36];
@@ -84,163 +62,7 @@ std::complex<double> unitaryDet(double const* y)
             re[6 * c + r] = y[12 * c + 6 + r];
             im[6 * c + r] = y[12 * c + r];
         }
-    double detRe = 1.0, detIm = 0.0;
-    for (int k = 0; k < 6; ++k) {
-        int pivot = k;
-        double largest = std::fabs(re[7 * k]) + std::fabs(im[7 * k]);
-        for (int r = k + 1; r < 6; ++r) {
-            const double size = std::fabs(re[6 * r + k]) + std::fabs(im[6 * r + k]);
-            if (size > largest) {
-                largest = size;
-                pivot = r;
-            }
-        }
-        if (largest == 0.0)
-            return 0.0;
-        if (pivot != k) {
-            std::swap_ranges(re + 6 * k, re + 6 * k + 6, re + 6 * pivot);
-            std::swap_ranges(im + 6 * k, im + 6 * k + 6, im + 6 * pivot);
-            detRe = -detRe;
-            detIm = -detIm;
-        }
-        const double pRe = re[7 * k], pIm = im[7 * k];
-        const double product = detRe * pRe - detIm * pIm;
-        detIm = detRe * pIm + detIm * pRe;
-        detRe = product;
-        const double norm = pRe * pRe + pIm * pIm;
-        const double invRe = pRe / norm, invIm = -pIm / norm;
-        for (int r = k + 1; r < 6; ++r) {
-            const double fRe = re[6 * r + k] * invRe - im[6 * r + k] * invIm;
-            const double fIm = re[6 * r + k] * invIm + im[6 * r + k] * invRe;
-            for (int c = k + 1; c < 6; ++c) {
-                re[6 * r + c] -= fRe * re[6 * k + c] - fIm * im[6 * k + c];
-                im[6 * r + c] -= fRe * im[6 * k + c] + fIm * re[6 * k + c];
-            }
-        }
-    }
-    return {detRe, detIm};
-}
-
-// Solves x^T w = rhs for six right-hand sides at once (x, rhs: 6 x 6 row-major; rhs becomes w).
-// Returns false when x is singular.
-bool solveTransposed(double const* x, double* rhs)
-{
-    double m[36];
-    for (int r = 0; r < 6; ++r)
-        for (int c = 0; c < 6; ++c)
-            m[6 * r + c] = x[6 * c + r];
-    for (int k = 0; k < 6; ++k) {
-        const int pivot = pivotRow(m, k);
-        if (m[6 * pivot + k] == 0.0)
-            return false;
-        std::swap_ranges(m + 6 * k, m + 6 * k + 6, m + 6 * pivot);
-        std::swap_ranges(rhs + 6 * k, rhs + 6 * k + 6, rhs + 6 * pivot);
-        for (int r = k + 1; r < 6; ++r) {
-            const double factor = m[6 * r + k] / m[6 * k + k];
-            for (int c = k; c < 6; ++c)
-                m[6 * r + c] -= factor * m[6 * k + c];
-            for (int c = 0; c < 6; ++c)
-                rhs[6 * r + c] -= factor * rhs[6 * k + c];
-        }
-    }
-    for (int k = 5; k >= 0; --k)
-        for (int c = 0; c < 6; ++c) {
-            double value = rhs[6 * k + c];
-            for (int j = k + 1; j < 6; ++j)
-                value -= m[6 * k + j] * rhs[6 * j + c];
-            rhs[6 * k + c] = value / m[6 * k + k];
-        }
-    return true;
-}
-
-// Eigenvalues of the symmetric 6 x 6 matrix m (row-major, destroyed): Householder reduction to
-// tridiagonal form, then the implicit QL method. False if QL does not converge.
-bool symmetricEigenvalues(double* m, double* d)
-{
-    const int n = 6;
-    double e[n];
-    for (int i = n - 1; i > 0; --i) {
-        const int l = i - 1;
-        double h = 0.0;
-        double scale = 0.0;
-        for (int k = 0; k <= l; ++k)
-            scale += std::fabs(m[n * i + k]);
-        if (l == 0 || scale == 0.0) {
-            e[i] = m[n * i + l];
-        } else {
-            for (int k = 0; k <= l; ++k) {
-                m[n * i + k] /= scale;
-                h += m[n * i + k] * m[n * i + k];
-            }
-            double f = m[n * i + l];
-            double g = f >= 0.0 ? -std::sqrt(h) : std::sqrt(h);
-            e[i] = scale * g;
-            h -= f * g;
-            m[n * i + l] = f - g;
-            f = 0.0;
-            for (int j = 0; j <= l; ++j) {
-                g = 0.0;
-                for (int k = 0; k <= j; ++k)
-                    g += m[n * j + k] * m[n * i + k];
-                for (int k = j + 1; k <= l; ++k)
-                    g += m[n * k + j] * m[n * i + k];
-                e[j] = g / h;
-                f += e[j] * m[n * i + j];
-            }
-            const double hh = f / (h + h);
-            for (int j = 0; j <= l; ++j) {
-                f = m[n * i + j];
-                e[j] = g = e[j] - hh * f;
-                for (int k = 0; k <= j; ++k)
-                    m[n * j + k] -= f * e[k] + g * m[n * i + k];
-            }
-        }
-    }
-    for (int i = 0; i < n; ++i)
-        d[i] = m[n * i + i];
-    for (int i = 1; i < n; ++i)
-        e[i - 1] = e[i];
-    e[n - 1] = 0.0;
-    for (int l = 0; l < n; ++l) {
-        for (int iteration = 0;; ++iteration) {
-            int k = l;
-            for (; k < n - 1; ++k)
-                if (std::fabs(e[k]) <= std::numeric_limits<double>::epsilon() * (std::fabs(d[k]) + std::fabs(d[k + 1])))
-                    break;
-            if (k == l)
-                break;
-            if (iteration == 60)
-                return false;
-            double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
-            double r = std::sqrt(g * g + 1.0);
-            g = d[k] - d[l] + e[l] / (g + (g >= 0.0 ? r : -r));
-            double sine = 1.0, cosine = 1.0, p = 0.0;
-            bool deflated = false;
-            for (int i = k - 1; i >= l; --i) {
-                const double f = sine * e[i], b = cosine * e[i];
-                e[i + 1] = r = std::sqrt(f * f + g * g);
-                if (r == 0.0) {
-                    d[i + 1] -= p;
-                    e[k] = 0.0;
-                    deflated = true;
-                    break;
-                }
-                sine = f / r;
-                cosine = g / r;
-                g = d[i + 1] - p;
-                r = (d[i] - g) * sine + 2.0 * cosine * b;
-                p = sine * r;
-                d[i + 1] = g + p;
-                g = cosine * r - b;
-            }
-            if (deflated)
-                continue;
-            d[l] -= p;
-            e[l] = g;
-            e[k] = 0.0;
-        }
-    }
-    return true;
+    return MatrixKernels::complexDeterminant6(re, im);
 }
 
 // Entry (r, c) of the cross-product matrix [v]x.
@@ -250,88 +72,9 @@ double crossEntry(double const* v, int r, int c)
     return entries[3 * r + c];
 }
 
-void multiply12(double const* left, double const* right, double* product)
-{
-    for (int r = 0; r < 12; ++r)
-        for (int c = 0; c < 12; ++c) {
-            double sum = 0.0;
-            for (int k = 0; k < 12; ++k)
-                sum += left[12 * r + k] * right[12 * k + c];
-            product[12 * r + c] = sum;
-        }
-}
-
-// Row-major 12 x 12 to column-major (the same as transposing).
-void transpose12(double const* rowMajor, double* columnMajor)
-{
-    for (int r = 0; r < 12; ++r)
-        for (int c = 0; c < 12; ++c)
-            columnMajor[12 * c + r] = rowMajor[12 * r + c];
-}
-
 int signOf(double x)
 {
     return (x > 0.0) - (x < 0.0);
-}
-
-// Brent's method for the root of f in [0, b] (f(0) and f(b) of opposite signs), to the tolerance.
-template <typename Function>
-double brentRoot(Function const& f, double b, double tolerance)
-{
-    double aPoint = 0.0, fa = f(0.0);
-    double fb = f(b);
-    double c = aPoint, fc = fa, d = b - aPoint, e = d;
-    for (int iteration = 0; iteration < 200; ++iteration) {
-        if ((fb > 0.0) == (fc > 0.0)) {
-            c = aPoint;
-            fc = fa;
-            d = e = b - aPoint;
-        }
-        if (std::fabs(fc) < std::fabs(fb)) {
-            aPoint = b;
-            b = c;
-            c = aPoint;
-            fa = fb;
-            fb = fc;
-            fc = fa;
-        }
-        const double tol = 2.0 * std::numeric_limits<double>::epsilon() * std::fabs(b) + 0.5 * tolerance;
-        const double middle = 0.5 * (c - b);
-        if (std::fabs(middle) <= tol || fb == 0.0)
-            break;
-        if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
-            // Secant or inverse quadratic interpolation, accepted only while it shrinks the bracket fast.
-            double p, q;
-            const double ratio = fb / fa;
-            if (aPoint == c) {
-                p = 2.0 * middle * ratio;
-                q = 1.0 - ratio;
-            } else {
-                const double qa = fa / fc, r = fb / fc;
-                p = ratio * (2.0 * middle * qa * (qa - r) - (b - aPoint) * (r - 1.0));
-                q = (qa - 1.0) * (r - 1.0) * (ratio - 1.0);
-            }
-            if (p > 0.0)
-                q = -q;
-            else
-                p = -p;
-            if (2.0 * p < std::min(3.0 * middle * q - std::fabs(tol * q), std::fabs(e * q))) {
-                e = d;
-                d = p / q;
-            } else {
-                d = middle;
-                e = d;
-            }
-        } else {
-            d = middle;
-            e = d;
-        }
-        aPoint = b;
-        fa = fb;
-        b += std::fabs(d) > tol ? d : (middle > 0.0 ? tol : -tol);
-        fb = f(b);
-    }
-    return b;
 }
 
 } // namespace
@@ -367,16 +110,32 @@ void CertifiedCriticalLength::buildSystem(double const* params)
     strengthenWeakPairs(params + CLP_U, params + CLP_V_HAT);
     transpose12(a, aColumns);
     // S = -J A with J = [[0, I], [-I, 0]]: S = [[-A_21, -A_22], [A_11, A_12]], symmetrised against rounding.
-    double s[N * N];
+    double unsymmetric[N * N];
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < N; ++c) {
-            s[N * r + c] = -a[N * (r + 6) + c];
-            s[N * (r + 6) + c] = a[N * r + c];
+            unsymmetric[N * r + c] = -a[N * (r + 6) + c];
+            unsymmetric[N * (r + 6) + c] = a[N * r + c];
         }
     for (int r = 0; r < N; ++r)
         for (int c = 0; c < N; ++c)
-            sMatrix[N * r + c] = 0.5 * (s[N * r + c] + s[N * c + r]);
-    norm1 = largestColumnSum(a);
+            sMatrix[N * r + c] = 0.5 * (unsymmetric[N * r + c] + unsymmetric[N * c + r]);
+    findRateBlocks();
+    norm1 = largestColumnSum12(a);
+}
+
+void CertifiedCriticalLength::findRateBlocks()
+{
+    // Half of S's 3 x 3 blocks are zero (those of A are): the rate leaves them out.
+    rateBlockCount = 0;
+    for (int blockRow = 0; blockRow < N / 3; ++blockRow)
+        for (int blockColumn = blockRow; blockColumn < N / 3; ++blockColumn) {
+            bool nonZero = false;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    nonZero = nonZero || sMatrix[N * (3 * blockRow + r) + 3 * blockColumn + c] != 0.0;
+            if (nonZero)
+                rateBlocks[rateBlockCount++] = {3 * blockRow, 3 * blockColumn};
+        }
 }
 
 void CertifiedCriticalLength::balance()
@@ -424,18 +183,19 @@ void CertifiedCriticalLength::strengthenWeakPairs(double const* u, double const*
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
                 withoutRotation[N * (block + r) + block + c] += crossEntry(u, r, c);
-    const double rate = largestColumnSum(withoutRotation);
+    const double rate = largestColumnSum12(withoutRotation);
     const double coupling = MIN_COUPLING * rate;
     const double vLength = std::sqrt(vHat[0] * vHat[0] + vHat[1] * vHat[1] + vHat[2] * vHat[2]);
     if (!(vLength > 0.0) || !std::isfinite(rate))
         return;
     if (vLength < coupling)
         scalePair(nullptr, coupling / vLength);
-    const double e[3] = {vHat[0] / vLength, vHat[1] / vLength, vHat[2] / vLength};
-    const double eps = std::sqrt(std::pow(u[1] * e[2] - u[2] * e[1], 2) + std::pow(u[2] * e[0] - u[0] * e[2], 2)
-                                 + std::pow(u[0] * e[1] - u[1] * e[0], 2));
+    const double axis[3] = {vHat[0] / vLength, vHat[1] / vLength, vHat[2] / vLength};
+    const double eps = std::sqrt(std::pow(u[1] * axis[2] - u[2] * axis[1], 2)
+                                 + std::pow(u[2] * axis[0] - u[0] * axis[2], 2)
+                                 + std::pow(u[0] * axis[1] - u[1] * axis[0], 2));
     if (eps > 0.0 && eps < coupling)
-        scalePair(e, coupling / eps);
+        scalePair(axis, coupling / eps);
 }
 
 void CertifiedCriticalLength::scalePair(double const* axis, double factor)
@@ -466,18 +226,6 @@ void CertifiedCriticalLength::scaleLines(double const* axis, int offset, double 
     }
 }
 
-double CertifiedCriticalLength::largestColumnSum(double const* m)
-{
-    double largest = 0.0;
-    for (int c = 0; c < N; ++c) {
-        double sum = 0.0;
-        for (int r = 0; r < N; ++r)
-            sum += std::fabs(m[N * r + c]);
-        largest = std::max(largest, sum);
-    }
-    return largest;
-}
-
 bool CertifiedCriticalLength::isSystemFinite() const
 {
     return std::isfinite(norm1) && norm1 > 0.0;
@@ -485,93 +233,42 @@ bool CertifiedCriticalLength::isSystemFinite() const
 
 void CertifiedCriticalLength::exponential(double h, double* e) const
 {
-    // Degree 10 for ||hA|| <= 1/16 truncates below 1e-20.
-    int squarings = 0;
-    double scaled = h;
-    while (std::fabs(scaled) * norm1 > 1.0 / 16.0) {
-        scaled *= 0.5;
-        ++squarings;
-    }
-    double ha[N * N];
-    for (int k = 0; k < N * N; ++k)
-        ha[k] = scaled * a[k];
-    // Horner: T = I + (hA / k) T for k = 10 ... 1.
-    double t[N * N] = {};
-    for (int k = 0; k < N; ++k)
-        t[N * k + k] = 1.0;
-    double product[N * N];
-    for (int k = 10; k >= 1; --k) {
-        multiply12(ha, t, product);
-        for (int i = 0; i < N * N; ++i)
-            t[i] = product[i] / k;
-        for (int i = 0; i < N; ++i)
-            t[N * i + i] += 1.0;
-    }
-    for (int k = 0; k < squarings; ++k) {
-        multiply12(t, t, product);
-        std::copy(product, product + N * N, t);
-    }
-    transpose12(t, e);
-}
-
-void CertifiedCriticalLength::applyExponential(double const* e, double const* in, double* out)
-{
-    // Column-oriented: sums of scaled columns of e, which the compiler vectorises without reordering
-    // any sum (a row-times-column loop is a reduction it must keep scalar).
-    for (int c = 0; c < COLUMNS; ++c) {
-        double const* column = in + N * c;
-        double sum[N] = {};
-        for (int k = 0; k < N; ++k) {
-            double const* eColumn = e + N * k;
-            const double factor = column[k];
-            for (int r = 0; r < N; ++r)
-                sum[r] += eColumn[r] * factor;
-        }
-        std::copy(sum, sum + N, out + N * c);
-    }
-}
-
-double CertifiedCriticalLength::orthonormalise(double* y)
-{
-    double logR = 0.0;
-    for (int c = 0; c < COLUMNS; ++c) {
-        double* column = y + N * c;
-        for (int pass = 0; pass < 2; ++pass)
-            for (int j = 0; j < c; ++j) {
-                double const* q = y + N * j;
-                double projection = 0.0;
-                for (int r = 0; r < N; ++r)
-                    projection += q[r] * column[r];
-                for (int r = 0; r < N; ++r)
-                    column[r] -= projection * q[r];
-            }
-        double norm = 0.0;
-        for (int r = 0; r < N; ++r)
-            norm += column[r] * column[r];
-        norm = std::sqrt(norm);
-        if (!(norm > 0.0) || !std::isfinite(norm))
-            return std::numeric_limits<double>::quiet_NaN();
-        for (int r = 0; r < N; ++r)
-            column[r] /= norm;
-        logR += std::log(norm);
-    }
-    return logR;
+    double rowMajor[N * N];
+    exponential12(a, norm1, h, rowMajor);
+    transpose12(rowMajor, e);
 }
 
 double CertifiedCriticalLength::rateOf(double const* y) const
 {
-    // S y as sums of S's columns (S is symmetric: its rows), vectorisable like applyExponential.
-    double sy[N * COLUMNS];
-    applyExponential(sMatrix, y, sy);
-    double trace = 0.0;
-    for (int i = 0; i < N * COLUMNS; ++i)
-        trace += y[i] * sy[i];
-    return trace;
+    // tr(y^T S y) = sum over the columns v of v^T S v, over the non-zero blocks of S's upper triangle (the
+    // blocks off the diagonal twice, S being symmetric); the columns' forms are independent sums.
+    static_assert(COLUMNS == 6, "the forms are summed as a tree of six");
+    double forms[COLUMNS];
+    for (int c = 0; c < COLUMNS; ++c) {
+        double const* v = y + N * c;
+        double form = 0.0;
+        for (int k = 0; k < rateBlockCount; ++k) {
+            const int row = rateBlocks[k].row, column = rateBlocks[k].column;
+            double blockForm = 0.0;
+            for (int r = 0; r < 3; ++r) {
+                double const* sRow = sMatrix + N * (row + r) + column;
+                blockForm += v[row + r] * (sRow[0] * v[column] + sRow[1] * v[column + 1] + sRow[2] * v[column + 2]);
+            }
+            form += row == column ? blockForm : 2.0 * blockForm;
+        }
+        forms[c] = form;
+    }
+    return ((forms[0] + forms[1]) + (forms[2] + forms[3])) + (forms[4] + forms[5]);
 }
 
 void CertifiedCriticalLength::completeFrame(Frame const& before, Frame& frame) const
 {
     frame.detX = positionDet(frame.y);
+    lift(before, frame);
+}
+
+void CertifiedCriticalLength::lift(Frame const& before, Frame& frame) const
+{
     frame.detZ = unitaryDet(frame.y);
     frame.rate = rateOf(frame.y);
     const double h = frame.s - before.s;
@@ -590,22 +287,22 @@ double CertifiedCriticalLength::liftCorrection(Frame const& before, Frame const&
 int CertifiedCriticalLength::count(Frame const& frame) const
 {
     // M = U X^-1 is symmetric for a Lagrangian frame; M^T = X^-T U^T.
-    double x[36], m[36];
+    double positions[36], uOverX[36];
     for (int c = 0; c < COLUMNS; ++c)
         for (int r = 0; r < 6; ++r) {
-            x[6 * r + c] = frame.y[N * c + r];
-            m[6 * c + r] = frame.y[N * c + 6 + r]; // U^T
+            positions[6 * r + c] = frame.y[N * c + r];
+            uOverX[6 * c + r] = frame.y[N * c + 6 + r]; // U^T
         }
-    if (!solveTransposed(x, m))
+    if (!solveTransposed6(positions, uOverX))
         return -1;
     for (int r = 0; r < 6; ++r)
         for (int c = r + 1; c < 6; ++c)
-            m[6 * r + c] = m[6 * c + r] = 0.5 * (m[6 * r + c] + m[6 * c + r]);
-    double mu[6];
-    if (!symmetricEigenvalues(m, mu))
+            uOverX[6 * r + c] = uOverX[6 * c + r] = 0.5 * (uOverX[6 * r + c] + uOverX[6 * c + r]);
+    double eigenvalues[6];
+    if (!symmetricEigenvalues6(uOverX, eigenvalues))
         return -1;
     double principalPhases = 0.0;
-    for (double value : mu) {
+    for (double value : eigenvalues) {
         if (!(std::fabs(value) < ON_ROOT))
             return -1;
         principalPhases += PI - 2.0 * std::atan(value);
@@ -629,7 +326,7 @@ void CertifiedCriticalLength::propagateTaylor(double const* from, double t, doub
         std::copy(current, current + N * COLUMNS, out);
         // Terms shrink at least by 1/4 each: 30 terms go far below rounding.
         for (int k = 1; k <= 30; ++k) {
-            applyExponential(aColumns, term, next);
+            multiplyFrame(aColumns, term, next);
             double size = 0.0;
             for (int i = 0; i < N * COLUMNS; ++i) {
                 term[i] = next[i] * (h / k);
@@ -650,17 +347,23 @@ bool CertifiedCriticalLength::stopRequested() const
 
 void CertifiedCriticalLength::advance(Frame const& from, double t, int level, Frame& out) const
 {
+    advancePositions(from, t, level, out);
+    lift(from, out);
+}
+
+void CertifiedCriticalLength::advancePositions(Frame const& from, double t, int level, Frame& out) const
+{
     // A dyadic step uses its exponential: one product instead of a Taylor series.
     if (level >= 0) {
-        applyExponential(exponentials[level], from.y, out.y);
+        multiplyFrame(exponentials[level], from.y, out.y);
         t = stepSize[level];
     } else {
         propagateTaylor(from.y, t, out.y);
     }
     out.s = from.s + t;
     out.level = level;
-    out.logScale = from.logScale + orthonormalise(out.y);
-    completeFrame(from, out);
+    out.logScale = from.logScale + orthonormaliseFrame(out.y);
+    out.detX = positionDet(out.y);
 }
 
 double CertifiedCriticalLength::locateSimpleRoot(Frame const& lo, Frame const& hi) const
@@ -681,7 +384,7 @@ double CertifiedCriticalLength::locateSimpleRoot(Frame const& lo, Frame const& h
             }
         if (terms > 0 && size * std::pow(width, terms) < 1e-18)
             break;
-        applyExponential(aColumns, current, next);
+        multiplyFrame(aColumns, current, next);
         for (int i = 0; i < N * COLUMNS; ++i)
             current[i] = next[i] / (terms + 1);
     }
@@ -710,8 +413,16 @@ double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi
             return 0.5 * (lo.s + hi.s);
         // Halving a dyadic step is the next level's step.
         level = level > 0 ? level - 1 : -1;
-        advance(lo, 0.5 * width, level, middle);
-        int countMiddle = single ? (signOf(middle.detX) == signOf(lo.detX) ? 0 : 1) : count(middle);
+        // A single root's bracket stays one (its ends keep opposite signs): only signs are compared, and the
+        // lifting, which only counts need, is left out.
+        int countMiddle;
+        if (single) {
+            advancePositions(lo, 0.5 * width, level, middle);
+            countMiddle = signOf(middle.detX) == signOf(lo.detX) ? 0 : 1;
+        } else {
+            advance(lo, 0.5 * width, level, middle);
+            countMiddle = count(middle);
+        }
         for (int k = 0; countMiddle < 0 && k < 4; ++k) {
             level = -1;
             advance(lo, fractions[k] * width, level, middle);
@@ -811,8 +522,13 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
     end = CriticalLengthEnd::COMPUTED;
     if (straight || !isSystemFinite() || !(maxLength > 0.0) || std::isnan(maxDet))
         return -1.0;
-    const double logMaxDet = std::log(maxDet);
+    prepareSteps();
+    startFrame(segment[0]);
+    return propagate(std::log(maxDet), end);
+}
 
+void CertifiedCriticalLength::prepareSteps()
+{
     const double top = std::min(STEP_NORM / norm1, maxLength);
     for (int l = 0; l < LEVELS; ++l)
         stepSize[l] = std::ldexp(top, l - (LEVELS - 1));
@@ -820,8 +536,10 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
     // Squaring the row-major view of a column-major matrix squares it as well.
     for (int l = 1; l < LEVELS; ++l)
         multiply12(exponentials[l - 1], exponentials[l - 1], exponentials[l]);
+}
 
-    Frame& start = segment[0];
+void CertifiedCriticalLength::startFrame(Frame& start) const
+{
     std::fill(start.y, start.y + N * COLUMNS, 0.0);
     for (int c = 0; c < COLUMNS; ++c)
         start.y[N * c + 6 + c] = 1.0;
@@ -832,10 +550,12 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
     start.rate = rateOf(start.y);
     start.theta = 0.0;
     start.level = -1;
+}
 
+double CertifiedCriticalLength::propagate(double logMaxDet, CriticalLengthEnd& end)
+{
     int frames = 1;
     int level = START_LEVEL;
-    double lastExponential[N * N];
     for (long steps = 0;; ++steps) {
         if (stopRequested())
             return stopped(end);
@@ -845,54 +565,80 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
             frames = thinSegment(frames);
         Frame const& current = segment[frames - 1];
         Frame& next = segment[frames];
-        const bool atEnd = current.s + stepSize[level] >= maxLength;
-        const double h = atEnd ? maxLength - current.s : stepSize[level];
-        double const* e = exponentials[level];
-        if (atEnd && h != stepSize[level]) {
-            exponential(h, lastExponential);
-            e = lastExponential;
-        }
-        applyExponential(e, current.y, next.y);
-        next.s = atEnd ? maxLength : current.s + h;
-        next.level = e == lastExponential ? -1 : level;
-        next.logScale = current.logScale + orthonormalise(next.y);
-        completeFrame(current, next);
+        const double h = proposeStep(current, level, next);
         if (std::isnan(next.logScale) || !std::isfinite(next.theta))
             return -1.0;
-        const double correction = std::fabs(liftCorrection(current, next));
-        if (correction > REJECT_CORRECTION && h > stepSize[0]) {
-            do
-                --level;
-            while (level > 0 && stepSize[level] >= h);
+        if (rejectStep(liftCorrection(current, next), h, level))
             continue;
-        }
-        if (correction < GROW_CORRECTION && level < LEVELS - 1)
-            ++level;
         ++frames;
-
-        const bool flipped = current.detX != 0.0 && signOf(current.detX) != signOf(next.detX);
-        const bool beyond = next.logDetX() > logMaxDet;
-        if (!flipped && !beyond && !atEnd && frames <= COUNT_INTERVAL)
+        if (!isCheckpoint(current, next, frames, logMaxDet))
             continue;
-        const int n = count(next);
-        if (n < 0 && atEnd)
-            return resultAtUncountedEnd(frames, logMaxDet, end);
-        if (n > 0) {
-            const double root = firstRootInSegment(frames, n);
-            if (stopRequested())
-                return stopped(end);
-            if (root >= 0.0)
-                return root;
-            if (atEnd)
-                return uncertified(end);
-        }
-        if (n == 0 && beyond)
-            return std::numeric_limits<double>::infinity();
-        if (atEnd)
-            return maxLength;
-        if (n == 0) {
-            segment[0] = next;
-            frames = 1;
-        }
+        if (const std::optional<double> result = resultAtCheckpoint(frames, logMaxDet, end))
+            return *result;
     }
+}
+
+double CertifiedCriticalLength::proposeStep(Frame const& current, int level, Frame& next)
+{
+    const bool atEnd = current.s + stepSize[level] >= maxLength;
+    const double h = atEnd ? maxLength - current.s : stepSize[level];
+    double const* propagator = exponentials[level];
+    next.level = level;
+    if (atEnd && h != stepSize[level]) {
+        exponential(h, endExponential);
+        propagator = endExponential;
+        next.level = -1;
+    }
+    multiplyFrame(propagator, current.y, next.y);
+    next.s = atEnd ? maxLength : current.s + h;
+    next.logScale = current.logScale + orthonormaliseFrame(next.y);
+    completeFrame(current, next);
+    return h;
+}
+
+bool CertifiedCriticalLength::rejectStep(double correction, double h, int& level) const
+{
+    correction = std::fabs(correction);
+    if (correction > REJECT_CORRECTION && h > stepSize[0]) {
+        do
+            --level;
+        while (level > 0 && stepSize[level] >= h);
+        return true;
+    }
+    if (correction < GROW_CORRECTION && level < LEVELS - 1)
+        ++level;
+    return false;
+}
+
+bool CertifiedCriticalLength::isCheckpoint(Frame const& before, Frame const& frame, int frames, double logMaxDet) const
+{
+    const bool flipped = before.detX != 0.0 && signOf(before.detX) != signOf(frame.detX);
+    return flipped || frame.logDetX() > logMaxDet || frame.s >= maxLength || frames > COUNT_INTERVAL;
+}
+
+std::optional<double> CertifiedCriticalLength::resultAtCheckpoint(int& frames, double logMaxDet, CriticalLengthEnd& end)
+{
+    Frame const& last = segment[frames - 1];
+    const bool atEnd = last.s >= maxLength;
+    const int roots = count(last);
+    if (roots < 0 && atEnd)
+        return resultAtUncountedEnd(frames, logMaxDet, end);
+    if (roots > 0) {
+        const double root = firstRootInSegment(frames, roots);
+        if (stopRequested())
+            return stopped(end);
+        if (root >= 0.0)
+            return root;
+        if (atEnd)
+            return uncertified(end);
+    }
+    if (roots == 0 && last.logDetX() > logMaxDet)
+        return std::numeric_limits<double>::infinity();
+    if (atEnd)
+        return maxLength;
+    if (roots == 0) { // no root so far: the next segment starts from here
+        segment[0] = last;
+        frames = 1;
+    }
+    return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <complex>
+#include <optional>
 
 // Critical length of one helix by the certified method. The linear system y' = A y has a constant
 // matrix A, so it is propagated exactly by exp(hA). Six columns form a Lagrangian frame Y = [X; U]
@@ -68,16 +69,15 @@ private:
     // (I + (factor - 1) P) A on the three rows from offset, or A (I + (factor - 1) P) on those columns;
     // P = axis axis^T, or I without an axis.
     void scaleLines(double const* axis, int offset, double factor, bool rows);
-    static double largestColumnSum(double const* m);
     bool isSystemFinite() const;
-    // exp(hA) by a degree-10 Taylor polynomial after scaling, then squaring. Column-major 12 x 12.
+    // exp(hA), column-major 12 x 12.
     void exponential(double h, double* e) const;
-    // out = e * in for a 12 x 6 frame; e column-major.
-    static void applyExponential(double const* e, double const* in, double* out);
-    // Orthonormalises the frame in place (Gram-Schmidt twice); returns the sum of log R_kk, NaN if degenerate.
-    static double orthonormalise(double* y);
     // Completes a frame whose y, s and logScale are set, lifting Theta from the frame before it.
     void completeFrame(Frame const& before, Frame& frame) const;
+    // The lifting part of that: det Z, the rate and Theta, for a frame whose detX is set as well.
+    void lift(Frame const& before, Frame& frame) const;
+    // The upper-triangle 3 x 3 blocks of S with a non-zero entry, into rateBlocks.
+    void findRateBlocks();
     double rateOf(double const* y) const;
     // Phase-lifting correction of a step: the measured change of arg det Z minus the trapezoidal
     // prediction from the rates, brought into [-pi, pi].
@@ -87,9 +87,28 @@ private:
     // The frame at from.s + t, orthonormalised: by the exponential of the given level (t is then its step),
     // or for level -1 by the Taylor series in substeps.
     void advance(Frame const& from, double t, int level, Frame& out) const;
+    // The same up to detX, without the lifting (detZ, rate and theta are left as they were).
+    void advancePositions(Frame const& from, double t, int level, Frame& out) const;
     void propagateTaylor(double const* from, double t, double* out) const;
     bool stopRequested() const;
 
+    // The method's steps (see compute): the dyadic step sizes and their exponentials E_l = E_(l-1)^2;
+    // the start frame [0; I] at s = 0; then the propagation until the result is certain.
+    void prepareSteps();
+    void startFrame(Frame& start) const;
+    double propagate(double logMaxDet, CriticalLengthEnd& end);
+    // Fills next with the step of the given level from current, cut at the maximal length (that last step
+    // by an exponential of its own); returns the step's length.
+    double proposeStep(Frame const& current, int level, Frame& next);
+    // Step control by the lifting correction of a step of length h: true rejects it, with level lowered to
+    // one whose step is shorter; otherwise level rises after a step whose correction was small.
+    bool rejectStep(double correction, double h, int& level) const;
+    // Whether frame, accepted after before as the segment's frames-th, is counted: det X changed sign,
+    // log|det X| passed the bound, frame stands at the maximal length, or the count interval is over.
+    bool isCheckpoint(Frame const& before, Frame const& frame, int frames, double logMaxDet) const;
+    // The result when the count at the segment's last frame decides it; otherwise none, and a segment
+    // without roots restarts from its last frame.
+    std::optional<double> resultAtCheckpoint(int& frames, double logMaxDet, CriticalLengthEnd& end);
     // Keeps the first, every second and the last frame of a full segment; returns their number.
     int thinSegment(int frames);
     // The first conjugate point in the segment's frames (the first has count 0, the last count total, -1
@@ -111,12 +130,19 @@ private:
     double maxDet;
     std::atomic<bool> const* stop;
     bool straight = false;
-    double a[N * N];            // the system matrix, row-major
-    double aColumns[N * N];     // the same, column-major
-    double sMatrix[N * N];      // S = -J A, symmetric
+    double a[N * N];        // the system matrix, row-major
+    double aColumns[N * N]; // the same, column-major
+    double sMatrix[N * N];  // S = -J A, symmetric
+    struct Block
+    {
+        int row, column; // of the block's first entry
+    };
+    Block rateBlocks[10]; // the upper triangle's non-zero 3 x 3 blocks of S
+    int rateBlockCount = 0;
     double norm1 = 0.0;         // largest column sum of |A|
     double startLogScale = 0.0; // log|det X_true| - log|det X| of the start frame in scaled variables
     double stepSize[LEVELS];
     double exponentials[LEVELS][N * N]; // column-major
+    double endExponential[N * N];       // of the last step, to the maximal length; column-major
     Frame segment[SEGMENT];
 };

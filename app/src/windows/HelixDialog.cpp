@@ -10,8 +10,7 @@
 #include <orvista/SoQtGeneralViewer.h>
 #include "SolutionSet.h"
 #include "ViewerLayoutFile.h"
-
-#include <Inventor/nodes/SoCamera.h>
+#include "ViewerWindowState.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -21,7 +20,6 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 
 using mathora::Vector3;
@@ -50,23 +48,6 @@ QColor foregroundFor(QColor const& background)
     int const luma = static_cast<int>(0.299 * background.red() + 0.587 * background.green()
                                       + 0.114 * background.blue());
     return luma < LIGHT_COLOUR_THRESHOLD ? QColor(Qt::white) : QColor(Qt::black);
-}
-
-QString textNumber(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-// The number truncated to a whole number inside lo ... hi (NaN gives lo). A view file may hold any
-// number, and converting a double outside the int range is undefined.
-int truncatedInRange(double value, int lo, int hi)
-{
-    return std::isnan(value) ? lo : static_cast<int>(std::clamp(value, double(lo), double(hi)));
-}
-
-float readFloat(QSettings const& settings, QString const& key)
-{
-    return settings.value(key).toFloat();
 }
 
 } // namespace
@@ -249,29 +230,7 @@ void HelixDialog::mouseReleaseEvent(QMouseEvent*)
 void HelixDialog::saveView(QSettings& settings, int i)
 {
     settings.setArrayIndex(i);
-    settings.setValue("posX", x());
-    settings.setValue("posY", y());
-    settings.setValue("width", geometry().width());
-    settings.setValue("height", geometry().height());
-
-    SbColor const background = viewer->getBackgroundColor();
-    settings.setValue("backgroundColorR", textNumber(background[0]));
-    settings.setValue("backgroundColorG", textNumber(background[1]));
-    settings.setValue("backgroundColorB", textNumber(background[2]));
-    if (SoCamera* camera = viewer->getCamera()) {
-        SbVec3f const position = camera->position.getValue();
-        settings.setValue("camPosX", textNumber(position[0]));
-        settings.setValue("camPosY", textNumber(position[1]));
-        settings.setValue("camPosZ", textNumber(position[2]));
-        SbVec3f axis;
-        float angle = 0.0f;
-        camera->orientation.getValue(axis, angle);
-        settings.setValue("camOrAxX", textNumber(axis[0]));
-        settings.setValue("camOrAxY", textNumber(axis[1]));
-        settings.setValue("camOrAxZ", textNumber(axis[2]));
-        settings.setValue("camOrAngle", textNumber(angle));
-    }
-
+    ViewerWindowState::of(*this, *viewer).write(settings);
     settings.setValue("index", index);
     settings.setValue("arcLength", ui->arclengthSpinBox->value());
     settings.setValue("arcLengthToCritical", ui->setCriticalCheckBox->isChecked());
@@ -285,28 +244,13 @@ void HelixDialog::saveView(QSettings& settings, int i)
 void HelixDialog::readView(QSettings& settings, int i)
 {
     settings.setArrayIndex(i);
-    int const posY = settings.value("posY").toInt();
-    int const posX = settings.value("posX").toInt();
-    int const height = settings.value("height").toInt();
-    ViewerLayoutFile::placeOnScreen(*this, posX, posY, settings.value("width").toInt(), height);
-
-    viewer->setBackgroundColor(SbColor(readFloat(settings, "backgroundColorR"), readFloat(settings, "backgroundColorG"),
-                                       readFloat(settings, "backgroundColorB")));
-    if (SoCamera* camera = viewer->getCamera()) {
-        float const z = readFloat(settings, "camPosZ");
-        float const y = readFloat(settings, "camPosY");
-        camera->position.setValue(readFloat(settings, "camPosX"), y, z);
-        float const axisZ = readFloat(settings, "camOrAxZ");
-        float const axisY = readFloat(settings, "camOrAxY");
-        float const axisX = readFloat(settings, "camOrAxX");
-        camera->orientation.setValue(SbRotation(SbVec3f(axisX, axisY, axisZ), readFloat(settings, "camOrAngle")));
-    }
-
+    ViewerWindowState::read(settings).applyTo(*this, *viewer);
     ui->arclengthSpinBox->setValue(settings.value("arcLength").toDouble());
     ui->setCriticalCheckBox->setChecked(settings.value("arcLengthToCritical").toBool());
     ui->arclengthDivSpinBox->setValue(settings.value("arcLengthDiv").toInt());
     QSpinBox* slices = ui->angleSlicesSpinBox;
-    slices->setValue(truncatedInRange(settings.value("angleSlices").toDouble(), slices->minimum(), slices->maximum()));
+    slices->setValue(ViewerLayoutFile::truncatedInRange(settings.value("angleSlices").toDouble(), slices->minimum(),
+                                                        slices->maximum()));
     ui->tubeRadiusSpinBox->setValue(settings.value("tubeRadius").toDouble());
     ui->ribbonWidthSpinBox->setValue(settings.value("ribbonWidth").toDouble());
     update(QString());

@@ -5,17 +5,17 @@
 #include "FieldMark.h"
 #include "FieldRange.h"
 #include "FieldText.h"
+#include "GradientStops.h"
 #include "NumberFieldCheck.h"
 #include "SoSolutionSet.h"
 #include "SoSolutionSetScene.h"
 #include "SolutionSetMesh.h"
 #include "ViewerLayoutFile.h"
+#include "ViewerWindowState.h"
 #include "ui_SolutionSetDialog.h"
 
 #include <orvista/ColourMapPreset.h>
 #include <orvista/SoQtGeneralViewer.h>
-
-#include <Inventor/nodes/SoCamera.h>
 
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -34,7 +34,7 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
+#include <optional>
 #include <utility>
 
 using mathora::Vector3;
@@ -45,8 +45,6 @@ int const GRADIENT_SLIDER_MAX = 1000;
 int const GRADIENT_SLIDER_MIN_WIDTH = 100;
 int const GRADIENT_EDIT_WIDTH = 60;
 int const COLOUR_FIELD_COLUMNS = 4;
-// Smallest gap kept between neighbouring stop values typed into the edits.
-double const GRADIENT_VALUE_GAP = 0.001;
 QString const AXIS_NAMES[3] = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
 // Share of the GUI thread's time that following a computation may take.
 double const COMPUTATION_REFRESH_SHARE = 0.05;
@@ -62,9 +60,6 @@ char const* const INFINITY_COLOUR_CAPTION = "+inf colour";
 char const* const LOG_SCALE_NOTE = "Needs a colour range above 0 (min > 0)";
 char const* const COORD_KEYS[3] = {"xCoord", "yCoord", "zCoord"};
 char const* const SCALE_KEYS[3] = {"xScale", "yScale", "zScale"};
-char const* const BACKGROUND_KEYS[3] = {"backgroundColorR", "backgroundColorG", "backgroundColorB"};
-char const* const CAM_POS_KEYS[3] = {"camPosX", "camPosY", "camPosZ"};
-char const* const CAM_AXIS_KEYS[3] = {"camOrAxX", "camOrAxY", "camOrAxZ"};
 char const* const COLOUR_MAP_KEY = "colourMap";
 char const* const LOG_SCALE_KEY = "logScale";
 char const* const LEGEND_KEY = "legendVisible";
@@ -131,23 +126,6 @@ QString fieldName(int field)
     if (!SolutionSet::isDataFieldCorrect(static_cast<SolutionSet::DataField>(field)))
         return QString();
     return QString::fromStdString(SolutionSet::DATA_FIELD_NAMES[field]);
-}
-
-// The position on a slider of maximum M of the bar fraction t, truncated toward zero; fractions
-// that are not finite (a range of zero width) give positions off the bar, which clamping fixes.
-int toSliderPosition(double t, int M)
-{
-    if (std::isnan(t))
-        return 0;
-    double const position = std::max(-1.0, std::min(static_cast<double>(M) + 1.0, t * M));
-    return static_cast<int>(position);
-}
-
-// The number truncated to a whole number inside lo ... hi (NaN gives lo). A view file may hold any
-// number, and converting a double outside the int range is undefined.
-int truncatedInRange(double value, int lo, int hi)
-{
-    return std::isnan(value) ? lo : static_cast<int>(std::clamp(value, double(lo), double(hi)));
 }
 
 QColor toQColor(Vector3<double> const& colour)
@@ -352,12 +330,14 @@ void SolutionSetDialog::setupColourMapOptions()
 void SolutionSetDialog::setupGradientStops(QString const& sliderStyleSheet)
 {
     int const n = static_cast<int>(colourMapper.getNumSteps()) - 2;
+    std::vector<int> const positions = GradientStops::evenPositions(n, GRADIENT_SLIDER_MAX);
+    std::vector<double> const values = GradientStops::valuesAt(colourMapper, positions, GRADIENT_SLIDER_MAX);
     for (int k = 1; k <= n; ++k) {
         QSlider* slider = new QSlider(Qt::Horizontal);
         slider->setMinimumWidth(GRADIENT_SLIDER_MIN_WIDTH);
         slider->setStyleSheet(sliderStyleSheet);
         slider->setMaximum(GRADIENT_SLIDER_MAX);
-        slider->setValue(GRADIENT_SLIDER_MAX / (n + 1) * k);
+        slider->setValue(positions[k - 1]);
         ui->gradientLayout->addWidget(slider);
         gradientSliders.push_back(slider);
         connect(slider, &QSlider::valueChanged, signalMapper, QOverload<>::of(&QSignalMapper::map));
@@ -366,8 +346,7 @@ void SolutionSetDialog::setupGradientStops(QString const& sliderStyleSheet)
 
         QLineEdit* edit = new QLineEdit;
         edit->setFixedWidth(GRADIENT_EDIT_WIDTH);
-        edit->setText(
-            formatNumber(colourMapper.zeroOneToMinMax(static_cast<double>(slider->value()) / GRADIENT_SLIDER_MAX)));
+        edit->setText(formatNumber(values[k - 1]));
         ui->gradientLineEditLayout->addWidget(edit);
         gradientLineEdits.push_back(edit);
         connect(edit, &QLineEdit::editingFinished, signalMapper, QOverload<>::of(&QSignalMapper::map));
@@ -564,17 +543,12 @@ void SolutionSetDialog::updateGradient(int which)
     int const n = static_cast<int>(gradientSliders.size());
     if (n <= 0)
         return;
-    std::vector<int> pos(n);
-    std::vector<double> val(n);
-    int const M = gradientSliders[0]->maximum();
+    std::vector<int> positions(n);
+    std::vector<std::optional<double>> typed(n);
     for (int k = 0; k < n; ++k) {
-        pos[k] = gradientSliders[k]->value();
-        // A refused stop value counts as its slider's: the stop stays where it is.
-        bool const accepted = isAccepted(gradientLineEdits[k]);
-        val[k] = accepted ? readNumber(gradientLineEdits[k])
-                          : colourMapper.zeroOneToMinMax(static_cast<double>(pos[k]) / M);
-        if (!accepted && which == -(k + 1))
-            which = 0;
+        positions[k] = gradientSliders[k]->value();
+        if (isAccepted(gradientLineEdits[k]))
+            typed[k] = readNumber(gradientLineEdits[k]);
     }
     int const field = currentColourField();
     showDataRange(field);
@@ -585,53 +559,24 @@ void SolutionSetDialog::updateGradient(int which)
     // Typed limits stay as typed, in full.
     showInFull(ui->minColorMapLineEdit, ui->minColorMapLineEdit->text());
     showInFull(ui->maxColorMapLineEdit, ui->maxColorMapLineEdit->text());
-    // Written as negated equalities so that a NaN on either side counts as a change.
-    bool const rangeChanged = !(colourMapper.getMin() == lo) || !(colourMapper.getMax() == hi);
-    if (rangeChanged) {
-        colourMapper.setMapping(lo, hi);
-        which = 1;
-    } else if (which < 0 && -which <= n) {
-        // An edit's value moves its slider; neighbours make room by GRADIENT_VALUE_GAP steps.
-        int const e = -which - 1;
-        for (int k = 0; k < n; ++k)
-            val[k] = std::min(hi - (n - k) * GRADIENT_VALUE_GAP, std::max(lo + (k + 1) * GRADIENT_VALUE_GAP, val[k]));
-        for (int j = 1; j < n; ++j) {
-            if (e + j < n)
-                val[e + j] = std::max(val[e + j], val[e] + j * GRADIENT_VALUE_GAP);
-            if (e - j >= 0)
-                val[e - j] = std::min(val[e - j], val[e] - j * GRADIENT_VALUE_GAP);
-        }
-        for (int k = 0; k < n; ++k)
-            pos[k] = toSliderPosition(colourMapper.minMaxToZeroOne(val[k]), M);
-    }
 
-    // No slider at either end of the bar, and room for one unit between neighbours.
-    for (int k = 0; k < n; ++k) {
-        if (pos[k] < k + 1)
-            pos[k] = k + 1;
-        else if (pos[k] > k + M - n)
-            pos[k] = k + M - n;
-    }
-
-    if (which > 0) {
-        // A moved slider pushes the ones it passes; the values follow the sliders.
-        int const s = std::min(which, n) - 1;
-        for (int j = 1; j < n; ++j) {
-            if (s + j < n)
-                pos[s + j] = std::max(pos[s + j], pos[s] + j);
-            if (s - j >= 0)
-                pos[s - j] = std::min(pos[s - j], pos[s] - j);
-        }
-        for (int k = 0; k < n; ++k)
-            val[k] = colourMapper.zeroOneToMinMax(static_cast<double>(pos[k]) / M);
-    }
-
-    showGradient(pos, val);
-    colourMapper.setMapping(lo, val, hi);
+    GradientStops::Stops const stops = GradientStops::apply(colourMapper, lo, hi, positions, typed,
+                                                            gradientChange(which), GRADIENT_SLIDER_MAX);
+    showGradient(stops.positions, stops.values);
     showLogScaleState();
     ui->gradientFrame->setStyleSheet(colourMapper.getStyleSheet());
     scene->updateMaterial(static_cast<SolutionSet::DataField>(field));
     updateTitle();
+}
+
+GradientStops::Change SolutionSetDialog::gradientChange(int which) const
+{
+    int const n = static_cast<int>(gradientSliders.size());
+    if (which > 0)
+        return {GradientStops::Change::SLIDER, std::min(which, n) - 1};
+    if (which < 0)
+        return {GradientStops::Change::VALUE, -which - 1};
+    return {};
 }
 
 bool SolutionSetDialog::readColourRange(double& lo, double& hi)
@@ -713,16 +658,10 @@ void SolutionSetDialog::loadColourMap()
 
 void SolutionSetDialog::spreadStopsEvenly()
 {
-    int const n = static_cast<int>(gradientSliders.size());
-    if (n <= 0)
+    if (gradientSliders.empty())
         return;
-    std::vector<int> positions(n);
-    std::vector<double> values(n);
-    for (int k = 0; k < n; ++k) {
-        positions[k] = GRADIENT_SLIDER_MAX / (n + 1) * (k + 1);
-        values[k] = readNumber(gradientLineEdits[k]);
-    }
-    showGradient(positions, values);
+    showGradient(GradientStops::evenPositions(static_cast<int>(gradientSliders.size()), GRADIENT_SLIDER_MAX),
+                 typedStopValues());
     // The values follow the evenly spread sliders.
     updateGradient(1);
 }
@@ -749,14 +688,16 @@ void SolutionSetDialog::changeLogScale()
 
 void SolutionSetDialog::placeSlidersAtValues()
 {
-    int const n = static_cast<int>(gradientSliders.size());
-    std::vector<int> positions(n);
-    std::vector<double> values(n);
-    for (int k = 0; k < n; ++k) {
-        values[k] = readNumber(gradientLineEdits[k]);
-        positions[k] = toSliderPosition(colourMapper.minMaxToZeroOne(values[k]), gradientSliders[k]->maximum());
-    }
-    showGradient(positions, values);
+    std::vector<double> const values = typedStopValues();
+    showGradient(GradientStops::positionsOf(colourMapper, values, GRADIENT_SLIDER_MAX), values);
+}
+
+std::vector<double> SolutionSetDialog::typedStopValues() const
+{
+    std::vector<double> values;
+    for (QLineEdit const* edit : gradientLineEdits)
+        values.push_back(readNumber(edit));
+    return values;
 }
 
 void SolutionSetDialog::showLogScaleState()
@@ -843,26 +784,7 @@ void SolutionSetDialog::changeLegendVisible()
 void SolutionSetDialog::saveView(QSettings& settings, int index)
 {
     settings.setArrayIndex(index);
-    settings.setValue("posX", x());
-    settings.setValue("posY", y());
-    settings.setValue("width", width());
-    settings.setValue("height", height());
-    SbColor const background = viewer->getBackgroundColor();
-    for (int c = 0; c < 3; ++c)
-        settings.setValue(BACKGROUND_KEYS[c], formatNumber(background[c]));
-    SoCamera* camera = viewer->getCamera();
-    SbVec3f position(0.0f, 0.0f, 0.0f);
-    SbVec3f axis(0.0f, 0.0f, 1.0f);
-    float angle = 0.0f;
-    if (camera) {
-        position = camera->position.getValue();
-        camera->orientation.getValue().getValue(axis, angle);
-    }
-    for (int c = 0; c < 3; ++c)
-        settings.setValue(CAM_POS_KEYS[c], formatNumber(position[c]));
-    for (int c = 0; c < 3; ++c)
-        settings.setValue(CAM_AXIS_KEYS[c], formatNumber(axis[c]));
-    settings.setValue("camOrAngle", formatNumber(angle));
+    ViewerWindowState::of(*this, *viewer).write(settings);
     settings.setValue("camZoom", viewer->getCameraZoom());
     for (int c = 0; c < 3; ++c)
         settings.setValue(COORD_KEYS[c], coordComboBoxes[c]->currentIndex());
@@ -897,21 +819,7 @@ void SolutionSetDialog::saveView(QSettings& settings, int index)
 void SolutionSetDialog::readView(QSettings& settings, int index)
 {
     settings.setArrayIndex(index);
-    ViewerLayoutFile::placeOnScreen(*this, settings.value("posX").toInt(), settings.value("posY").toInt(),
-                                    settings.value("width").toInt(), settings.value("height").toInt());
-    viewer->setBackgroundColor(SbColor(settings.value(BACKGROUND_KEYS[0]).toFloat(),
-                                       settings.value(BACKGROUND_KEYS[1]).toFloat(),
-                                       settings.value(BACKGROUND_KEYS[2]).toFloat()));
-    if (SoCamera* camera = viewer->getCamera()) {
-        float read[3];
-        for (int c = 2; c >= 0; --c)
-            read[c] = settings.value(CAM_POS_KEYS[c]).toFloat();
-        camera->position.setValue(read[0], read[1], read[2]);
-        for (int c = 2; c >= 0; --c)
-            read[c] = settings.value(CAM_AXIS_KEYS[c]).toFloat();
-        float const angle = settings.value("camOrAngle").toFloat();
-        camera->orientation.setValue(SbVec3f(read[0], read[1], read[2]), angle);
-    }
+    ViewerWindowState::read(settings).applyTo(*this, *viewer);
     viewer->setCameraZoom(settings.value("camZoom").toDouble());
 
     for (int c = 0; c < 3; ++c) {
@@ -942,8 +850,8 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
     }
 
     QSlider* transparency = ui->transparencySlider;
-    transparency->setValue(
-        truncatedInRange(settings.value("transparency").toDouble(), transparency->minimum(), transparency->maximum()));
+    transparency->setValue(ViewerLayoutFile::truncatedInRange(settings.value("transparency").toDouble(),
+                                                              transparency->minimum(), transparency->maximum()));
     ui->markerRadiusSpinBox->setValue(settings.value("markerRadius").toDouble());
     ui->lineRadiusSpinBox->setValue(settings.value("lineRadius").toDouble());
     ui->uHatCheckBox->setChecked(settings.value("uHatVisible").toBool());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GradientStops.h"
 #include "IdleWait.h"
 #include "RefreshPace.h"
 #include "SolutionSet.h"
@@ -135,6 +136,10 @@ private:
     void setupViewTab();
     void setupGradientStops(QString const& sliderStyleSheet);
     void showGradient(std::vector<int> const& positions, std::vector<double> const& values);
+    // The change that updateGradient's argument stands for.
+    GradientStops::Change gradientChange(int which) const;
+    // The stop edits' texts as numbers (text that is not a number reads as 0).
+    std::vector<double> typedStopValues() const;
     void showDataRange(int field);
     void showColourRange(double lo, double hi);
     // The colour range as typed, into lo and hi, when both ends are finite numbers and min is at most

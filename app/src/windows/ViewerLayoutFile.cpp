@@ -16,6 +16,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace {
 char const* const WINDOW = "window";
@@ -74,6 +76,15 @@ constexpr int countOf(char const* const (&)[N])
 {
     return N;
 }
+
+// The key's whole number; 0 for one that is missing, holds no whole number or lies beyond the int
+// range (which a conversion to int would wrap into some plausible number).
+int readInt(QSettings const& settings, char const* key)
+{
+    bool isNumber = false;
+    qlonglong const value = settings.value(key).toLongLong(&isNumber);
+    return isNumber && value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : 0;
+}
 }
 
 char const* const ViewerLayoutFile::SOLUTION_SET_VIEWERS = "solutionSetViewers";
@@ -85,11 +96,21 @@ char const* const ViewerLayoutFile::RANGE_KEYS[NUM_RANGE_KEYS] = {"par1Min", "pa
 void ViewerLayoutFile::writeWindow(QSettings& settings, WindowGeometry const& geometry)
 {
     settings.beginWriteArray(WINDOW);
-    settings.setValue("posX", geometry.posX);
-    settings.setValue("posY", geometry.posY);
-    settings.setValue("width", geometry.width);
-    settings.setValue("height", geometry.height);
+    writeGeometry(settings, geometry);
     settings.endArray();
+}
+
+void ViewerLayoutFile::writeGeometry(QSettings& settings, WindowGeometry const& geometry)
+{
+    int const values[] = {geometry.posX, geometry.posY, geometry.width, geometry.height};
+    for (int k = 0; k < countOf(WINDOW_KEYS); ++k)
+        settings.setValue(WINDOW_KEYS[k], values[k]);
+}
+
+ViewerLayoutFile::WindowGeometry ViewerLayoutFile::readGeometry(QSettings const& settings)
+{
+    return {readInt(settings, WINDOW_KEYS[0]), readInt(settings, WINDOW_KEYS[1]), readInt(settings, WINDOW_KEYS[2]),
+            readInt(settings, WINDOW_KEYS[3])};
 }
 
 void ViewerLayoutFile::writeParams(QSettings& settings, SolutionSet const& solutionSet)
@@ -144,12 +165,8 @@ QString ViewerLayoutFile::criticalLengthFileBeside(QString const& layoutFile)
 
 ViewerLayoutFile::WindowGeometry ViewerLayoutFile::readWindow(QSettings& settings)
 {
-    WindowGeometry geometry;
     settings.beginReadArray(WINDOW);
-    geometry.posY = settings.value("posY").toInt();
-    geometry.posX = settings.value("posX").toInt();
-    geometry.height = settings.value("height").toInt();
-    geometry.width = settings.value("width").toInt();
+    WindowGeometry const geometry = readGeometry(settings);
     settings.endArray();
     return geometry;
 }
@@ -242,4 +259,9 @@ int ViewerLayoutFile::validPointIndex(int index, int numPoints)
     if (index >= numPoints)
         return numPoints - 1;
     return std::max(index, 0);
+}
+
+int ViewerLayoutFile::truncatedInRange(double value, int lo, int hi)
+{
+    return std::isnan(value) ? lo : static_cast<int>(std::clamp(value, double(lo), double(hi)));
 }

@@ -25,7 +25,7 @@ public:
     // "par1Min", "par1Max", "par2Min", "par2Max".
     static char const* const RANGE_KEYS[NUM_RANGE_KEYS];
 
-    // The main window's frame position and client size.
+    // A window's frame position and client size.
     struct WindowGeometry
     {
         int posX = 0;
@@ -67,6 +67,10 @@ public:
     static QString criticalLengthFileBeside(QString const& layoutFile);
 
     static void writeWindow(QSettings& settings, WindowGeometry const& geometry);
+    // A window's keys "posX", "posY", "width" and "height" in the current group or array entry; a key
+    // that is missing or holds no whole number within the int range reads as 0.
+    static void writeGeometry(QSettings& settings, WindowGeometry const& geometry);
+    static WindowGeometry readGeometry(QSettings const& settings);
     // The rod, type, ranges and mesh of the solution set itself (not of the form), numbers as
     // texts with 6 significant digits.
     static void writeParams(QSettings& settings, SolutionSet const& solutionSet);
@@ -100,4 +104,8 @@ public:
     // A saved point index made valid for a mesh of numPoints points: beyond the mesh it becomes
     // the last point, below 0 the first.
     static int validPointIndex(int index, int numPoints);
+    // A saved number for a whole-number control of range lo ... hi: truncated toward zero into the
+    // range, NaN giving lo. A file may hold any number, and converting a double outside the int
+    // range is undefined.
+    static int truncatedInRange(double value, int lo, int hi);
 };
