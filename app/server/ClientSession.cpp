@@ -138,7 +138,7 @@ std::string ClientSession::computeInTurn(ComputationRequest const& request, std:
         return refuseGone();
     // The other ranks rebuild the solution set while this process builds its own.
     computation.announce(request);
-    std::unique_ptr<SolutionSet> solutionSet = request.buildSolutionSet();
+    std::unique_ptr<SolutionSet> solutionSet = computation.buildSolutionSet(request);
     if (!solutionSet) {
         computation.abandon();
         sendAcknowledgment(0);

@@ -1,5 +1,6 @@
 #include "RequestComputation.h"
 
+#include "ComputationParameterFile.h"
 #include "ComputationRequest.h"
 #include "DistributedCriticalLengths.h"
 #include "MpiRequestChannel.h"
@@ -40,6 +41,15 @@ void RequestComputation::announce(ComputationRequest const& request) const
     MpiRequestChannel::sendRequest(std::string(reinterpret_cast<char const*>(bytes), sizeof(bytes)));
 }
 
+std::unique_ptr<SolutionSet> RequestComputation::buildSolutionSet(ComputationRequest const& request) const
+{
+    // A pool busy with another request would make this one wait for that computation's end.
+    std::unique_lock<std::mutex> claim(poolClaim, std::try_to_lock);
+    if (!claim.owns_lock())
+        return request.buildSolutionSet();
+    return request.buildSolutionSet(pool->size(), ComputationParameterFile::runOn(*pool));
+}
+
 bool RequestComputation::run(ComputationRequest const& request, SolutionSet const& solutionSet,
                              Cancelled const& cancelled, std::vector<double>& lengths, double& seconds) const
 {
@@ -75,7 +85,7 @@ int RequestComputation::followRankZero() const
         ComputationRequest request;
         if (bytes.size() == static_cast<size_t>(ComputationRequest::SIZE))
             request = ComputationRequest::decode(reinterpret_cast<unsigned char const*>(bytes.data()));
-        std::unique_ptr<SolutionSet> solutionSet = request.buildSolutionSet();
+        std::unique_ptr<SolutionSet> solutionSet = buildSolutionSet(request);
         // A rank that cannot build the set (out of memory) still takes part, with another set: the ranks
         // then disagree and the computation ends on every rank instead of waiting for this one.
         if (!solutionSet)

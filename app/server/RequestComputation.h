@@ -36,6 +36,9 @@ public:
     // Rank 0: hands request to the other ranks, which rebuild its solution set while this process builds
     // its own. Each announce() is followed by one run() or abandon() of the same request.
     void announce(ComputationRequest const& request) const;
+    // The request's solution set (ComputationRequest::buildSolutionSet), its fields computed on the worker
+    // threads when no other request computes on them, on the calling thread otherwise.
+    std::unique_ptr<SolutionSet> buildSolutionSet(ComputationRequest const& request) const;
     // Rank 0, after announce(): fills lengths with one critical length per point of solutionSet (built
     // from request), in point-index order, -1 where there is none, and seconds with the computation's
     // wall-clock time. False when cancelled said so (or the ranks did not rebuild the same solution set):

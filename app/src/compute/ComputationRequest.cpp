@@ -81,9 +81,10 @@ std::string ComputationRequest::findRefusal(int maxPoints) const
     return applyRod(probe, PROBE_DIVISIONS, PROBE_DIVISIONS);
 }
 
-std::unique_ptr<SolutionSet> ComputationRequest::buildSolutionSet() const
+std::unique_ptr<SolutionSet> ComputationRequest::buildSolutionSet(int workers,
+                                                                  SolutionSet::ParallelRun const& run) const
 {
-    return buildOnMesh(hDiv, vDiv);
+    return buildOnMesh(hDiv, vDiv, workers, run);
 }
 
 std::unique_ptr<SolutionSet> ComputationRequest::buildTrialSolutionSet() const
@@ -91,13 +92,14 @@ std::unique_ptr<SolutionSet> ComputationRequest::buildTrialSolutionSet() const
     return buildOnMesh(PROBE_DIVISIONS, PROBE_DIVISIONS);
 }
 
-std::unique_ptr<SolutionSet> ComputationRequest::buildOnMesh(int meshH, int meshV) const
+std::unique_ptr<SolutionSet> ComputationRequest::buildOnMesh(int meshH, int meshV, int workers,
+                                                             SolutionSet::ParallelRun const& run) const
 {
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
     if (!applyRod(*solutionSet, meshH, meshV).empty() || solutionSet->getHDiv() != meshH
         || solutionSet->getVDiv() != meshV)
         return nullptr;
-    solutionSet->computeData();
+    solutionSet->computeData(workers, run);
     return solutionSet;
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "ComputationOptions.h"
+#include "SolutionSet.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-class SolutionSet;
 
 // What a client asks a computation server for: the four computation options, the mesh with its
 // parametrization type, and the rod with its parameter ranges. On the wire it is three fixed-size
@@ -35,9 +34,11 @@ public:
     // that the model refuses or would correct.
     std::string findRefusal(int maxPoints) const;
 
-    // A new solution set of the request, its fields computed by the model, or null when the request is
-    // refused or its mesh cannot be allocated. Call after findRefusal() accepted the request.
-    std::unique_ptr<SolutionSet> buildSolutionSet() const;
+    // A new solution set of the request, its fields computed by the model (on workers parallel calls of
+    // run when it is given: SolutionSet::computeData), or null when the request is refused or its mesh
+    // cannot be allocated. Call after findRefusal() accepted the request.
+    std::unique_ptr<SolutionSet> buildSolutionSet(
+        int workers = 1, SolutionSet::ParallelRun const& run = SolutionSet::ParallelRun()) const;
     // A solution set of the request's rod over the same ranges on the smallest mesh (3 x 3 divisions),
     // its fields computed: a trial of the request's cost. Null when the request is refused.
     std::unique_ptr<SolutionSet> buildTrialSolutionSet() const;
@@ -50,7 +51,8 @@ public:
     long long countPoints() const;
 
 private:
-    std::unique_ptr<SolutionSet> buildOnMesh(int meshH, int meshV) const;
+    std::unique_ptr<SolutionSet> buildOnMesh(int meshH, int meshV, int workers = 1,
+                                             SolutionSet::ParallelRun const& run = SolutionSet::ParallelRun()) const;
     // Sets solutionSet up from the request on a mesh of hDiv x vDiv divisions; the refusal when the
     // model refuses, corrects or changes anything of the rod and ranges.
     std::string applyRod(SolutionSet& solutionSet, int meshH, int meshV) const;

@@ -89,6 +89,10 @@ public:
     static int defaultThreads();
     // How much lower than the window's the priority of a local run's threads is (a nice increment).
     static constexpr int WORKER_NICENESS = 5;
+    // Lowers the priority of the calling thread, and so of the workers it starts, below the window's:
+    // the scheduler then runs the GUI thread and the GL driver's threads first when every core computes,
+    // so input is answered at once. On an otherwise idle machine the run takes as long as before.
+    static void yieldToTheWindow();
 
     // Asks the worker to stop; returns at once (wait() blocks until it has ended). A local run ends
     // within a fraction of a millisecond, even inside one point's computation; that point keeps its value.
@@ -121,10 +125,6 @@ public:
 protected:
     void run() override;
     void runLocally();
-    // Lowers the priority of this thread, and so of the workers it starts, below the window's: the
-    // scheduler then runs the GUI thread and the GL driver's threads first when every core computes, so
-    // input is answered at once. On an otherwise idle machine the run takes as long as before.
-    static void yieldToTheWindow();
     void runRemotely();
 
     // Resolves the host, creates the socket and connects; on failure the socket is -1 and the result is set.

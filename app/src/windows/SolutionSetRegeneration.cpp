@@ -1,12 +1,18 @@
 #include "SolutionSetRegeneration.h"
 
+#include "ComputationParameterFile.h"
+#include "ComputeThread.h"
 #include "SolutionSet.h"
+#include "WorkerPool.h"
 
 #include <QThread>
 
 #include <new>
 
-SolutionSetRegeneration::SolutionSetRegeneration(QObject* parent) : QObject(parent) {}
+SolutionSetRegeneration::SolutionSetRegeneration(QObject* parent)
+    : QObject(parent), threads(ComputeThread::defaultThreads())
+{
+}
 
 SolutionSetRegeneration::~SolutionSetRegeneration()
 {
@@ -24,7 +30,10 @@ void SolutionSetRegeneration::start(std::unique_ptr<SolutionSet> set)
     worker.reset(QThread::create([this, computed] {
         int ended = COMPUTED;
         try {
-            computed->computeData();
+            // The rows are shared out over every core, below the window's priority as a computation's.
+            ComputeThread::yieldToTheWindow();
+            WorkerPool pool(threads);
+            computed->computeData(pool.size(), ComputationParameterFile::runOn(pool));
         } catch (std::bad_alloc const&) {
             ended = OUT_OF_MEMORY;
         }

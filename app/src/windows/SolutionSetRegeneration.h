@@ -8,8 +8,9 @@
 class QThread;
 class SolutionSet;
 
-// Computes the fields of a prepared solution set on a thread of its own, so that the GUI thread
-// stays responsive and keeps showing the current solution set until the new one is complete. One
+// Computes the fields of a prepared solution set off the GUI thread (on a thread of its own and the
+// workers it starts, one per core, below the window's priority), so that the GUI thread stays
+// responsive and keeps showing the current solution set until the new one is complete. One
 // computation at a time; finished() follows on the thread that owns this object.
 class SolutionSetRegeneration : public QObject
 {
@@ -35,6 +36,7 @@ signals:
 private:
     void joinWorker();
 
+    const int threads;
     std::unique_ptr<SolutionSet> next;
     std::unique_ptr<QThread> worker;
     unsigned runs = 0;
