@@ -390,6 +390,7 @@ struct ExponentialCase
     double nonNormality; // condition of the eigenvector basis V in m = V D V^-1 (1: normal)
     bool skew;           // skew-symmetric m (exp(h m) orthogonal)
     unsigned long seed;
+    bool blockSparse = false; // the 3 x 3 blocks zero that are zero in the certified method's system matrix
 };
 const ExponentialCase EXPONENTIALS[] = {
     {"tiny step, no squaring", 1e-3, 1.0, false, 601},
@@ -398,6 +399,7 @@ const ExponentialCase EXPONENTIALS[] = {
     {"skew-symmetric, 40: a rotation", 40.0, 1.0, true, 604},
     {"non-normal, eigenvector condition 1e6", 4.0, 1e6, false, 605},
     {"ill-conditioned, eigenvector condition 1e10, long step", 30.0, 1e10, false, 606},
+    {"block-sparse as the system matrix, at the step cap", 8.0, 1.0, false, 607, true},
 };
 
 TEST(MatrixKernels, ExponentialMatchesGslScalingAndSquaring)
@@ -436,6 +438,16 @@ TEST(MatrixKernels, ExponentialMatchesGslScalingAndSquaring)
                         for (int col = 0; col < r; ++col)
                             m[LARGE * col + r] = -m[LARGE * r + col];
                     }
+                // Rows a, b, c, d of blocks: a from a, b; b from b, d; c from c; d from b, c, d.
+                const bool nonZeroBlocks[4][4] = {{true, true, false, false},
+                                                  {false, true, false, true},
+                                                  {false, false, true, false},
+                                                  {false, true, true, true}};
+                if (c.blockSparse)
+                    for (int r = 0; r < LARGE; ++r)
+                        for (int col = 0; col < LARGE; ++col)
+                            if (!nonZeroBlocks[r / 3][col / 3])
+                                m[LARGE * r + col] = 0.0;
             }
             const double norm = largestColumnSum12(m.data());
             const double h = c.norm / norm;

@@ -119,7 +119,23 @@ void CertifiedCriticalLength::buildSystem(double const* params)
     for (int r = 0; r < N; ++r)
         for (int c = 0; c < N; ++c)
             sMatrix[N * r + c] = 0.5 * (unsymmetric[N * r + c] + unsymmetric[N * c + r]);
+    findRateBlocks();
     norm1 = largestColumnSum12(a);
+}
+
+void CertifiedCriticalLength::findRateBlocks()
+{
+    // Half of S's 3 x 3 blocks are zero (those of A are): the rate leaves them out.
+    rateBlockCount = 0;
+    for (int blockRow = 0; blockRow < N / 3; ++blockRow)
+        for (int blockColumn = blockRow; blockColumn < N / 3; ++blockColumn) {
+            bool nonZero = false;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    nonZero = nonZero || sMatrix[N * (3 * blockRow + r) + 3 * blockColumn + c] != 0.0;
+            if (nonZero)
+                rateBlocks[rateBlockCount++] = {3 * blockRow, 3 * blockColumn};
+        }
 }
 
 void CertifiedCriticalLength::balance()
@@ -224,18 +240,35 @@ void CertifiedCriticalLength::exponential(double h, double* e) const
 
 double CertifiedCriticalLength::rateOf(double const* y) const
 {
-    // S y as sums of S's columns (S is symmetric: its rows), vectorisable like applyExponential.
-    double sy[N * COLUMNS];
-    multiplyFrame(sMatrix, y, sy);
-    double trace = 0.0;
-    for (int i = 0; i < N * COLUMNS; ++i)
-        trace += y[i] * sy[i];
-    return trace;
+    // tr(y^T S y) = sum over the columns v of v^T S v, over the non-zero blocks of S's upper triangle (the
+    // blocks off the diagonal twice, S being symmetric); the columns' forms are independent sums.
+    static_assert(COLUMNS == 6, "the forms are summed as a tree of six");
+    double forms[COLUMNS];
+    for (int c = 0; c < COLUMNS; ++c) {
+        double const* v = y + N * c;
+        double form = 0.0;
+        for (int k = 0; k < rateBlockCount; ++k) {
+            const int row = rateBlocks[k].row, column = rateBlocks[k].column;
+            double blockForm = 0.0;
+            for (int r = 0; r < 3; ++r) {
+                double const* sRow = sMatrix + N * (row + r) + column;
+                blockForm += v[row + r] * (sRow[0] * v[column] + sRow[1] * v[column + 1] + sRow[2] * v[column + 2]);
+            }
+            form += row == column ? blockForm : 2.0 * blockForm;
+        }
+        forms[c] = form;
+    }
+    return ((forms[0] + forms[1]) + (forms[2] + forms[3])) + (forms[4] + forms[5]);
 }
 
 void CertifiedCriticalLength::completeFrame(Frame const& before, Frame& frame) const
 {
     frame.detX = positionDet(frame.y);
+    lift(before, frame);
+}
+
+void CertifiedCriticalLength::lift(Frame const& before, Frame& frame) const
+{
     frame.detZ = unitaryDet(frame.y);
     frame.rate = rateOf(frame.y);
     const double h = frame.s - before.s;
@@ -314,6 +347,12 @@ bool CertifiedCriticalLength::stopRequested() const
 
 void CertifiedCriticalLength::advance(Frame const& from, double t, int level, Frame& out) const
 {
+    advancePositions(from, t, level, out);
+    lift(from, out);
+}
+
+void CertifiedCriticalLength::advancePositions(Frame const& from, double t, int level, Frame& out) const
+{
     // A dyadic step uses its exponential: one product instead of a Taylor series.
     if (level >= 0) {
         multiplyFrame(exponentials[level], from.y, out.y);
@@ -324,7 +363,7 @@ void CertifiedCriticalLength::advance(Frame const& from, double t, int level, Fr
     out.s = from.s + t;
     out.level = level;
     out.logScale = from.logScale + orthonormaliseFrame(out.y);
-    completeFrame(from, out);
+    out.detX = positionDet(out.y);
 }
 
 double CertifiedCriticalLength::locateSimpleRoot(Frame const& lo, Frame const& hi) const
@@ -374,8 +413,16 @@ double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi
             return 0.5 * (lo.s + hi.s);
         // Halving a dyadic step is the next level's step.
         level = level > 0 ? level - 1 : -1;
-        advance(lo, 0.5 * width, level, middle);
-        int countMiddle = single ? (signOf(middle.detX) == signOf(lo.detX) ? 0 : 1) : count(middle);
+        // A single root's bracket stays one (its ends keep opposite signs): only signs are compared, and the
+        // lifting, which only counts need, is left out.
+        int countMiddle;
+        if (single) {
+            advancePositions(lo, 0.5 * width, level, middle);
+            countMiddle = signOf(middle.detX) == signOf(lo.detX) ? 0 : 1;
+        } else {
+            advance(lo, 0.5 * width, level, middle);
+            countMiddle = count(middle);
+        }
         for (int k = 0; countMiddle < 0 && k < 4; ++k) {
             level = -1;
             advance(lo, fractions[k] * width, level, middle);

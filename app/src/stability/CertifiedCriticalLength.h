@@ -74,6 +74,10 @@ private:
     void exponential(double h, double* e) const;
     // Completes a frame whose y, s and logScale are set, lifting Theta from the frame before it.
     void completeFrame(Frame const& before, Frame& frame) const;
+    // The lifting part of that: det Z, the rate and Theta, for a frame whose detX is set as well.
+    void lift(Frame const& before, Frame& frame) const;
+    // The upper-triangle 3 x 3 blocks of S with a non-zero entry, into rateBlocks.
+    void findRateBlocks();
     double rateOf(double const* y) const;
     // Phase-lifting correction of a step: the measured change of arg det Z minus the trapezoidal
     // prediction from the rates, brought into [-pi, pi].
@@ -83,6 +87,8 @@ private:
     // The frame at from.s + t, orthonormalised: by the exponential of the given level (t is then its step),
     // or for level -1 by the Taylor series in substeps.
     void advance(Frame const& from, double t, int level, Frame& out) const;
+    // The same up to detX, without the lifting (detZ, rate and theta are left as they were).
+    void advancePositions(Frame const& from, double t, int level, Frame& out) const;
     void propagateTaylor(double const* from, double t, double* out) const;
     bool stopRequested() const;
 
@@ -124,9 +130,15 @@ private:
     double maxDet;
     std::atomic<bool> const* stop;
     bool straight = false;
-    double a[N * N];            // the system matrix, row-major
-    double aColumns[N * N];     // the same, column-major
-    double sMatrix[N * N];      // S = -J A, symmetric
+    double a[N * N];        // the system matrix, row-major
+    double aColumns[N * N]; // the same, column-major
+    double sMatrix[N * N];  // S = -J A, symmetric
+    struct Block
+    {
+        int row, column; // of the block's first entry
+    };
+    Block rateBlocks[10]; // the upper triangle's non-zero 3 x 3 blocks of S
+    int rateBlockCount = 0;
     double norm1 = 0.0;         // largest column sum of |A|
     double startLogScale = 0.0; // log|det X_true| - log|det X| of the start frame in scaled variables
     double stepSize[LEVELS];

@@ -20,6 +20,40 @@ int pivotRow(double const* m, int k)
     return pivot;
 }
 
+// Dot product of two 12-vectors in four interleaved partial sums: a chain of three additions each instead
+// of twelve, which bounds the latency of the frame's orthonormalisation.
+inline double dot12(double const* left, double const* right)
+{
+    double sum0 = left[0] * right[0], sum1 = left[1] * right[1];
+    double sum2 = left[2] * right[2], sum3 = left[3] * right[3];
+    for (int row = 4; row < DIMENSION; row += 4) {
+        sum0 += left[row] * right[row];
+        sum1 += left[row + 1] * right[row + 1];
+        sum2 += left[row + 2] * right[row + 2];
+        sum3 += left[row + 3] * right[row + 3];
+    }
+    return (sum0 + sum2) + (sum1 + sum3);
+}
+
+// multiply12 for a left factor with many zero entries (and a finite right one), whose terms it skips: a sum
+// that starts at +0 is not changed by adding a zero in round-to-nearest, so every entry is the same to the
+// bit.
+void multiplySparseLeft12(double const* left, double const* right, double* product)
+{
+    for (int row = 0; row < DIMENSION; ++row) {
+        double sum[DIMENSION] = {};
+        for (int k = 0; k < DIMENSION; ++k) {
+            const double factor = left[DIMENSION * row + k];
+            if (factor == 0.0)
+                continue;
+            double const* rightRow = right + DIMENSION * k;
+            for (int column = 0; column < DIMENSION; ++column)
+                sum[column] += factor * rightRow[column];
+        }
+        std::copy(sum, sum + DIMENSION, product + DIMENSION * row);
+    }
+}
+
 // Householder reduction of the symmetric 6 x 6 matrix m (lower triangle) to tridiagonal form, last row
 // first: diagonal[0..5], offDiagonal[k] = entry (k, k - 1) for k = 1..5. m is destroyed.
 void tridiagonalise(double* m, double* diagonal, double* offDiagonal)
@@ -228,13 +262,18 @@ bool symmetricEigenvalues6(double* m, double* eigenvalues)
 
 void multiply12(double const* left, double const* right, double* product)
 {
-    for (int row = 0; row < DIMENSION; ++row)
-        for (int column = 0; column < DIMENSION; ++column) {
-            double sum = 0.0;
-            for (int k = 0; k < DIMENSION; ++k)
-                sum += left[DIMENSION * row + k] * right[DIMENSION * k + column];
-            product[DIMENSION * row + column] = sum;
+    // Row-oriented: each product row is a sum of right's rows scaled by left's entries, which the compiler
+    // vectorises across the row. Every entry's sum still runs over k in order, as a dot product would.
+    for (int row = 0; row < DIMENSION; ++row) {
+        double sum[DIMENSION] = {};
+        for (int k = 0; k < DIMENSION; ++k) {
+            double const* rightRow = right + DIMENSION * k;
+            const double factor = left[DIMENSION * row + k];
+            for (int column = 0; column < DIMENSION; ++column)
+                sum[column] += factor * rightRow[column];
         }
+        std::copy(sum, sum + DIMENSION, product + DIMENSION * row);
+    }
 }
 
 void transpose12(double const* rowMajor, double* columnMajor)
@@ -274,7 +313,7 @@ void exponential12(double const* m, double norm1, double h, double* result)
         result[DIMENSION * k + k] = 1.0;
     double product[size];
     for (int k = 10; k >= 1; --k) {
-        multiply12(scaledMatrix, result, product);
+        multiplySparseLeft12(scaledMatrix, result, product);
         for (int i = 0; i < size; ++i)
             result[i] = product[i] / k;
         for (int i = 0; i < DIMENSION; ++i)
@@ -306,19 +345,18 @@ double orthonormaliseFrame(double* frame)
     double logR = 0.0;
     for (int k = 0; k < HALF_DIMENSION; ++k) {
         double* column = frame + DIMENSION * k;
-        for (int pass = 0; pass < 2; ++pass)
+        // Both passes project on every earlier column at once: independent dot products, not a chain.
+        for (int pass = 0; pass < 2; ++pass) {
+            double projections[HALF_DIMENSION];
+            for (int j = 0; j < k; ++j)
+                projections[j] = dot12(frame + DIMENSION * j, column);
             for (int j = 0; j < k; ++j) {
                 double const* q = frame + DIMENSION * j;
-                double projection = 0.0;
                 for (int row = 0; row < DIMENSION; ++row)
-                    projection += q[row] * column[row];
-                for (int row = 0; row < DIMENSION; ++row)
-                    column[row] -= projection * q[row];
+                    column[row] -= projections[j] * q[row];
             }
-        double norm = 0.0;
-        for (int row = 0; row < DIMENSION; ++row)
-            norm += column[row] * column[row];
-        norm = std::sqrt(norm);
+        }
+        const double norm = std::sqrt(dot12(column, column));
         if (!(norm > 0.0) || !std::isfinite(norm))
             return std::numeric_limits<double>::quiet_NaN();
         for (int row = 0; row < DIMENSION; ++row)

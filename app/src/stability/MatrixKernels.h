@@ -33,7 +33,9 @@ bool solveTransposed6(double const* x, double* rhs);
 // Handbook for Automatic Computation II, procedures tred1 and tql1; Golub & Van Loan §8.3).
 bool symmetricEigenvalues6(double* m, double* eigenvalues);
 
-// product = left * right (12 x 12, any one layout for all three; product must not alias an input).
+// product = left * right (12 x 12, any one layout for all three; product must not alias an input). Row
+// after row as sums of scaled rows of right (saxpy, Golub & Van Loan §1.1.7): each entry is summed in the
+// order of the textbook dot product, vectorised across the row.
 void multiply12(double const* left, double const* right, double* product);
 
 // A row-major 12 x 12 matrix as column-major (its transpose read row-major).
@@ -45,6 +47,7 @@ double largestColumnSum12(double const* m);
 // exp(h m) of the 12 x 12 row-major matrix m, row-major, with norm1 = ||m||_1. Scaling and squaring of a
 // degree-10 Taylor polynomial on ||h m / 2^s||_1 <= 1/16, whose truncation lies below 1e-20 (Moler & Van
 // Loan, Nineteen dubious ways to compute the exponential of a matrix, SIAM Review 45 (2003), methods 1 and 3).
+// The polynomial's products skip the zero entries of m (a block-sparse system matrix has many).
 void exponential12(double const* m, double norm1, double h, double* result);
 
 // product = m * frame for the column-major 12 x 12 matrix m; product must not alias frame. Column-oriented
@@ -53,9 +56,10 @@ void exponential12(double const* m, double norm1, double h, double* result);
 void multiplyFrame(double const* mColumns, double const* frame, double* product);
 
 // Orthonormalises the frame's columns in place, left to right, and returns the sum of log R_kk of the QR
-// factorisation with R_kk > 0, that is log det R. NaN when a column is zero,
-// dependent on the ones before it, or not finite. Modified Gram-Schmidt with one reorthogonalisation pass
-// ("twice is enough": Giraud, Langou & Rozloznik, Comput. Math. Appl. 50 (2005); Golub & Van Loan §5.2.8).
+// factorisation with R_kk > 0, that is log det R. NaN when a column is zero, dependent on the ones before
+// it, or not finite. Classical Gram-Schmidt with one reorthogonalisation pass, orthonormal to working
+// precision for any numerically full-rank frame (Giraud, Langou, Rozloznik & van den Eshof, Numer. Math.
+// 101 (2005); Golub & Van Loan §5.2.7).
 double orthonormaliseFrame(double* frame);
 
 } // namespace MatrixKernels
