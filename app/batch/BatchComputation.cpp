@@ -3,6 +3,7 @@
 #include "BatchCommandLine.h"
 #include "ComputationFiles.h"
 #include "ComputationParameterFile.h"
+#include "CriticalLengthFileWriter.h"
 #include "FieldsCsv.h"
 #include "DistributedCriticalLengths.h"
 #include "MpiRequestChannel.h"
@@ -27,6 +28,8 @@
 namespace {
 
 const char* const PROGRAM = "quelmar-compute: ";
+// Seconds between writes of the lengths known so far (and redraws of the progress line).
+const double WRITE_INTERVAL = 0.1;
 
 std::string quoted(std::string const& fileName)
 {
@@ -101,6 +104,10 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     SafeOutputFile lengthsFile(commandLine.getCriticalLengthFile());
     if (!lengthsFile.create())
         return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": " + lengthsFile.getError());
+    // The lengths are written out while the others are computed: the run then ends with little to write.
+    CriticalLengthFileWriter lengthsWriter;
+    if (!lengthsWriter.open(lengthsFile.getTemporaryName(), options, *solutionSet))
+        return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": " + lengthsWriter.error());
     std::unique_ptr<SafeOutputFile> fieldsFile;
     if (!commandLine.getFieldsFile().empty()) {
         fieldsFile.reset(new SafeOutputFile(commandLine.getFieldsFile()));
@@ -119,7 +126,9 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
         progress = [this](int done, int total, double seconds) {
             errorStream << '\r' << formatProgress(done, total, seconds) << std::flush;
         };
-    const double seconds = computation.run(lengths, progress);
+    const double seconds = computation.run(
+        lengths, progress, WRITE_INTERVAL,
+        [&lengthsWriter](double const* known, int begin, int end) { lengthsWriter.append(known, begin, end); });
     if (seconds < 0.0)
         return fail(INPUT_ERROR, "the processes of the job read different computations from " + quoted(parameterFile));
     if (progressLine)
@@ -127,9 +136,8 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
                     << std::endl;
     solutionSet->setCriticalLengthData(lengths.data());
 
-    errno = 0;
-    if (!writeCriticalLengthData(lengthsFile.getTemporaryName(), options, *solutionSet, nullptr))
-        return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": " + writeFailure());
+    if (!lengthsWriter.close())
+        return fail(OUTPUT_ERROR, "cannot write " + quoted(lengthsFile.getTarget()) + ": " + lengthsWriter.error());
     if (fieldsFile) {
         errno = 0;
         std::ofstream fields(fieldsFile->getTemporaryName());

@@ -91,11 +91,12 @@ DistributedCriticalLengths::DistributedCriticalLengths(SolutionSet const& soluti
 
 DistributedCriticalLengths::~DistributedCriticalLengths() = default;
 
-double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress const& progress, double progressInterval)
+double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress const& progress, double progressInterval,
+                                       Finished const& finished)
 {
     if (!jobHasSeveralProcesses()) {
         ParallelCriticalLengths alone(solutionSet, options, threads, method, stop, pool);
-        const double seconds = alone.run(lengths, progress, progressInterval);
+        const double seconds = alone.run(lengths, progress, progressInterval, finished);
         overWorkBound = alone.getOverWorkBound();
         return seconds;
     }
@@ -137,6 +138,9 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
         joinThreads();
         lengths.assign(lengths.size(), -1.0);
     }
+    // The other processes' lengths arrive at the end, all at once.
+    if (agreed && rank == 0 && finished)
+        finished(lengths.data(), 0, static_cast<int>(lengths.size()));
     return agreed ? (getTime() - start) / 1e6 : -1.0;
 }
 

@@ -27,6 +27,8 @@ public:
     // Called on rank 0's calling thread about every progressInterval seconds, with the points done on
     // every process (those of the other processes as they last reported them).
     using Progress = ParallelCriticalLengths::Progress;
+    // On rank 0, as ParallelCriticalLengths (in a job of several processes, once at the end).
+    using Finished = ParallelCriticalLengths::Finished;
 
     // As ParallelCriticalLengths; threads is this process's number of threads (at most the pool's size
     // when a pool runs them). stop (may be null) is read on rank 0: once it reads true every process ends
@@ -40,7 +42,8 @@ public:
     // none) and returns the elapsed wall-clock seconds. On the other ranks lengths holds the points this
     // process computed (-1 elsewhere). Returns -1 on every rank, with every length -1, when the processes'
     // solution sets or options differ.
-    double run(std::vector<double>& lengths, Progress const& progress = Progress(), double progressInterval = 0.5);
+    double run(std::vector<double>& lengths, Progress const& progress = Progress(), double progressInterval = 0.5,
+               Finished const& finished = Finished());
 
     // This process's threads, and those of every process together (known after run()).
     int getThreads() const { return threads; }

@@ -106,3 +106,36 @@ TEST_F(ParallelCriticalLengthsTest, AnEmptyOrderEndsAtOnce)
     });
     EXPECT_EQ(stores, 0);
 }
+
+// The lengths known are handed to finished in index order while the run goes: each call takes up where
+// the one before ended, the last ends at the last point, and every length handed out is the one the run
+// returns (also after a stop, which leaves -1 for the points it cut off).
+TEST_F(ParallelCriticalLengthsTest, KnownLengthsAreHandedOutInIndexOrder)
+{
+    solutionSet.setMeshParameters(60, 60);
+    solutionSet.computeData();
+    std::vector<double> expected;
+    ParallelCriticalLengths(solutionSet, OPTIONS, 1).run(expected);
+    struct Case
+    {
+        int threads;
+        bool stopAfterFirstCall;
+    };
+    for (Case const& c : {Case{1, false}, Case{5, false}, Case{5, true}}) {
+        SCOPED_TRACE(c.threads);
+        std::atomic<bool> stop{false};
+        ParallelCriticalLengths pool(solutionSet, OPTIONS, c.threads, CriticalLengthMethod::CERTIFIED, &stop);
+        std::vector<double> handedOut;
+        std::vector<double> lengths;
+        pool.run(lengths, ParallelCriticalLengths::Progress(), 1e-4, [&](double const* known, int begin, int end) {
+            EXPECT_EQ(begin, static_cast<int>(handedOut.size()));
+            EXPECT_LT(begin, end);
+            handedOut.insert(handedOut.end(), known + begin, known + end);
+            if (c.stopAfterFirstCall)
+                stop = true;
+        });
+        EXPECT_EQ(handedOut, lengths);
+        if (!c.stopAfterFirstCall)
+            EXPECT_EQ(lengths, expected);
+    }
+}

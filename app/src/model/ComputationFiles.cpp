@@ -1,7 +1,6 @@
 #include "ComputationFiles.h"
 
-#include "NumberText.h"
-#include "OutputBuffer.h"
+#include "CriticalLengthFileWriter.h"
 #include "Parametrization.h"
 #include "SolutionSet.h"
 
@@ -23,42 +22,21 @@ const int FIRST_ROD_PARAMETER = 4;
 // Relative difference between a rod value as written and as stored that the 9 significant digits
 // of a file explain (a derived entry such as vHat3 is computed from rounded values).
 const double ROD_TOLERANCE = 1e-8;
-// Written for a node whose critical length has not been computed.
-const double NO_CRITICAL_LENGTH = -1;
-
 } // namespace
 
 bool writeCriticalLengthData(std::string fileName, ComputationOptions const& solverOptions, SolutionSet& solutionSet,
                              double const* lengths)
 {
-    std::ofstream file(fileName, std::ios::out | std::ios::trunc);
-    if (!file.is_open()) {
+    CriticalLengthFileWriter writer;
+    if (!writer.open(fileName, solverOptions, solutionSet)) {
         std::cerr << "Coudn't open file to write: " << fileName << std::endl;
         return false;
     }
-    writeComputationParameters(file, solverOptions, solutionSet);
-    file << '\n';
-    if (!file.good())
-        return false;
-
-    file << '\n';
     if (!lengths)
         lengths = solutionSet.getData(SolutionSet::CRITICAL_LENGTH);
-    // One line per node, as the stream would write it in scientific format, right-aligned.
-    OutputBuffer buffer(file);
-    int numPoints = solutionSet.getNumPoints();
-    for (int index = 0; index < numPoints; ++index) {
-        double length = lengths[index];
-        char* out = buffer.reserve(NumberText::MAX_LENGTH + 1);
-        out = NumberText::scientific(out, std::isnan(length) ? NO_CRITICAL_LENGTH : length, FILE_PRECISION,
-                                     OPTION_WIDTH);
-        *out++ = '\n';
-        buffer.advance(out);
-    }
-    buffer.flush();
+    writer.append(lengths, 0, solutionSet.getNumPoints());
     // A write that failed on the way (a full disk) is a failure, not a written file.
-    file.close();
-    return !file.fail();
+    return writer.close();
 }
 
 void writeComputationParameters(std::ostream& file, ComputationOptions const& solverOptions,

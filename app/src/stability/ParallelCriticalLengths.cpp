@@ -30,16 +30,43 @@ ParallelCriticalLengths::ParallelCriticalLengths(SolutionSet const& solutionSet,
 {
 }
 
-double ParallelCriticalLengths::run(std::vector<double>& lengths, Progress const& progress, double progressInterval)
+double ParallelCriticalLengths::run(std::vector<double>& lengths, Progress const& progress, double progressInterval,
+                                    Finished const& finished)
 {
     const int numPoints = solutionSet.getNumPoints();
     lengths.assign(static_cast<size_t>(numPoints), -1.0);
     std::vector<int> order(static_cast<size_t>(numPoints));
     std::iota(order.begin(), order.end(), 0);
-    // Each index is handed out once, so the workers write distinct elements and need no lock.
-    return computeInOrder(
-        order, [&lengths](int index, double length, CriticalLengthEnd) { lengths[index] = length; }, progress,
+    // Each index is handed out once, so the workers write distinct elements and need no lock. A point's
+    // mark, stored after its length, tells the calling thread that the length can be read.
+    std::vector<std::atomic<bool>> known(finished ? static_cast<size_t>(numPoints) : 0);
+    int reported = 0;
+    const auto reportFinished = [&] {
+        int end = reported;
+        while (end < numPoints && known[end].load(std::memory_order_acquire))
+            ++end;
+        if (end > reported)
+            finished(lengths.data(), reported, end);
+        reported = end;
+    };
+    const double seconds = computeInOrder(
+        order,
+        [&lengths, &known](int index, double length, CriticalLengthEnd) {
+            lengths[index] = length;
+            if (!known.empty())
+                known[index].store(true, std::memory_order_release);
+        },
+        [&](int pointsDone, int points, double elapsed) {
+            if (progress)
+                progress(pointsDone, points, elapsed);
+            if (finished)
+                reportFinished();
+        },
         progressInterval);
+    // Every worker has returned: the points a stop left out keep -1.
+    if (finished && reported < numPoints)
+        finished(lengths.data(), reported, numPoints);
+    return seconds;
 }
 
 double ParallelCriticalLengths::run(std::vector<int> const& order, Store const& store, Progress const& progress,

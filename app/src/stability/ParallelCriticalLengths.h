@@ -23,6 +23,10 @@ public:
     // Called on a worker thread as each point's computation ends (a point cut short by the stop flag
     // ends as STOPPED with -1). The calls are serialised, so a store may write shared data unlocked.
     using Store = std::function<void(int index, double length, CriticalLengthEnd end)>;
+    // Called on the calling thread with the lengths of points [begin, end), all known, in point-index
+    // order: each call takes up where the one before ended, about every progressInterval seconds while the
+    // workers run and once at the end, so that they can be written out while the rest is computed.
+    using Finished = std::function<void(double const* lengths, int begin, int end)>;
 
     // threads: number of worker threads, at least 1 (never more than there are points).
     // stop (may be null): shared by every worker; once it reads true each ends within its current point
@@ -34,8 +38,10 @@ public:
                             std::atomic<bool> const* stop = nullptr, WorkerPool* pool = nullptr);
 
     // Fills lengths with one critical length per point in point-index order (-1 where there is none)
-    // and returns the elapsed wall-clock seconds. Only reads the solution set.
-    double run(std::vector<double>& lengths, Progress const& progress = Progress(), double progressInterval = 0.5);
+    // and returns the elapsed wall-clock seconds; finished (may be empty) is given them as they are known.
+    // Only reads the solution set.
+    double run(std::vector<double>& lengths, Progress const& progress = Progress(), double progressInterval = 0.5,
+               Finished const& finished = Finished());
 
     // Computes the points of order (indices outside the mesh are skipped), handing them to the workers
     // in that order, so the first ones are done first; each result goes to store as it is known.
