@@ -167,9 +167,6 @@ double DistributedCriticalLengths::runFrom(int first, std::atomic<bool> const* p
         joinThreads();
         lengths.assign(lengths.size(), -1.0);
     }
-    // The other processes' lengths arrive at the end, all at once.
-    if (agreed && rank == 0 && finished)
-        finished(lengths.data(), 0, static_cast<int>(lengths.size()));
     return agreed ? (getTime() - start) / 1e6 : -1.0;
 }
 
