@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-BlockSchedule::BlockSchedule(int numPoints, int totalThreads)
-    : numPoints(std::max(0, numPoints)), totalThreads(std::max(1, totalThreads))
+BlockSchedule::BlockSchedule(int numPoints, int totalThreads, int first)
+    : numPoints(std::max(0, numPoints)), totalThreads(std::max(1, totalThreads)),
+      next(std::min(std::max(0, first), this->numPoints))
 {
 }
 
@@ -37,9 +38,9 @@ bool BlockSchedule::claim(int size, int& begin, int& end)
     return true;
 }
 
-void BlockSchedule::close()
+int BlockSchedule::close()
 {
-    next.store(numPoints, std::memory_order_relaxed);
+    return next.exchange(numPoints, std::memory_order_relaxed);
 }
 
 int BlockSchedule::remaining() const

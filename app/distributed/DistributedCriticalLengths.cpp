@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -20,7 +21,8 @@ enum Tag {
     TAG_BLOCK,       // 0 -> other rank: int[2], the block [begin, end); empty when no points remain
     TAG_RESULTS,     // other rank -> 0: doubles, its points over the work bound, then its lengths block by block
     TAG_STOP,        // 0 -> other rank: end the current points at once
-    TAG_END,         // 0 -> other rank: int, the points over the work bound on every rank; the run is over
+    TAG_END,         // 0 -> other rank: int[2], the points over the work bound on every rank and the end of the
+                     // computed points (getEnd()); the run is over
     TAG_ALIVE        // other rank -> 0: empty; it still computes (sent every HEARTBEAT)
 };
 
@@ -85,7 +87,8 @@ DistributedCriticalLengths::DistributedCriticalLengths(SolutionSet const& soluti
                                                        WorkerPool* pool)
     : solutionSet(solutionSet), options(options),
       threads(std::max(1, std::min({threads, solutionSet.getNumPoints(), pool ? pool->size() : threads}))),
-      method(method), stop(stop), pool(pool), totalThreads(this->threads)
+      method(method), stop(stop), pool(pool), totalThreads(this->threads),
+      loop(solutionSet, this->options, method, &halted)
 {
 }
 
@@ -98,27 +101,53 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
         ParallelCriticalLengths alone(solutionSet, options, threads, method, stop, pool);
         const double seconds = alone.run(lengths, progress, progressInterval, finished);
         overWorkBound = alone.getOverWorkBound();
+        end = solutionSet.getNumPoints();
+        return seconds;
+    }
+    lengths.assign(static_cast<size_t>(solutionSet.getNumPoints()), -1.0);
+    const double seconds = runFrom(0, nullptr, lengths, progress, progressInterval);
+    // The other processes' lengths arrive at the end, all at once.
+    int rank = 0;
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    if (seconds >= 0.0 && rank == 0 && finished)
+        finished(lengths.data(), 0, static_cast<int>(lengths.size()));
+    return seconds;
+}
+
+double DistributedCriticalLengths::runFrom(int first, std::atomic<bool> const* pause, std::vector<double>& lengths,
+                                           Progress const& progress, double progressInterval)
+{
+    const int numPoints = solutionSet.getNumPoints();
+    first = std::max(0, std::min(first, numPoints));
+    if (lengths.size() != static_cast<size_t>(numPoints))
+        lengths.assign(static_cast<size_t>(numPoints), -1.0);
+    end = numPoints;
+    if (!jobHasSeveralProcesses()) {
+        std::vector<int> order(static_cast<size_t>(numPoints - first));
+        std::iota(order.begin(), order.end(), first);
+        ParallelCriticalLengths alone(solutionSet, options, threads, method, stop, pool);
+        const double seconds = alone.run(
+            order, [&lengths](int index, double length, CriticalLengthEnd) { lengths[index] = length; }, progress,
+            progressInterval);
+        overWorkBound = alone.getOverWorkBound();
         return seconds;
     }
     const int64_t start = getTime();
     halted = false;
     stalled = false;
     stalledRank = -1;
-    pointsDone = 0;
-    pointsOverBound = 0;
     overWorkBound = 0;
-    lengths.assign(static_cast<size_t>(solutionSet.getNumPoints()), -1.0);
     int rank = 0;
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
-    BlockSchedule schedule(solutionSet.getNumPoints(), threads);
+    BlockSchedule schedule(numPoints, threads, first);
     // Rank 0's threads take points at once: the other ranks may still be rebuilding their solution set
     // from the request, and join as soon as they agree on the computation.
     if (rank == 0) {
         halted = stop != nullptr && stop->load();
         startThreads(
             [&](int& index) {
-                int end = 0;
-                return !halted && schedule.claim(1, index, end);
+                int claimedEnd = 0;
+                return !halted && schedule.claim(1, index, claimedEnd);
             },
             lengths);
     }
@@ -128,7 +157,7 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
     const bool agreed = agreeOnComputation(comm);
     schedule.setTotalThreads(totalThreads);
     if (agreed && rank == 0) {
-        coordinate(comm, schedule, lengths, progress, progressInterval, start);
+        coordinate(comm, schedule, pause, lengths, progress, progressInterval, start);
         if (stalled)
             return -1.0;
     } else if (agreed) {
@@ -138,9 +167,6 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
         joinThreads();
         lengths.assign(lengths.size(), -1.0);
     }
-    // The other processes' lengths arrive at the end, all at once.
-    if (agreed && rank == 0 && finished)
-        finished(lengths.data(), 0, static_cast<int>(lengths.size()));
     return agreed ? (getTime() - start) / 1e6 : -1.0;
 }
 
@@ -192,8 +218,9 @@ bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm)
     return agreed;
 }
 
-void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedule, std::vector<double>& lengths,
-                                            Progress const& progress, double progressInterval, int64_t start)
+void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedule, std::atomic<bool> const* pause,
+                                            std::vector<double>& lengths, Progress const& progress,
+                                            double progressInterval, int64_t start)
 {
     const int size = static_cast<int>(threadsOfRank.size());
     std::vector<std::vector<Block>> given(static_cast<size_t>(size));
@@ -203,6 +230,7 @@ void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedu
     int remoteOverBound = 0;
     std::vector<int64_t> lastHeard(static_cast<size_t>(size), getTime());
     int64_t haltedAt = 0;
+    bool paused = false;
 
     auto haltEveryRank = [&] {
         halted = true;
@@ -237,7 +265,7 @@ void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedu
     if (halted || (stop != nullptr && stop->load()))
         haltEveryRank();
     int64_t nextProgress = start + static_cast<int64_t>(progressInterval * 1e6);
-    while (ranksComputing > 0 || runningThreads.load() > 0) {
+    while (ranksComputing > 0 || loop.getRunningThreads() > 0) {
         int arrived = 0;
         MPI_Status status;
         MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, comm, &arrived, &status);
@@ -260,8 +288,13 @@ void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedu
         }
         if (!halted && stop != nullptr && stop->load())
             haltEveryRank();
+        // A pause hands out nothing more; the points handed out are computed and reported as usual.
+        if (!paused && !halted && pause != nullptr && pause->load()) {
+            paused = true;
+            end = schedule.close();
+        }
         if (progress && getTime() >= nextProgress) {
-            int done = pointsDone.load();
+            int done = loop.getPointsDone();
             for (int other = 1; other < size; ++other)
                 done += doneOnRank[other];
             progress(done, solutionSet.getNumPoints(), (getTime() - start) / 1e6);
@@ -271,9 +304,13 @@ void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedu
             std::this_thread::sleep_for(IDLE_PAUSE);
     }
     joinThreads();
-    overWorkBound = pointsOverBound.load() + remoteOverBound;
+    overWorkBound = loop.getOverWorkBound() + remoteOverBound;
+    // A halted run is not to be gone on with, paused or not.
+    if (halted)
+        end = solutionSet.getNumPoints();
+    int endOfRun[2] = {overWorkBound, end};
     for (int other = 1; other < size; ++other)
-        MPI_Send(&overWorkBound, 1, MPI_INT, other, TAG_END, comm);
+        MPI_Send(endOfRun, 2, MPI_INT, other, TAG_END, comm);
 }
 
 int DistributedCriticalLengths::findStalledRank(std::vector<int64_t> const& lastHeard,
@@ -305,14 +342,14 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
     int block[2] = {0, 0};
     MPI_Request reply = MPI_REQUEST_NULL;
     int64_t lastSent = getTime();
-    while (moreToCome || requestOpen || runningThreads.load() > 0) {
+    while (moreToCome || requestOpen || loop.getRunningThreads() > 0) {
         bool busy = false;
         if (getTime() - lastSent >= HEARTBEAT_US) {
             MPI_Send(nullptr, 0, MPI_INT, 0, TAG_ALIVE, comm);
             lastSent = getTime();
         }
         if (!requestOpen && moreToCome && queue.unclaimed() < lead) {
-            int done = pointsDone.load();
+            int done = loop.getPointsDone();
             MPI_Send(&done, 1, MPI_INT, 0, TAG_REQUEST, comm);
             MPI_Irecv(block, 2, MPI_INT, 0, TAG_BLOCK, comm, &reply);
             requestOpen = busy = true;
@@ -356,7 +393,7 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
     }
     joinThreads();
 
-    std::vector<double> results(1, static_cast<double>(pointsOverBound.load()));
+    std::vector<double> results(1, static_cast<double>(loop.getOverWorkBound()));
     for (Block const& part : given)
         results.insert(results.end(), lengths.begin() + part.begin, lengths.begin() + part.end);
     MPI_Send(results.data(), static_cast<int>(results.size()), MPI_DOUBLE, 0, TAG_RESULTS, comm);
@@ -368,7 +405,10 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
         if (arrived == 0) {
             std::this_thread::sleep_for(IDLE_PAUSE);
         } else if (status.MPI_TAG == TAG_END) {
-            MPI_Recv(&overWorkBound, 1, MPI_INT, 0, TAG_END, comm, MPI_STATUS_IGNORE);
+            int endOfRun[2] = {0, 0};
+            MPI_Recv(endOfRun, 2, MPI_INT, 0, TAG_END, comm, MPI_STATUS_IGNORE);
+            overWorkBound = endOfRun[0];
+            end = endOfRun[1];
             return;
         } else {
             MPI_Recv(nullptr, 0, MPI_INT, 0, status.MPI_TAG, comm, MPI_STATUS_IGNORE);
@@ -376,19 +416,11 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
     }
 }
 
-void DistributedCriticalLengths::startThreads(std::function<bool(int&)> const& nextPoint, std::vector<double>& lengths)
+void DistributedCriticalLengths::startThreads(PointWorkerLoop::NextPoint const& nextPoint, std::vector<double>& lengths)
 {
-    double rodParams[CLP_SIZE];
-    fillRodParameters(solutionSet, rodParams);
-    runningThreads = threads;
-    workers().start(threads, [this, nextPoint, rodParams, &lengths](int) {
-        double params[CLP_SIZE];
-        std::copy(rodParams, rodParams + CLP_SIZE, params);
-        int index = 0;
-        while (nextPoint(index))
-            computePoint(index, params, lengths);
-        runningThreads.fetch_sub(1);
-    });
+    // Each point is handed out once, so the threads write distinct elements and need no lock.
+    loop.start(workers(), threads, nextPoint,
+               [&lengths](int index, double length, CriticalLengthEnd) { lengths[index] = length; });
 }
 
 void DistributedCriticalLengths::joinThreads()
@@ -403,14 +435,4 @@ WorkerPool& DistributedCriticalLengths::workers()
     if (!ownPool)
         ownPool.reset(new WorkerPool(threads));
     return *ownPool;
-}
-
-void DistributedCriticalLengths::computePoint(int index, double* params, std::vector<double>& lengths)
-{
-    fillHelixParameters(solutionSet, index, params);
-    CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
-    lengths[index] = computeCriticalLength(params, options, method, &halted, &end);
-    if (end == CriticalLengthEnd::OVER_WORK_BOUND)
-        pointsOverBound.fetch_add(1);
-    pointsDone.fetch_add(1);
 }

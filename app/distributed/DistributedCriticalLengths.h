@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParallelCriticalLengths.h"
+#include "PointWorkerLoop.h"
 
 #include <mpi.h>
 
@@ -44,6 +45,17 @@ public:
     // solution sets or options differ.
     double run(std::vector<double>& lengths, Progress const& progress = Progress(), double progressInterval = 0.5,
                Finished const& finished = Finished());
+    // As run() without finished, over the points from first on (lengths keeps its values before first; it is made one
+    // per point, -1 each, when it has another size), and with a pause: pause (may be null) is read on rank 0, and once
+    // it reads true no further point is handed out; the run ends when those handed out are computed, and getEnd() tells
+    // where they end, so that a later run can go on from there. Points are handed out in index order. In a process on
+    // its own the pause is not read: it computes every point from first.
+    double runFrom(int first, std::atomic<bool> const* pause, std::vector<double>& lengths,
+                   Progress const& progress = Progress(), double progressInterval = 0.5);
+    // Where the points of the last run end: those from first up to it are computed. The number of points
+    // unless the run was paused; a stopped run, which is not to be gone on with, ends there too (its
+    // lengths are incomplete). Known on every rank once the run has ended.
+    int getEnd() const { return end; }
 
     // This process's threads, and those of every process together (known after run()).
     int getThreads() const { return threads; }
@@ -60,8 +72,8 @@ public:
 private:
     // Rank 0: hands out blocks of schedule (its own threads already take points from it), gathers; the
     // other ranks: ask for blocks, compute, report.
-    void coordinate(MPI_Comm comm, BlockSchedule& schedule, std::vector<double>& lengths, Progress const& progress,
-                    double progressInterval, int64_t start);
+    void coordinate(MPI_Comm comm, BlockSchedule& schedule, std::atomic<bool> const* pause,
+                    std::vector<double>& lengths, Progress const& progress, double progressInterval, int64_t start);
     void work(MPI_Comm comm, std::vector<double>& lengths);
     // Rank 0: a rank that has not reported and has sent nothing for too long (or since a halt), or -1.
     int findStalledRank(std::vector<int64_t> const& lastHeard, std::vector<bool> const& reported,
@@ -70,11 +82,10 @@ private:
     // and method as rank 0.
     bool agreeOnComputation(MPI_Comm comm);
     // Starts this process's threads; each computes the points nextPoint gives until it returns false.
-    void startThreads(std::function<bool(int&)> const& nextPoint, std::vector<double>& lengths);
+    void startThreads(PointWorkerLoop::NextPoint const& nextPoint, std::vector<double>& lengths);
     void joinThreads();
     // The pool given, or one of this object's own.
     WorkerPool& workers();
-    void computePoint(int index, double* params, std::vector<double>& lengths);
 
     SolutionSet const& solutionSet;
     ComputationOptions options;
@@ -85,13 +96,12 @@ private:
     std::unique_ptr<WorkerPool> ownPool;
     int totalThreads;
     int overWorkBound = 0;
+    int end = 0;
     bool stalled = false;
     int stalledRank = -1;
     std::vector<int> threadsOfRank;
 
-    // State of one run, shared with the computing threads.
+    // State of one run, shared with the computing threads: halted stops them within their current points.
     std::atomic<bool> halted{false};
-    std::atomic<int> pointsDone{0};
-    std::atomic<int> pointsOverBound{0};
-    std::atomic<int> runningThreads{0};
+    PointWorkerLoop loop;
 };

@@ -1,11 +1,13 @@
 #include "ClientSession.h"
 
+#include "AnnouncedShare.h"
 #include "ClientConnection.h"
 #include "ComputationRequest.h"
 #include "ComputationTurns.h"
 #include "CriticalLength.h"
 #include "RefusedConnections.h"
 #include "RequestComputation.h"
+#include "RequestTask.h"
 #include "ShutdownSignal.h"
 #include "SolutionSet.h"
 #include "WireFormat.h"
@@ -136,26 +138,43 @@ std::string ClientSession::computeInTurn(ComputationRequest const& request, std:
     TurnEnd turnEnd(turns, ticket);
     if (clientGone())
         return refuseGone();
-    // The other ranks rebuild the solution set while this process builds its own.
-    computation.announce(request);
-    std::unique_ptr<SolutionSet> solutionSet = computation.buildSolutionSet(request);
-    if (!solutionSet) {
-        computation.abandon();
-        sendAcknowledgment(0);
-        return "refused: the mesh cannot be allocated";
-    }
-    if (!sendAcknowledgment(1)) {
-        computation.abandon();
-        return "dropped: the acknowledgment cannot be sent";
-    }
-    const double deadline = nowSeconds() + limits.maxSeconds;
+    RequestTask task(computation, request);
     bool overTime = false;
-    const auto cancelled = [&] {
-        overTime = nowSeconds() > deadline;
+    const auto cancelled = [&](double computingSeconds) {
+        overTime = computingSeconds > limits.maxSeconds;
         return overTime || clientGone();
     };
-    if (computation.run(request, *solutionSet, cancelled, lengths, seconds))
+    // A share pauses for a request waiting for its turn; this one then waits at the end of the queue.
+    const auto pauseWanted = [this] { return turns.countWaiting() > 0; };
+    RequestTask::Outcome outcome = RequestTask::CANCELLED;
+    {
+        // The other ranks rebuild the solution set while this process builds its own.
+        AnnouncedShare share(task);
+        if (!task.buildSolutionSet()) {
+            sendAcknowledgment(0);
+            return "refused: the mesh cannot be allocated";
+        }
+        if (!sendAcknowledgment(1))
+            return "dropped: the acknowledgment cannot be sent";
+        outcome = share.run(cancelled, pauseWanted);
+    }
+    // Every further share comes after the requests that waited meanwhile have had their turn.
+    while (outcome == RequestTask::PAUSED
+           && turns.passTurn(
+                  ticket, [this] { return clientGone(); }, CLIENT_CHECK_MS)
+                  == ComputationTurns::TURN)
+        outcome = AnnouncedShare(task).run(cancelled, pauseWanted);
+    return takeResults(task, outcome, overTime, lengths, seconds);
+}
+
+std::string ClientSession::takeResults(RequestTask const& task, RequestTask::Outcome outcome, bool overTime,
+                                       std::vector<double>& lengths, double& seconds)
+{
+    if (outcome == RequestTask::COMPUTED) {
+        lengths = task.getLengths();
+        seconds = task.getSeconds();
         return std::string();
+    }
     if (computation.isJobBroken()) {
         // Every other client is answered as the server stops, and the job ends (see main).
         ShutdownSignal::trigger();

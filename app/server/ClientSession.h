@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RequestTask.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,7 +16,8 @@ class RequestComputation;
 // One client of the server from its connection to its end: reads the request within a time-out,
 // refuses what the model cannot compute as it is or would cost more than the longest computation
 // allowed (acknowledgment 0), waits for its turn (refused when the queue is full), builds the
-// solution set, acknowledges, computes (cancelled when the client goes away or the server stops),
+// solution set, acknowledges, computes (in shares, passing the turn on to waiting requests between them;
+// cancelled when the client goes away, the server stops or it computes longer than allowed),
 // replies with every critical length and the computation time; its log line tells how it went.
 // A client still reading its request may have to give its slot to a new client (yieldSlot()); a client
 // that closes its sending side before its computation starts is refused with acknowledgment 0.
@@ -61,6 +64,10 @@ private:
     // The critical lengths of the request, computed in this session's turn; the log line's result if
     // they cannot be computed (empty when they were).
     std::string computeInTurn(ComputationRequest const& request, std::vector<double>& lengths, double& seconds);
+    // The critical lengths and computing seconds of a task that ended with outcome; the log line's result
+    // when they are not to be sent (empty when they are).
+    std::string takeResults(RequestTask const& task, RequestTask::Outcome outcome, bool overTime,
+                            std::vector<double>& lengths, double& seconds);
     bool sendAcknowledgment(int value);
     // Why the request is refused for its estimated cost, or empty.
     std::string findCostRefusal(ComputationRequest const& request) const;

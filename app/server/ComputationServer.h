@@ -18,7 +18,8 @@
 
 // The computation server: listens on one IPv4 address and port, reads and checks every client's
 // request on a thread of its own, and lets the accepted ones take turns (ComputationTurns): in a process
-// on its own they compute at once, sharing the cores; in an MPI job one at a time.
+// on its own they compute at once, sharing the cores; in an MPI job one at a time, each passing the turn
+// on after a quarter second while another waits (round-robin).
 // No client can lock the others out: at most MAX_CLIENTS hold a slot at once, at most maxPerPeer of them
 // from one peer address, and when every slot is taken the client that has been sending its request the
 // longest gives its slot to the new one. A connection that finds no slot is refused with

@@ -15,6 +15,26 @@ ComputationTurns::Outcome ComputationTurns::waitForTurn(GiveUp const& giveUp, in
         return FULL;
     ticket = nextTicket++;
     queue.push_back(ticket);
+    return awaitTurn(lock, ticket, giveUp, checkIntervalMs);
+}
+
+ComputationTurns::Outcome ComputationTurns::passTurn(uint64_t ticket, GiveUp const& giveUp, int checkIntervalMs)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    leave(ticket);
+    queue.push_back(ticket);
+    return awaitTurn(lock, ticket, giveUp, checkIntervalMs);
+}
+
+int ComputationTurns::countWaiting()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::max(0, static_cast<int>(queue.size()) - concurrent);
+}
+
+ComputationTurns::Outcome ComputationTurns::awaitTurn(std::unique_lock<std::mutex>& lock, uint64_t ticket,
+                                                      GiveUp const& giveUp, int checkIntervalMs)
+{
     for (;;) {
         if (changed.wait_for(lock, std::chrono::milliseconds(checkIntervalMs), [&] { return hasTurn(ticket); }))
             return TURN;
@@ -42,6 +62,8 @@ bool ComputationTurns::hasTurn(uint64_t ticket) const
 
 void ComputationTurns::leave(uint64_t ticket)
 {
-    queue.erase(std::find(queue.begin(), queue.end(), ticket));
+    const auto place = std::find(queue.begin(), queue.end(), ticket);
+    if (place != queue.end())
+        queue.erase(place);
     changed.notify_all();
 }

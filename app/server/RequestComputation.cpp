@@ -12,11 +12,12 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <cstring>
+#include <iterator>
+#include <map>
 #include <numeric>
 
 namespace {
-const double CANCEL_CHECK_SECONDS = 0.25;
-
 int processesInJob()
 {
     if (!MpiSession::isActive())
@@ -25,6 +26,61 @@ int processesInJob()
     MPI_Comm_size(MPI_COMM_WORLD, &size);
     return size;
 }
+
+// What rank 0 hands the other ranks for one share: the task's number, the first point of the share,
+// the numbers of the tasks under way (a rank drops the solution sets of the others), and the request's
+// bytes. Within one job, so in the processes' own byte order.
+struct Share
+{
+    uint64_t task = 0;
+    int64_t first = 0;
+    std::vector<uint64_t> tasksUnderWay;
+    ComputationRequest request;
+
+    std::string encode() const
+    {
+        const uint64_t count = tasksUnderWay.size();
+        std::string bytes;
+        append(bytes, &task, sizeof(task));
+        append(bytes, &first, sizeof(first));
+        append(bytes, &count, sizeof(count));
+        append(bytes, tasksUnderWay.data(), count * sizeof(uint64_t));
+        unsigned char requestBytes[ComputationRequest::SIZE];
+        request.encode(requestBytes);
+        append(bytes, requestBytes, sizeof(requestBytes));
+        return bytes;
+    }
+
+    // False when bytes are not a share (rank 0 sends none such; the share is then computed by nobody).
+    bool decode(std::string const& bytes)
+    {
+        size_t offset = 0;
+        uint64_t count = 0;
+        if (!take(bytes, offset, &task, sizeof(task)) || !take(bytes, offset, &first, sizeof(first))
+            || !take(bytes, offset, &count, sizeof(count)) || count > (bytes.size() - offset) / sizeof(uint64_t))
+            return false;
+        tasksUnderWay.resize(count);
+        if (!take(bytes, offset, tasksUnderWay.data(), count * sizeof(uint64_t))
+            || bytes.size() - offset != static_cast<size_t>(ComputationRequest::SIZE))
+            return false;
+        request = ComputationRequest::decode(reinterpret_cast<unsigned char const*>(bytes.data() + offset));
+        return true;
+    }
+
+private:
+    static void append(std::string& bytes, void const* data, size_t size)
+    {
+        bytes.append(static_cast<char const*>(data), size);
+    }
+    static bool take(std::string const& bytes, size_t& offset, void* data, size_t size)
+    {
+        if (bytes.size() - offset < size)
+            return false;
+        std::memcpy(data, bytes.data() + offset, size);
+        offset += size;
+        return true;
+    }
+};
 } // namespace
 
 const char* const RequestComputation::JOB_BROKEN = "a process of the MPI job stopped answering";
@@ -33,12 +89,17 @@ RequestComputation::RequestComputation(int threads) : threads(threads), pool(new
 
 RequestComputation::~RequestComputation() = default;
 
-void RequestComputation::announce(ComputationRequest const& request) const
+uint64_t RequestComputation::beginTask() const
 {
-    // The other ranks rebuild the solution set from the request's own bytes.
-    unsigned char bytes[ComputationRequest::SIZE];
-    request.encode(bytes);
-    MpiRequestChannel::sendRequest(std::string(reinterpret_cast<char const*>(bytes), sizeof(bytes)));
+    std::lock_guard<std::mutex> lock(tasksMutex);
+    tasks.insert(nextTask);
+    return nextTask++;
+}
+
+void RequestComputation::endTask(uint64_t task) const
+{
+    std::lock_guard<std::mutex> lock(tasksMutex);
+    tasks.erase(task);
 }
 
 std::unique_ptr<SolutionSet> RequestComputation::buildSolutionSet(ComputationRequest const& request) const
@@ -50,18 +111,17 @@ std::unique_ptr<SolutionSet> RequestComputation::buildSolutionSet(ComputationReq
     return request.buildSolutionSet(pool->size(), ComputationParameterFile::runOn(*pool));
 }
 
-bool RequestComputation::run(ComputationRequest const& request, SolutionSet const& solutionSet,
-                             Cancelled const& cancelled, std::vector<double>& lengths, double& seconds) const
+void RequestComputation::announce(ComputationRequest const& request, uint64_t task, int first) const
 {
-    std::atomic<bool> stop{false};
-    seconds = computeTogether(
-        solutionSet, request.getOptions(), &stop,
-        [&](int, int, double) {
-            if (cancelled())
-                stop.store(true, std::memory_order_relaxed);
-        },
-        lengths);
-    return seconds >= 0.0 && !stop.load(std::memory_order_relaxed);
+    Share share;
+    share.task = task;
+    share.first = first;
+    share.request = request;
+    {
+        std::lock_guard<std::mutex> lock(tasksMutex);
+        share.tasksUnderWay.assign(tasks.begin(), tasks.end());
+    }
+    MpiRequestChannel::sendRequest(share.encode());
 }
 
 void RequestComputation::abandon() const
@@ -72,8 +132,8 @@ void RequestComputation::abandon() const
     // of its own that differs from theirs, they do not even start).
     const std::atomic<bool> stop{true};
     std::vector<double> lengths;
-    computeTogether(SolutionSet(), ComputationRequest().getOptions(), &stop, DistributedCriticalLengths::Progress(),
-                    lengths);
+    int end = 0;
+    computeShare(SolutionSet(), ComputationRequest().getOptions(), 0, &stop, nullptr, Progress(), lengths, end);
 }
 
 int RequestComputation::followRankZero() const
@@ -81,29 +141,41 @@ int RequestComputation::followRankZero() const
     std::string bytes;
     int status = 0;
     std::vector<double> lengths;
+    // The solution sets of the tasks whose computation is to go on.
+    std::map<uint64_t, std::unique_ptr<SolutionSet>> kept;
     while (MpiRequestChannel::waitForRequest(bytes, status)) {
-        ComputationRequest request;
-        if (bytes.size() == static_cast<size_t>(ComputationRequest::SIZE))
-            request = ComputationRequest::decode(reinterpret_cast<unsigned char const*>(bytes.data()));
-        std::unique_ptr<SolutionSet> solutionSet = buildSolutionSet(request);
+        Share share;
+        const bool valid = share.decode(bytes);
+        for (auto entry = kept.begin(); entry != kept.end();)
+            entry = std::count(share.tasksUnderWay.begin(), share.tasksUnderWay.end(), entry->first) != 0
+                        ? std::next(entry)
+                        : kept.erase(entry);
+        std::unique_ptr<SolutionSet> solutionSet = std::move(kept[share.task]);
+        kept.erase(share.task);
+        if (!solutionSet && valid)
+            solutionSet = buildSolutionSet(share.request);
         // A rank that cannot build the set (out of memory) still takes part, with another set: the ranks
         // then disagree and the computation ends on every rank instead of waiting for this one.
         if (!solutionSet)
             solutionSet.reset(new SolutionSet());
-        computeTogether(*solutionSet, request.getOptions(), nullptr, DistributedCriticalLengths::Progress(), lengths);
+        int end = 0;
+        computeShare(*solutionSet, share.request.getOptions(), static_cast<int>(share.first), nullptr, nullptr,
+                     Progress(), lengths, end);
+        if (valid && end < solutionSet->getNumPoints())
+            kept[share.task] = std::move(solutionSet);
     }
     return status;
 }
 
-double RequestComputation::computeTogether(SolutionSet const& solutionSet, ComputationOptions const& options,
-                                           std::atomic<bool> const* stop,
-                                           std::function<void(int, int, double)> const& progress,
-                                           std::vector<double>& lengths) const
+double RequestComputation::computeShare(SolutionSet const& solutionSet, ComputationOptions const& options, int first,
+                                        std::atomic<bool> const* stop, std::atomic<bool> const* pause,
+                                        Progress const& progress, std::vector<double>& lengths, int& end) const
 {
     std::unique_lock<std::mutex> claim(poolClaim, std::try_to_lock);
     DistributedCriticalLengths computation(solutionSet, options, threads, CriticalLengthMethod::CERTIFIED, stop,
                                            claim.owns_lock() ? pool.get() : nullptr);
-    const double seconds = computation.run(lengths, progress, CANCEL_CHECK_SECONDS);
+    const double seconds = computation.runFrom(first, pause, lengths, progress, PROGRESS_SECONDS);
+    end = computation.getEnd();
     if (computation.hadStalledRank())
         jobBroken = true;
     return seconds;

@@ -73,3 +73,24 @@ TEST(BlockScheduleTest, ClaimsCoverEveryPointOnceUntilClosed)
     EXPECT_FALSE(closed.claim(10, begin, end));
     EXPECT_EQ(closed.remaining(), 0);
 }
+
+// A schedule that goes on where an earlier one was closed: it hands out the points from there on, and
+// closing tells where its own hand-out ended.
+TEST(BlockScheduleTest, AScheduleGoesOnWhereAClosedOneEnded)
+{
+    BlockSchedule earlier(100, 2);
+    int begin = -1;
+    int end = -1;
+    ASSERT_TRUE(earlier.claim(30, begin, end));
+    EXPECT_EQ(earlier.close(), 30);
+    EXPECT_EQ(earlier.close(), 100);
+
+    BlockSchedule later(100, 2, 30);
+    EXPECT_EQ(later.remaining(), 70);
+    ASSERT_TRUE(later.claim(5, begin, end));
+    EXPECT_EQ(begin, 30);
+    EXPECT_EQ(end, 35);
+    EXPECT_EQ(later.close(), 35);
+    for (int first : {-5, 100, 150})
+        EXPECT_EQ(BlockSchedule(100, 2, first).remaining(), first < 0 ? 100 : 0) << first;
+}

@@ -6,6 +6,7 @@
 #include "ComputeThread.h"
 #include "CriticalLength.h"
 #include "LoopbackServer.h"
+#include "ParallelCriticalLengths.h"
 #include "ServerProcess.h"
 #include "SlowClients.h"
 #include "SolutionSet.h"
@@ -20,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -29,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -193,11 +196,10 @@ std::vector<unsigned char> receiveToEnd(int descriptor, size_t limit = 1 << 20)
     return receiveUpTo(descriptor, limit);
 }
 
-// Whether bytes are exactly the full reply to a request of solutionSet: a non-zero acknowledgment,
-// the critical lengths of a local computation (-1 for none), and a computation time.
-void expectFullReply(std::vector<unsigned char> const& reply, SolutionSet& solutionSet)
+// Whether bytes are exactly the full reply to a request whose critical lengths are expected (NaN where
+// there is none): a non-zero acknowledgment, the lengths (-1 for none), and a computation time.
+void expectFullReply(std::vector<unsigned char> const& reply, std::vector<double> const& expected)
 {
-    const std::vector<double> expected = localLengths(solutionSet);
     ASSERT_EQ(reply.size(), 4 + 8 * expected.size() + 8);
     EXPECT_NE(reply[0] | reply[1] | reply[2] | reply[3], 0);
     for (size_t index = 0; index < expected.size(); ++index) {
@@ -208,6 +210,12 @@ void expectFullReply(std::vector<unsigned char> const& reply, SolutionSet& solut
             EXPECT_EQ(value, expected[index]) << "index " << index;
     }
     EXPECT_GE(doubleAt(reply, 4 + 8 * expected.size()), 0.0);
+}
+
+// As above, for a request of solutionSet, against a local computation.
+void expectFullReply(std::vector<unsigned char> const& reply, SolutionSet& solutionSet)
+{
+    expectFullReply(reply, localLengths(solutionSet));
 }
 
 // A small request that the server must answer in full, as after every hostile one.
@@ -240,14 +248,21 @@ void runToEnd(ComputeThread& thread)
     ASSERT_TRUE(end.wait(RUN_LIMIT_MS));
 }
 
-// The request of the default hyperboloid rod on a 500 x 500 mesh: about 10 s of one core's work (far
-// longer in a sanitizer's build). It needs no fields.
+// The solution set of the long request: the default hyperboloid rod on a 500 x 500 mesh, about 10 s of
+// one core's work (far longer in a sanitizer's build). Its fields are computed only when asked for.
+std::unique_ptr<SolutionSet> longSolutionSet(bool withFields)
+{
+    std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());
+    solutionSet->setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
+    solutionSet->setMeshParameters(500, 500);
+    if (withFields)
+        solutionSet->computeData();
+    return solutionSet;
+}
+
 std::vector<unsigned char> longRequest()
 {
-    SolutionSet solutionSet;
-    solutionSet.setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
-    solutionSet.setMeshParameters(500, 500);
-    return fieldsOf(solutionSet).bytes();
+    return fieldsOf(*longSolutionSet(false)).bytes();
 }
 
 // Connects with the long request (longRequest()) and reads its acknowledgment. Rank 0 builds its mesh
@@ -450,12 +465,10 @@ TEST(ComputationServerTest, APeerBeyondItsSlotsIsRefusedWithAcknowledgmentZero)
     EXPECT_EQ(server.stop(SIGTERM), 0);
 }
 
-// Requests of different clients share the cores: a short request is served in full while a long one
-// computes (under a launcher the processes compute one request at a time, together).
+// Requests of different clients share the workers: a short request is served in full while a long one
+// computes (under a launcher the long one passes its turn on to the short one, and goes on after it).
 TEST(ComputationServerTest, AShortRequestIsServedWhileALongOneComputes)
 {
-    if (!LAUNCHER.empty())
-        GTEST_SKIP() << "the processes of an MPI job compute one request at a time";
     ServerProcess server({}, LAUNCHER);
     ASSERT_TRUE(server.isListening());
     const int longClient = startLongComputation(server.getPort());
@@ -463,8 +476,16 @@ TEST(ComputationServerTest, AShortRequestIsServedWhileALongOneComputes)
     // The long request is still computing: nothing more has come to its client.
     pollfd entry = {longClient, POLLIN, 0};
     EXPECT_EQ(poll(&entry, 1, 0), 0);
+    // It goes on where it was: its lengths are those of one computation on this process's threads.
+    std::unique_ptr<SolutionSet> longSet = longSolutionSet(true);
+    std::vector<unsigned char> reply{1, 0, 0, 0};
+    const std::vector<unsigned char> rest = receiveToEnd(longClient, 8 * longSet->getNumPoints() + 8);
+    reply.insert(reply.end(), rest.begin(), rest.end());
     close(longClient);
-    EXPECT_TRUE(server.waitForLog("cancelled: client gone", REPLY_LIMIT_MS));
+    std::vector<double> expected;
+    ParallelCriticalLengths(*longSet, OPTIONS, static_cast<int>(std::thread::hardware_concurrency())).run(expected);
+    std::replace(expected.begin(), expected.end(), -1.0, NaN);
+    expectFullReply(reply, expected);
     EXPECT_EQ(server.stop(SIGTERM), 0);
 }
 
@@ -491,6 +512,29 @@ TEST(ComputationServerTest, CostlyRequestsAndRequestsBeyondTheQueueAreRefused)
     EXPECT_TRUE(server.waitForLog("refused: the queue is full (1 requests)", REPLY_LIMIT_MS));
     close(longClient);
     EXPECT_TRUE(server.waitForLog("cancelled: client gone", REPLY_LIMIT_MS));
+    expectServed(server.getPort());
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+// A request that its estimate lets in but that computes longer than --max-seconds is cancelled when it
+// passes the limit. The server claims far more threads than the machine has cores, so the estimate (the
+// request's points shared out over every thread) is a small part of the computation's time: 1 000 000
+// nodes of the default rod, some 40 s of one core, are estimated at a fraction of a second but take
+// seconds on the machine's cores. After its acknowledgment the protocol has no refusal: the client gets
+// no results, only the end of the connection (the window reports it as lost), and the server goes on.
+TEST(ComputationServerTest, ARequestThatComputesLongerThanAllowedIsCancelled)
+{
+    ServerProcess server({"--max-seconds", "1", "--threads", "256"}, LAUNCHER);
+    ASSERT_TRUE(server.isListening());
+    SolutionSet solutionSet;
+    solutionSet.setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
+    solutionSet.setMeshParameters(1000, 1000);
+    const int descriptor = connectTo(server.getPort());
+    ASSERT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
+    EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{1, 0, 0, 0}));
+    close(descriptor);
+    EXPECT_TRUE(server.waitForLog("mesh 1000 x 1000 type 0, 1002001 points", REPLY_LIMIT_MS));
+    EXPECT_TRUE(server.waitForLog("cancelled: over --max-seconds 1", REPLY_LIMIT_MS));
     expectServed(server.getPort());
     EXPECT_EQ(server.stop(SIGTERM), 0);
 }

@@ -1,6 +1,8 @@
 #include "RequestComputation.h"
 
+#include "AnnouncedShare.h"
 #include "ComputationRequest.h"
+#include "RequestTask.h"
 #include "SolutionSet.h"
 
 #include <gtest/gtest.h>
@@ -60,18 +62,18 @@ TEST(RequestComputation, BuildsTheModelsSolutionSetOnItsWorkersOrBesideARunningC
     std::atomic<bool> gaveUp{false};
     const auto start = std::chrono::steady_clock::now();
     std::thread running([&] {
-        std::vector<double> lengths;
-        double seconds = 0.0;
-        computation.run(
-            longRequest, *longSet,
-            [&] {
+        RequestTask task(computation, longRequest);
+        if (!task.buildSolutionSet())
+            return;
+        AnnouncedShare(task).run(
+            [&](double) {
                 computing = true;
                 // Only against a hang: a build that waited for the workers would wait for this.
                 if (!built && std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
                     gaveUp = true;
                 return built || gaveUp;
             },
-            lengths, seconds);
+            [] { return false; });
     });
     while (!computing)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,6 +1,6 @@
 #include "ParallelCriticalLengths.h"
 
-#include "CriticalLength.h"
+#include "PointWorkerLoop.h"
 #include "SolutionSet.h"
 #include "WorkerPool.h"
 
@@ -10,17 +10,6 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
-
-namespace {
-
-// A counter that every worker updates, on a cache line of its own: an update then never evicts a
-// line that another worker reads for something else.
-struct alignas(64) SharedCount
-{
-    std::atomic<int> value{0};
-};
-
-} // namespace
 
 ParallelCriticalLengths::ParallelCriticalLengths(SolutionSet const& solutionSet, ComputationOptions const& options,
                                                  int threads, CriticalLengthMethod method,
@@ -82,52 +71,33 @@ double ParallelCriticalLengths::run(std::vector<int> const& order, Store const& 
         progress, progressInterval);
 }
 
-template <class StorePoint>
-double ParallelCriticalLengths::computeInOrder(std::vector<int> const& order, StorePoint const& storePoint,
+double ParallelCriticalLengths::computeInOrder(std::vector<int> const& order, PointWorkerLoop::Store const& storePoint,
                                                Progress const& progress, double progressInterval)
 {
     const int64_t start = getTime();
     const int numPoints = solutionSet.getNumPoints();
     const int orderSize = static_cast<int>(order.size());
 
-    double rodParams[CLP_SIZE];
-    fillRodParameters(solutionSet, rodParams);
-
     // Points are handed out one at a time: their costs differ by orders of magnitude.
-    SharedCount nextPosition;
-    SharedCount pointsDone;
-    SharedCount overBound;
-    auto worker = [&](int) {
-        double params[CLP_SIZE];
-        std::copy(rodParams, rodParams + CLP_SIZE, params);
-        for (int position = nextPosition.value.fetch_add(1, std::memory_order_relaxed);
-             position < orderSize && !stopRequested();
-             position = nextPosition.value.fetch_add(1, std::memory_order_relaxed)) {
-            const int index = order[position];
-            if (index < 0 || index >= numPoints)
-                continue;
-            fillHelixParameters(solutionSet, index, params);
-            CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
-            const double length = computeCriticalLength(params, options, method, stop, &end);
-            if (end == CriticalLengthEnd::OVER_WORK_BOUND)
-                overBound.value.fetch_add(1, std::memory_order_relaxed);
-            storePoint(index, length, end);
-            pointsDone.value.fetch_add(1, std::memory_order_relaxed);
+    alignas(64) std::atomic<int> nextPosition{0};
+    const auto nextPoint = [&](int& index) {
+        for (int position = nextPosition.fetch_add(1, std::memory_order_relaxed); position < orderSize;
+             position = nextPosition.fetch_add(1, std::memory_order_relaxed)) {
+            index = order[position];
+            if (index >= 0 && index < numPoints)
+                return true;
         }
+        return false;
     };
-
+    PointWorkerLoop loop(solutionSet, options, method, stop);
     std::optional<WorkerPool> ownPool;
-    WorkerPool& workers = pool != nullptr ? *pool : ownPool.emplace(std::min(threads, std::max(1, orderSize)));
-    workers.start(std::min(threads, std::max(1, orderSize)), worker);
+    const int workerCount = std::min(threads, std::max(1, orderSize));
+    WorkerPool& workers = pool != nullptr ? *pool : ownPool.emplace(workerCount);
+    loop.start(workers, workerCount, nextPoint, storePoint);
     const auto interval = std::chrono::microseconds(static_cast<int64_t>(progressInterval * 1e6));
     while (!workers.waitFor(interval))
         if (progress)
-            progress(pointsDone.value.load(std::memory_order_relaxed), orderSize, (getTime() - start) / 1e6);
-    overWorkBound = overBound.value.load(std::memory_order_relaxed);
+            progress(loop.getPointsDone(), orderSize, (getTime() - start) / 1e6);
+    overWorkBound = loop.getOverWorkBound();
     return (getTime() - start) / 1e6;
-}
-
-bool ParallelCriticalLengths::stopRequested() const
-{
-    return stop && stop->load(std::memory_order_relaxed);
 }

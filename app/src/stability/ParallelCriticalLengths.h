@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CriticalLength.h"
+#include "PointWorkerLoop.h"
 
 #include <atomic>
 #include <functional>
@@ -55,10 +56,8 @@ public:
 
 private:
     // Hands the points of order out one at a time and passes each result to storePoint.
-    template <class StorePoint>
-    double computeInOrder(std::vector<int> const& order, StorePoint const& storePoint, Progress const& progress,
-                          double progressInterval);
-    bool stopRequested() const;
+    double computeInOrder(std::vector<int> const& order, PointWorkerLoop::Store const& storePoint,
+                          Progress const& progress, double progressInterval);
 
     SolutionSet const& solutionSet;
     ComputationOptions options;

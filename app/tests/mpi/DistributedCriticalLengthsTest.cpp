@@ -139,3 +139,35 @@ TEST(DistributedCriticalLengthsTest, DifferentComputationsOnTheProcessesComputeN
         EXPECT_EQ(lengths, std::vector<double>(lengths.size(), -1.0)) << c.what;
     }
 }
+
+// A run paused on rank 0 ends once the points handed out are computed; runs that go on from where the
+// last one ended give every length as one run does, bit for bit. The pause comes as soon as a run has
+// computed a point, so the mesh takes many runs (one in a process on its own, which does not pause).
+TEST(DistributedCriticalLengthsTest, PausedRunsGoOnWhereTheyEndedBitForBit)
+{
+    SolutionSet solutionSet;
+    ASSERT_TRUE(ReferenceRods::setUp("hyperboloid", 30, solutionSet));
+    std::vector<double> lengths;
+    int first = 0;
+    int runs = 0;
+    for (int goOn = 1; goOn != 0; ++runs) {
+        std::atomic<bool> pause{false};
+        DistributedCriticalLengths distributed(solutionSet, ReferenceRods::OPTIONS, THREADS);
+        EXPECT_GE(distributed.runFrom(
+                      first, &pause, lengths, [&pause](int done, int, double) { pause = done > 0; }, 0.0),
+                  0.0);
+        if (rank() == 0) {
+            // A run that computed nothing would never end the loop.
+            const int end = distributed.getEnd();
+            EXPECT_GT(end, first);
+            goOn = end > first && end < solutionSet.getNumPoints() ? 1 : 0;
+            first = end;
+        }
+        if (processes() > 1)
+            MPI_Bcast(&goOn, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    }
+    if (rank() != 0)
+        return;
+    EXPECT_TRUE(sameBits(lengths, computedAlone(solutionSet, ReferenceRods::OPTIONS)));
+    EXPECT_EQ(runs > 1, processes() > 1) << runs << " runs";
+}
