@@ -635,7 +635,7 @@ bool CertifiedCriticalLength::rejectStep(double correction, double h, int& level
 {
     correction = std::fabs(correction);
     if (correction > REJECT_CORRECTION && h > stepSize[0]) {
-        // level is below LEVELS on entry (it rises only up to topLevel), so every index read here is too.
+        // level is below ALL_LEVELS on entry (it rises only up to topLevel), so every index read here is too.
         do
             --level;
         // cppcheck-suppress arrayIndexOutOfBoundsCond
