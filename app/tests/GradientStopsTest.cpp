@@ -62,18 +62,19 @@ ColourMapper mapperOver(double lo, double hi, bool log)
     return mapper;
 }
 
-struct Case
+// The scales of the tables: a mapper's range and whether it maps in log space.
+struct Scale
 {
-    char const* checks;
     bool log;
-    double mapperLo, mapperHi; // the range the mapper had
-    double lo, hi;             // the range asked for
-    Positions positions;       // the sliders as they stood
-    Typed typed;               // the edits' values, none for a refused text
-    Change change;
-    Positions expectedPositions;
-    Values expectedValues; // empty: the values at the expected positions
+    double lo;
+    double hi;
 };
+Scale const LINEAR{false, 0, 200};
+Scale const LOG{true, 1, 1000};
+Scale const ZERO_WIDTH{false, 5, 5};
+
+Positions const EVEN = {250, 500, 750};
+auto const REFUSED = std::nullopt;
 
 Change slider(int k)
 {
@@ -87,289 +88,128 @@ Change value(int k)
 
 Change const OTHER{};
 
+// Applies the change on a mapper of the scale, asked to map lo ... hi; checks that every slider
+// stays on the bar and that the mapper takes the range.
+GradientStops::Stops applyOn(Scale const& scale, double lo, double hi, Positions const& positions, Typed const& typed,
+                             Change change)
+{
+    ColourMapper mapper = mapperOver(scale.lo, scale.hi, scale.log);
+    GradientStops::Stops const stops = GradientStops::apply(mapper, lo, hi, positions, typed, change, M);
+    expectOnTheBar(stops.positions, M, "on the bar");
+    if (!std::isnan(lo) && !std::isnan(hi)) {
+        EXPECT_EQ(mapper.getMin(), lo);
+        EXPECT_EQ(mapper.getMax(), hi);
+    }
+    return stops;
+}
+
+Values valuesAt(Positions const& positions, double lo, double hi, bool log)
+{
+    Values values;
+    for (int p : positions)
+        values.push_back(valueAt(p, lo, hi, log));
+    return values;
+}
+
 } // namespace
 
-TEST(GradientStopsTest, EveryChangeKeepsTheStopsInRangeAndOrder)
+TEST(GradientStopsTest, AMovedSliderPushesTheSlidersItPassesAndTheValuesFollow)
 {
-    Case const cases[] = {
-        // Sliders: the values follow them.
-        {"a moved slider pushes the sliders it passes",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {250, 200, 750},
-         {50, 100, 150},
-         slider(1),
-         {199, 200, 750},
-         {39.8, 40, 150}},
-        {"a slider at the end stops short of it, the others a unit apart",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {999, 500, 750},
-         {50, 100, 150},
-         slider(0),
-         {997, 998, 999},
-         {}},
-        {"a slider at 0 stops at 1 and pushes the others down",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {250, 500, 0},
-         {50, 100, 150},
-         slider(2),
-         {1, 2, 3},
-         {}},
-        // Values: the sliders follow them.
-        {"a value above the range stops a gap below max",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {250, 500, 750},
-         {50, 100, 500},
-         value(2),
-         {250, 500, 999},
-         {50, 100, 199.999}},
-        {"a value below the first lowers the first",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {250, 500, 750},
-         {50, 20, 150},
-         value(1),
-         {99, 100, 750},
-         {19.999, 20, 150}},
-        {"a value below the range stops a gap above min, its slider at 1",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {250, 500, 750},
-         {-5, 100, 150},
-         value(0),
-         {1, 500, 750},
-         {0.001, 100, 150}},
-        {"values a gap apart may share a slider position",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {250, 500, 750},
-         {50, 170, 150},
-         value(1),
-         {250, 850, 850},
-         {50, 170, 170.001}},
-        {"a refused text keeps its stop at its slider, and its edit changes nothing",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {250, 500, 750},
-         {std::nullopt, 100, 150},
-         value(0),
-         {250, 500, 750},
-         {50, 100, 150}},
-        {"a refused text elsewhere takes its slider's value while another is edited",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {250, 500, 750},
-         {std::nullopt, 100, 500},
-         value(2),
-         {250, 500, 999},
-         {50, 100, 199.999}},
-        // The range.
-        {"a new range keeps the stops' places; the values follow",
-         false,
-         0,
-         200,
-         0,
-         400,
-         {250, 500, 750},
-         {50, 100, 150},
-         OTHER,
-         {250, 500, 750},
-         {100, 200, 300}},
-        {"a new range goes before an edit",
-         false,
-         0,
-         200,
-         0,
-         400,
-         {250, 500, 750},
-         {50, 20, 150},
-         value(1),
-         {250, 500, 750},
-         {100, 200, 300}},
-        {"any other change keeps the values as typed and puts the sliders on the bar",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {0, 500, 1000},
-         {7, 100, 190},
-         OTHER,
-         {1, 500, 999},
-         {7, 100, 190}},
-        {"a stop that does not exist is no change",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {250, 500, 750},
-         {7, 100, 190},
-         value(3),
-         {250, 500, 750},
-         {7, 100, 190}},
-        // Log scale.
-        {"log: the sliders' places take log-spaced values",
-         true,
-         1,
-         1000,
-         1,
-         1000,
-         {250, 500, 750},
-         {1, 1, 1},
-         slider(0),
-         {250, 500, 750},
-         {}},
-        {"log: a typed value moves its slider to its place in log space",
-         true,
-         1,
-         1000,
-         1,
-         1000,
-         {250, 500, 750},
-         {10, 100, 500},
-         value(0),
-         {333, 666, 899},
-         {10, 100, 500}},
-        {"log: a value at or below 0 stops a gap above min",
-         true,
-         1,
-         1000,
-         1,
-         1000,
-         {250, 500, 750},
-         {-3, 100, 500},
-         value(0),
-         {1, 666, 899},
-         {1.001, 100, 500}},
-        {"log: a new range keeps the places",
-         true,
-         1,
-         1000,
-         1,
-         10,
-         {250, 500, 750},
-         {1, 1, 1},
-         OTHER,
-         {250, 500, 750},
-         {}},
-        // Degenerate ranges and values that are not finite.
-        {"a range of zero width puts the sliders at the bar's start",
-         false,
-         5,
-         5,
-         5,
-         5,
-         {250, 500, 750},
-         {5, 5, 5},
-         value(0),
-         {1, 2, 3},
-         {4.997, 4.998, 4.999}},
-        {"a new range of zero width gives every stop its value",
-         false,
-         0,
-         200,
-         5,
-         5,
-         {250, 500, 750},
-         {50, 100, 150},
-         OTHER,
-         {250, 500, 750},
-         {5, 5, 5}},
-        {"+inf typed stops a gap below max",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {250, 500, 750},
-         {50, 100, INF},
-         value(2),
-         {250, 500, 999},
-         {50, 100, 199.999}},
-        {"NaN typed takes the lowest place left to it",
-         false,
-         0,
-         200,
-         0,
-         200,
-         {250, 500, 750},
-         {50, NaN, 150},
-         value(1),
-         {1, 2, 750},
-         {0.001, 0.002, 150}},
-        {"an infinite range keeps the places, the values infinite",
-         false,
-         0,
-         200,
-         0,
-         INF,
-         {250, 500, 750},
-         {50, 100, 150},
-         OTHER,
-         {250, 500, 750},
-         {INF, INF, INF}},
-        {"a NaN end counts as a new range; the sliders stay on the bar",
-         false,
-         0,
-         200,
-         NaN,
-         200,
-         {250, 500, 750},
-         {50, 100, 150},
-         OTHER,
-         {250, 500, 750},
-         {NaN, NaN, NaN}},
-        // Few and many stops.
-        {"one stop stays off both ends", false, 0, 200, 0, 200, {1000}, {200}, slider(0), {999}, {199.8}},
-        {"no stops: the mapper takes the range", false, 0, 200, 0, 400, {}, {}, OTHER, {}, {}},
+    struct Row
+    {
+        char const* checks;
+        Scale scale;
+        Positions sliders;
+        int moved;
+        Positions expected;
     };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.checks);
-        ColourMapper mapper = mapperOver(c.mapperLo, c.mapperHi, c.log);
-        GradientStops::Stops const stops = GradientStops::apply(mapper, c.lo, c.hi, c.positions, c.typed, c.change, M);
-        EXPECT_EQ(stops.positions, c.expectedPositions);
-        expectOnTheBar(stops.positions, M, c.checks);
-        Values expected = c.expectedValues;
-        if (expected.empty())
-            for (int p : c.expectedPositions)
-                expected.push_back(valueAt(p, c.lo, c.hi, c.log));
-        expectValues(stops.values, expected, c.checks);
-        if (!std::isnan(c.lo) && !std::isnan(c.hi)) {
-            EXPECT_EQ(mapper.getMin(), c.lo);
-            EXPECT_EQ(mapper.getMax(), c.hi);
-        }
+    Row const rows[] = {
+        {"the sliders it passes make way", LINEAR, {250, 200, 750}, 1, {199, 200, 750}},
+        {"at the end it stops short of it, the others a unit apart", LINEAR, {999, 500, 750}, 0, {997, 998, 999}},
+        {"at 0 it stops at 1 and pushes the others down", LINEAR, {250, 500, 0}, 2, {1, 2, 3}},
+        {"log: the values are spaced in log space", LOG, EVEN, 0, EVEN},
+        {"one stop stays off both ends", LINEAR, {1000}, 0, {999}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.checks);
+        Typed const typed(row.sliders.size(), 1.0);
+        GradientStops::Stops const stops = applyOn(row.scale, row.scale.lo, row.scale.hi, row.sliders, typed,
+                                                   slider(row.moved));
+        EXPECT_EQ(stops.positions, row.expected);
+        expectValues(stops.values, valuesAt(row.expected, row.scale.lo, row.scale.hi, row.scale.log), row.checks);
     }
+}
+
+TEST(GradientStopsTest, ATypedValueStaysInRangeAndOrderAndMovesItsSlider)
+{
+    struct Row
+    {
+        char const* checks;
+        Scale scale;
+        Typed typed;
+        int edited;
+        Values values;
+        Positions positions;
+    };
+    Row const rows[] = {
+        {"above the range: a gap below max", LINEAR, {50, 100, 500}, 2, {50, 100, 199.999}, {250, 500, 999}},
+        {"below the first: the first goes lower", LINEAR, {50, 20, 150}, 1, {19.999, 20, 150}, {99, 100, 750}},
+        {"below the range: a gap above min", LINEAR, {-5, 100, 150}, 0, {0.001, 100, 150}, {1, 500, 750}},
+        {"a gap apart: sliders may coincide", LINEAR, {50, 170, 150}, 1, {50, 170, 170.001}, {250, 850, 850}},
+        {"refused: no change, nothing pushed", LINEAR, {REFUSED, 30, 150}, 0, {50, 30, 150}, EVEN},
+        {"refused elsewhere: slider's value", LINEAR, {REFUSED, 100, 500}, 2, {50, 100, 199.999}, {250, 500, 999}},
+        {"no such edit: values as typed", LINEAR, {7, 100, 190}, 3, {7, 100, 190}, EVEN},
+        {"+inf: a gap below max", LINEAR, {50, 100, INF}, 2, {50, 100, 199.999}, {250, 500, 999}},
+        {"NaN: the lowest place left to it", LINEAR, {50, NaN, 150}, 1, {0.001, 0.002, 150}, {1, 2, 750}},
+        {"zero width: at the bar's start", ZERO_WIDTH, {5, 5, 5}, 0, {4.997, 4.998, 4.999}, {1, 2, 3}},
+        {"log: the slider at the log place", LOG, {10, 100, 500}, 0, {10, 100, 500}, {333, 666, 899}},
+        {"log: at or below 0, a gap above min", LOG, {-3, 100, 500}, 0, {1.001, 100, 500}, {1, 666, 899}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.checks);
+        GradientStops::Stops const stops = applyOn(row.scale, row.scale.lo, row.scale.hi, EVEN, row.typed,
+                                                   value(row.edited));
+        EXPECT_EQ(stops.positions, row.positions);
+        expectValues(stops.values, row.values, row.checks);
+    }
+}
+
+// The stops keep their places on the bar: the values follow the sliders into the new range.
+TEST(GradientStopsTest, ANewRangeKeepsTheStopsPlacesOnTheBar)
+{
+    struct Row
+    {
+        char const* checks;
+        Scale scale;
+        double lo, hi; // the new range
+        Change change;
+        Values values; // empty: the values at the places over the new range
+    };
+    Row const rows[] = {
+        {"a wider range", LINEAR, 0, 400, OTHER, {100, 200, 300}},
+        {"a new range goes before an edit", LINEAR, 0, 400, value(1), {100, 200, 300}},
+        {"log: a narrower range", LOG, 1, 10, OTHER, {}},
+        {"zero width: every stop takes its value", LINEAR, 5, 5, OTHER, {5, 5, 5}},
+        {"infinite: infinite values", LINEAR, 0, INF, OTHER, {INF, INF, INF}},
+        {"a NaN end counts as a new range", LINEAR, NaN, 200, OTHER, {NaN, NaN, NaN}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.checks);
+        GradientStops::Stops const stops = applyOn(row.scale, row.lo, row.hi, EVEN, {50, 20, 150}, row.change);
+        EXPECT_EQ(stops.positions, EVEN);
+        Values const expected = row.values.empty() ? valuesAt(EVEN, row.lo, row.hi, row.scale.log) : row.values;
+        expectValues(stops.values, expected, row.checks);
+    }
+}
+
+// A change of field, scale or map: the sliders are put on the bar, the values stay as typed.
+TEST(GradientStopsTest, AnyOtherChangeKeepsTheTypedValues)
+{
+    GradientStops::Stops const stops = applyOn(LINEAR, 0, 200, {0, 500, 1000}, {7, 100, 190}, OTHER);
+    EXPECT_EQ(stops.positions, (Positions{1, 500, 999}));
+    expectValues(stops.values, {7, 100, 190}, "other");
+    GradientStops::Stops const none = applyOn(LINEAR, 0, 400, {}, {}, OTHER);
+    EXPECT_TRUE(none.positions.empty() && none.values.empty()) << "no stops: only the range";
 }
 
 // The mapper takes the returned values as its interior stops: each value gets its stop's colour.

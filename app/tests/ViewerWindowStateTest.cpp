@@ -97,8 +97,8 @@ ViewerWindowState state(ViewerLayoutFile::WindowGeometry geometry, float value)
 
 } // namespace
 
-// The text of an entry, as the viewers have always written it (this block is a helix viewer's entry
-// from a layout saved before the keys had one writer, with its other keys left out).
+// The text of an entry as layouts hold it: these lines are taken from a helix viewer's entry in a
+// saved layout, its other keys left out. Layouts saved earlier must read alike.
 TEST_F(ViewerWindowStateTest, TheKeysAreWrittenAsTextsWithSixSignificantDigits)
 {
     ViewerWindowState written;
@@ -157,70 +157,57 @@ TEST_F(ViewerWindowStateTest, AStateReadsBackAsWrittenToSixSignificantDigits)
     }
 }
 
-// A hand-edited file may hold anything under any key: what is not a number reads as 0, as a missing
-// key does (the window then limits the geometry to the screen).
-TEST_F(ViewerWindowStateTest, KeysWithoutANumberReadAsZero)
-{
-    for (char const* text : {"", "abc", "0x10", "1,5", "--3"}) {
-        {
-            QSettings settings(path("garbled.ini"), QSettings::IniFormat);
-            settings.clear();
-            for (IntKey const& key : INT_KEYS)
-                settings.setValue(QStringLiteral("solutionSetViewers/1/") + key.key, text);
-            for (FloatKey const& key : FLOAT_KEYS)
-                settings.setValue(QStringLiteral("solutionSetViewers/1/") + key.key, text);
-            settings.setValue("solutionSetViewers/size", 1);
-        }
-        ViewerWindowState read = readEntry(path("garbled.ini"));
-        for (IntKey const& key : INT_KEYS)
-            EXPECT_EQ(read.geometry.*key.member, 0) << key.key << " = '" << text << "'";
-        for (FloatKey const& key : FLOAT_KEYS)
-            EXPECT_EQ(key.of(read), 0.0f) << key.key << " = '" << text << "'";
-    }
-    {
-        QSettings settings(path("empty.ini"), QSettings::IniFormat);
-        settings.setValue("solutionSetViewers/size", 1);
-    }
-    ViewerWindowState read = readEntry(path("empty.ini"));
-    for (IntKey const& key : INT_KEYS)
-        EXPECT_EQ(read.geometry.*key.member, 0) << key.key << " missing";
-    for (FloatKey const& key : FLOAT_KEYS)
-        EXPECT_EQ(key.of(read), 0.0f) << key.key << " missing";
-}
-
-// Window keys that no int can hold read as 0; view numbers beyond a float's range are infinite, and
-// NaN stays NaN (the viewer takes them as they are, as any Coin field would).
-TEST_F(ViewerWindowStateTest, NumbersOutsideTheirTypesRangeReadAsZeroOrInfinity)
+// A hand-edited file may hold anything under any key. What is no number reads as 0, as a missing key
+// does, and so does a window key that no int can hold (the window then limits the geometry to the
+// screen); a view number beyond a float's range reads as an infinity and NaN as NaN, which the viewer
+// takes as any Coin field would.
+TEST_F(ViewerWindowStateTest, HandEditedValuesReadAsTheirTypesAllow)
 {
     struct Case
     {
-        char const* text;
+        char const* text; // under every key; null: no key at all
         int whole;
         float view;
     };
     float const inf = INFINITY;
     Case const cases[] = {
+        {nullptr, 0, 0.0f},
+        {"", 0, 0.0f},
+        {"abc", 0, 0.0f},
+        {"0x10", 0, 0.0f},
+        {"1,5", 0, 0.0f},
+        {"--3", 0, 0.0f},
+        {"-30", -30, -30.0f},
+        {"12.7", 0, 12.7f},
+        {"2147483647", INT_MAX, 2147483648.0f},
         {"2147483648", 0, 2147483648.0f},
         {"-99999999999", 0, -99999999999.0f},
         {"1e300", 0, inf},
         {"-1e300", 0, -inf},
         {"inf", 0, inf},
-        {"12.7", 0, 12.7f},
+        {"nan", 0, NAN},
     };
     for (Case const& c : cases) {
+        std::string const text = c.text ? c.text : "(missing)";
         {
-            QSettings settings(path("range.ini"), QSettings::IniFormat);
+            QSettings settings(path("edited.ini"), QSettings::IniFormat);
             settings.clear();
-            for (IntKey const& key : INT_KEYS)
-                settings.setValue(QStringLiteral("solutionSetViewers/1/") + key.key, c.text);
-            for (FloatKey const& key : FLOAT_KEYS)
-                settings.setValue(QStringLiteral("solutionSetViewers/1/") + key.key, c.text);
+            if (c.text) {
+                for (IntKey const& key : INT_KEYS)
+                    settings.setValue(QStringLiteral("solutionSetViewers/1/") + key.key, c.text);
+                for (FloatKey const& key : FLOAT_KEYS)
+                    settings.setValue(QStringLiteral("solutionSetViewers/1/") + key.key, c.text);
+            }
             settings.setValue("solutionSetViewers/size", 1);
         }
-        ViewerWindowState read = readEntry(path("range.ini"));
+        ViewerWindowState read = readEntry(path("edited.ini"));
         for (IntKey const& key : INT_KEYS)
-            EXPECT_EQ(read.geometry.*key.member, c.whole) << key.key << " = " << c.text;
-        for (FloatKey const& key : FLOAT_KEYS)
-            EXPECT_EQ(key.of(read), c.view) << key.key << " = " << c.text;
+            EXPECT_EQ(read.geometry.*key.member, c.whole) << key.key << " = " << text;
+        for (FloatKey const& key : FLOAT_KEYS) {
+            if (std::isnan(c.view))
+                EXPECT_TRUE(std::isnan(key.of(read))) << key.key << " = " << text;
+            else
+                EXPECT_EQ(key.of(read), c.view) << key.key << " = " << text;
+        }
     }
 }

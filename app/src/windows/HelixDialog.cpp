@@ -1,5 +1,6 @@
 #include "HelixDialog.h"
 
+#include "ColourVector.h"
 #include "ControlToolTips.h"
 
 #include "ui_HelixDialog.h"
@@ -37,11 +38,6 @@ double const TUBE_VALUE_FACTOR = 0.6;
 int const LIGHT_COLOUR_THRESHOLD = 140;
 // The frame of marker colour left around the 3D view.
 int const VIEWER_FRAME_WIDTH = 3;
-
-Vector3<double> toVector(QColor const& colour)
-{
-    return Vector3<double>(colour.redF(), colour.greenF(), colour.blueF());
-}
 
 QColor foregroundFor(QColor const& background)
 {
@@ -188,7 +184,7 @@ void HelixDialog::changeColour(bool first)
         if (chosen.isValid())
             markerColour = chosen;
     }
-    Vector3<double> const colour = toVector(markerColour);
+    Vector3<double> const colour = ColourVector::of(markerColour);
 
     QPalette palette = ui->viewerWidget->palette();
     palette.setBrush(ui->viewerWidget->backgroundRole(), QBrush(markerColour));
@@ -200,7 +196,7 @@ void HelixDialog::changeColour(bool first)
     helixScene->setRibbonColour(colour);
     QColor const tube = QColor::fromHsvF(markerColour.hsvHueF(), markerColour.hsvSaturationF(),
                                          TUBE_VALUE_FACTOR * markerColour.valueF(), 1.0);
-    helixScene->setTubeColour(toVector(tube));
+    helixScene->setTubeColour(ColourVector::of(tube));
     emit selected(this);
 }
 

@@ -1,5 +1,6 @@
 #include "SolutionSetDialog.h"
 
+#include "ColourVector.h"
 #include "ComputeThread.h"
 #include "ControlToolTips.h"
 #include "FieldMark.h"
@@ -126,16 +127,6 @@ QString fieldName(int field)
     if (!SolutionSet::isDataFieldCorrect(static_cast<SolutionSet::DataField>(field)))
         return QString();
     return QString::fromStdString(SolutionSet::DATA_FIELD_NAMES[field]);
-}
-
-QColor toQColor(Vector3<double> const& colour)
-{
-    return QColor::fromRgbF(colour[0], colour[1], colour[2]);
-}
-
-Vector3<double> toVector(QColor const& colour)
-{
-    return Vector3<double>(colour.redF(), colour.greenF(), colour.blueF());
 }
 
 QString readTextResource(char const* path)
@@ -315,7 +306,7 @@ void SolutionSetDialog::setupColourMapOptions()
     ui->autoRescaleCheckBox->setChecked(true);
     ui->updateMinMaxCheckBox->setChecked(true);
     setNanColour(DEFAULT_NAN_COLOUR);
-    setInfinityColour(toQColor(ColourMapper::DEFAULT_INFINITY_COLOUR));
+    setInfinityColour(ColourVector::toQColor(ColourMapper::DEFAULT_INFINITY_COLOUR));
     connect(ui->loadColourMapButton, &QPushButton::clicked, this, &SolutionSetDialog::loadColourMap);
     // A preset chosen applies at once.
     connect(ui->colourMapComboBox, QOverload<int>::of(&QComboBox::activated), this, &SolutionSetDialog::loadColourMap);
@@ -723,24 +714,24 @@ void SolutionSetDialog::chooseInfinityColour()
 
 QColor SolutionSetDialog::askColour(Vector3<double> const& current, char const* caption)
 {
-    return QColorDialog::getColor(toQColor(current), this, caption);
+    return QColorDialog::getColor(ColourVector::toQColor(current), this, caption);
 }
 
 void SolutionSetDialog::setNanColour(QColor const& colour)
 {
-    colourMapper.setNanColour(toVector(colour));
+    colourMapper.setNanColour(ColourVector::of(colour));
     showSpecialColour(ui->nanColourButton, colour);
 }
 
 void SolutionSetDialog::setInfinityColour(QColor const& colour)
 {
-    colourMapper.setInfinityColour(toVector(colour));
+    colourMapper.setInfinityColour(ColourVector::of(colour));
     showSpecialColour(ui->infinityColourButton, colour);
 }
 
 void SolutionSetDialog::showSpecialColour(QPushButton* button, QColor const& colour)
 {
-    Vector3<double> const shown = toVector(colour);
+    Vector3<double> const shown = ColourVector::of(colour);
     ColourMapper::updateWidgetColour(button, shown, ColourMapper::getForeground(shown), true);
     scene->updateMaterial(static_cast<SolutionSet::DataField>(currentColourField()));
 }
@@ -809,8 +800,8 @@ void SolutionSetDialog::saveView(QSettings& settings, int index)
     settings.setValue(LOG_SCALE_KEY, ui->logScaleCheckBox->isChecked());
     settings.setValue(LEGEND_KEY, ui->legendCheckBox->isChecked());
     Vector3<double> const nanColour = colourMapper.getNanColour();
-    settings.setValue(NAN_COLOUR_KEY, toQColor(nanColour).name());
-    settings.setValue(INFINITY_COLOUR_KEY, toQColor(colourMapper.getInfinityColour()).name());
+    settings.setValue(NAN_COLOUR_KEY, ColourVector::toQColor(nanColour).name());
+    settings.setValue(INFINITY_COLOUR_KEY, ColourVector::toQColor(colourMapper.getInfinityColour()).name());
     settings.setValue(AUTO_RESCALE_KEY, ui->autoRescaleCheckBox->isChecked());
     settings.setValue(AXES_VISIBLE_KEY, ui->axesCheckBox->isChecked());
     settings.setValue(RELATIVE_SIZES_KEY, ui->relativeSizesCheckBox->isChecked());
@@ -867,6 +858,7 @@ void SolutionSetDialog::readView(QSettings& settings, int index)
     QColor const nanColour(settings.value(NAN_COLOUR_KEY).toString());
     setNanColour(nanColour.isValid() ? nanColour : DEFAULT_NAN_COLOUR);
     QColor const infinityColour(settings.value(INFINITY_COLOUR_KEY).toString());
-    setInfinityColour(infinityColour.isValid() ? infinityColour : toQColor(ColourMapper::DEFAULT_INFINITY_COLOUR));
+    setInfinityColour(infinityColour.isValid() ? infinityColour
+                                               : ColourVector::toQColor(ColourMapper::DEFAULT_INFINITY_COLOUR));
     ui->autoRescaleCheckBox->setChecked(settings.value(AUTO_RESCALE_KEY, false).toBool());
 }
