@@ -186,6 +186,7 @@ int BatchComputation::serveRankZero(BatchCommandLine const& commandLine)
     return status;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): points done of all, then seconds
 std::string BatchComputation::formatProgress(int pointsDone, int numPoints, double seconds)
 {
     std::ostringstream line;

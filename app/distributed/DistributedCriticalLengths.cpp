@@ -213,6 +213,7 @@ bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm)
         double const* theirs = everyRank.data() + static_cast<size_t>(rank) * count;
         threadsOfRank[rank] = static_cast<int>(theirs[0]);
         totalThreads += threadsOfRank[rank];
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): same bits on purpose, NaN included
         agreed = agreed && std::memcmp(theirs + 1, everyRank.data() + 1, DESCRIPTION_SIZE * sizeof(double)) == 0;
     }
     return agreed;

@@ -51,6 +51,7 @@ void MpiSession::abortJob(int status)
         MPI_Abort(MPI_COMM_WORLD, status);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): threads asked for, then processes on the host
 int MpiSession::threadsPerProcess(int requested, int processesOnHost)
 {
     if (requested > 0)

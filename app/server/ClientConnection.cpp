@@ -18,6 +18,7 @@ int millisecondsLeft(Clock::time_point deadline)
 }
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): own socket, then the shutdown signal's
 ClientConnection::ClientConnection(int descriptor, int shutdownDescriptor, std::string peer)
     : descriptor(descriptor), shutdownDescriptor(shutdownDescriptor), peer(std::move(peer))
 {
@@ -39,6 +40,7 @@ int ClientConnection::release()
     return std::exchange(descriptor, -1);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): bytes, then milliseconds, named so
 ClientConnection::Outcome ClientConnection::receive(unsigned char* data, size_t size, int timeoutMs, size_t& received)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -58,6 +60,7 @@ ClientConnection::Outcome ClientConnection::receive(unsigned char* data, size_t 
     return DONE;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): bytes, then milliseconds, named so
 ClientConnection::Outcome ClientConnection::send(unsigned char const* data, size_t size, int idleTimeoutMs)
 {
     size_t sent = 0;
@@ -80,6 +83,7 @@ ClientConnection::Outcome ClientConnection::watch(int timeoutMs)
     return outcome == TIMED_OUT ? DONE : outcome == DONE ? CLOSED : outcome;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): poll events, then milliseconds
 ClientConnection::Outcome ClientConnection::wait(short events, int timeoutMs)
 {
     pollfd entries[2] = {{descriptor, events, 0}, {shutdownDescriptor, POLLIN, 0}};

@@ -32,6 +32,7 @@ std::string addressOf(sockaddr_in const& address)
 } // namespace
 
 ComputationServer::ComputationServer(std::string bindAddress, int port, ClientSession::Limits const& limits,
+                                     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): two limits, named
                                      int maxPerPeer, int maxQueue, RequestComputation const& computation,
                                      std::ostream& log)
     : bindAddress(std::move(bindAddress)), port(port), limits(limits), maxPerPeer(maxPerPeer), computation(computation),

@@ -5,6 +5,7 @@
 
 PeerLog::PeerLog(Write write, Clock::duration window) : write(std::move(write)), window(window) {}
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): who, then what, as a log line
 void PeerLog::add(std::string const& address, std::string const& line)
 {
     std::lock_guard<std::mutex> lock(mutex);

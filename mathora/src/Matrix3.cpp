@@ -20,7 +20,7 @@ int clampIndex(int i)
 template <class T>
 Matrix3<T>::Matrix3(bool identity)
 {
-    initialize(identity);
+    Matrix3::initialize(identity);
 }
 
 template <class T>
@@ -212,7 +212,9 @@ bool Matrix3<T>::isOrthogonal() const
 template <class T>
 Matrix3<T>& Matrix3<T>::operator=(Matrix3 const& other)
 {
-    std::copy(&other.m[0][0], &other.m[0][0] + 9, &m[0][0]);
+    // std::copy onto its own source is undefined.
+    if (this != &other)
+        std::copy(&other.m[0][0], &other.m[0][0] + 9, &m[0][0]);
     return *this;
 }
 

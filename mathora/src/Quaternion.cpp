@@ -50,7 +50,7 @@ Quaternion<T>::Quaternion(Quaternion const& other) : Quaternion(other.q1, other.
 template <class T>
 Quaternion<T>::Quaternion(Matrix3<T> const& M) : Quaternion()
 {
-    set(M);
+    Quaternion::set(M);
 }
 
 template <class T>
@@ -185,10 +185,14 @@ Quaternion<T> Quaternion<T>::getSqrtRotationTowards(Quaternion const& p) const
     return (inv() * p).getSqrtRotation();
 }
 
+// q1 to q4 stay what they are: references to this object's own components.
 template <class T>
+// cppcheck-suppress operatorEqVarError
 Quaternion<T>& Quaternion<T>::operator=(Quaternion const& other)
 {
-    std::copy(other.data_, other.data_ + 4, data_);
+    // std::copy onto its own source is undefined.
+    if (this != &other)
+        std::copy(other.data_, other.data_ + 4, data_);
     return *this;
 }
 

@@ -59,7 +59,7 @@ Vector3<T>::Vector3(Matrix3<T> const& R) : Vector3()
 template <class T>
 Vector3<T>::Vector3(Vector3 const& axis, T angle) : Vector3(axis)
 {
-    *this /= getNorm();
+    *this /= Vector3::getNorm();
     *this *= 2 * std::tan(angle / 2);
 }
 
@@ -114,10 +114,14 @@ Vector3<T>& Vector3<T>::normalize()
     return *this /= getNorm();
 }
 
+// x, y and z stay what they are: references to this object's own components.
 template <class T>
+// cppcheck-suppress operatorEqVarError
 Vector3<T>& Vector3<T>::operator=(Vector3 const& other)
 {
-    std::copy(other.data_, other.data_ + 3, data_);
+    // std::copy onto its own source is undefined.
+    if (this != &other)
+        std::copy(other.data_, other.data_ + 3, data_);
     return *this;
 }
 

@@ -39,8 +39,10 @@ std::vector<double> AxisTicks::values(double lo, double hi, int wanted)
     std::vector<double> ticks;
     double const first = std::ceil(lo / spacing - 1e-9);
     double const last = std::floor(hi / spacing + 1e-9);
-    for (double k = first; k <= last; k += 1.0) {
-        double const value = k * spacing;
+    // Counted in integers: beyond 2^53 adding 1.0 to a double no longer moves it.
+    long long const count = last >= first ? static_cast<long long>(last - first) : -1;
+    for (long long n = 0; n <= count; ++n) {
+        double const value = (first + static_cast<double>(n)) * spacing;
         ticks.push_back(std::fabs(value) < ZERO_FRACTION * spacing ? 0.0 : value);
     }
     return ticks;

@@ -17,6 +17,7 @@ constexpr double START_LIMIT = 1e-7;
 } // namespace
 
 template <class Vector>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): point, then tangent
 Biarc<Vector>::Biarc(Vector const& p, Vector const& t) : point(p), tangent(t)
 {
     tangent.normalize();
@@ -172,6 +173,7 @@ void Biarc<Vector>::cache()
 }
 
 template <class Vector>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): two points, then the tangent
 double Biarc<Vector>::_radius(Vector const& a, Vector const& b, Vector const& t)
 {
     Vector const d = b - a;
@@ -185,6 +187,7 @@ double Biarc<Vector>::_radius(Vector const& a, Vector const& b, Vector const& t)
 }
 
 template <class Vector>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): two points, then the tangent
 double Biarc<Vector>::_angle(Vector const& a, Vector const& b, Vector const& t)
 {
     Vector e = b - a;
@@ -297,6 +300,7 @@ bool Biarc<Vector>::canEvaluate(double s, char const* outOfBounds, char const* n
 }
 
 template <class Vector>
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): arc length, then the arc's shape
 Vector Biarc<Vector>::pointOnPart(double s, double radius, double arcLength, Vector const& start, Vector const& end,
                                   bool firstArc) const
 {

@@ -22,6 +22,7 @@ void buildCurve(std::vector<Vector3<double>> const& points, int n, Curve<biarc::
 } // namespace
 
 BiarcRibbonMesh::BiarcRibbonMesh(std::vector<Vector3<double>> const& edge0, std::vector<Vector3<double>> const& edge1,
+                                 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the library's constructor
                                  double width, int subsegments)
     : RibbonMesh(width), subsegments(std::max(std::abs(subsegments), 1))
 {
@@ -58,6 +59,7 @@ std::vector<double> const& BiarcRibbonMesh::getInterpParamValues() const
     return interpParamValues;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a side, then a count
 void BiarcRibbonMesh::computePointsOnSide(int side, int n, Curve<biarc::Vector3>& curve,
                                           std::vector<Vector3<double>>& tangents)
 {

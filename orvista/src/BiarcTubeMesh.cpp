@@ -21,6 +21,7 @@ bool isFinite(Vector3<double> const& v)
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the library's constructor
 BiarcTubeMesh::BiarcTubeMesh(std::vector<Vector3<double>> const& points, double radius, int slices, int subsegments,
                              bool lowerCapFromLastRing, bool upperCapFromFirstRing)
     : TubeMesh(radius, slices, lowerCapFromLastRing, upperCapFromFirstRing), subsegments(std::max(subsegments, 1))
@@ -29,6 +30,7 @@ BiarcTubeMesh::BiarcTubeMesh(std::vector<Vector3<double>> const& points, double 
 }
 
 BiarcTubeMesh::BiarcTubeMesh(std::vector<Vector3<double>> const& points, std::vector<Quaternion<double>> const& frames,
+                             // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the library's constructor
                              double radius, int slices, int subsegments, bool lowerCapFromLastRing,
                              bool upperCapFromFirstRing)
     : TubeMesh(radius, slices, lowerCapFromLastRing, upperCapFromFirstRing), subsegments(std::max(subsegments, 1))
@@ -37,6 +39,7 @@ BiarcTubeMesh::BiarcTubeMesh(std::vector<Vector3<double>> const& points, std::ve
 }
 
 BiarcTubeMesh::BiarcTubeMesh(std::vector<Vector3<double>> const& points, Vector3<double> const& firstTangent,
+                             // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the library's constructor
                              Vector3<double> const& lastTangent, double radius, int slices, int subsegments,
                              bool lowerCapFromLastRing, bool upperCapFromFirstRing)
     : TubeMesh(radius, slices, lowerCapFromLastRing, upperCapFromFirstRing), subsegments(std::max(subsegments, 1))
@@ -132,6 +135,7 @@ void BiarcTubeMesh::generateMesh(int n)
         paramValues, interpParamValues);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the cross-section's axes, u then v
 void BiarcTubeMesh::turnCrossSection(Vector3<double> const& tangent, Vector3<double>& u, Vector3<double>& v)
 {
     // Project the previous frame onto the plane normal to the tangent through whichever of u and v
@@ -152,8 +156,9 @@ void BiarcTubeMesh::turnCrossSection(Vector3<double> const& tangent, Vector3<dou
     }
 }
 
-void BiarcTubeMesh::computeMeshAt(int row, Vector3<double> point, Vector3<double> tangent, Vector3<double>& u,
-                                  Vector3<double>& v)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): point, then tangent
+void BiarcTubeMesh::computeMeshAt(int row, Vector3<double> const& point, Vector3<double> const& tangent,
+                                  Vector3<double>& u, Vector3<double>& v)
 {
     turnCrossSection(tangent, u, v);
     generate3DCircle(u, v, normals[row].data());

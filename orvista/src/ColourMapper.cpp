@@ -126,7 +126,7 @@ bool ColourMapper::canUseLogScale() const
     return min > 0.0 && std::isfinite(min) && std::isfinite(max);
 }
 
-void ColourMapper::setNanColour(Vector3<double> colour)
+void ColourMapper::setNanColour(Vector3<double> const& colour)
 {
     nanColour = colour;
 }
@@ -136,7 +136,7 @@ Vector3<double> ColourMapper::getNanColour() const
     return nanColour;
 }
 
-void ColourMapper::setInfinityColour(Vector3<double> colour)
+void ColourMapper::setInfinityColour(Vector3<double> const& colour)
 {
     infinityColour = colour;
 }
@@ -279,8 +279,8 @@ Vector3<double> ColourMapper::getForeground(Vector3<double> background)
     return luminance < 0.55 ? Vector3<double>(1.0, 1.0, 1.0) : Vector3<double>(0.0, 0.0, 0.0);
 }
 
-void ColourMapper::updateWidgetColour(QWidget* widget, Vector3<double> background, Vector3<double> foreground,
-                                      bool autoFillBackground)
+void ColourMapper::updateWidgetColour(QWidget* widget, Vector3<double> const& background,
+                                      Vector3<double> const& foreground, bool autoFillBackground)
 {
     if (!widget)
         return;

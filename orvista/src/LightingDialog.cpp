@@ -21,8 +21,10 @@ float parseValue(QLineEdit const* field)
 
 } // namespace
 
-LightingDialog::LightingDialog(QWidget* parent, SoShaderParameterArray3f* directions,
-                               SoShaderParameterArray1f* intensities, SoShaderParameterArray1f* shininess)
+LightingDialog::LightingDialog(
+    QWidget* parent, SoShaderParameterArray3f* directions,
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the scene's lighting parameters, in order
+    SoShaderParameterArray1f* intensities, SoShaderParameterArray1f* shininess)
     : QDialog(parent), ui(new Ui_LightingDialog), directions(directions), intensities(intensities), shininess(shininess)
 {
     ui->setupUi(this);

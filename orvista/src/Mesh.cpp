@@ -129,6 +129,7 @@ void Mesh::updateBB(Vector3<double> const& point)
 }
 
 void Mesh::addGLVertex(bool texture, double s, double t, bool overallMaterial, SoMaterialBundle& bundle,
+                       // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): point, then normal
                        int materialIndex, bool withNormal, Vector3<double> const& point, Vector3<double> const& normal)
 {
     if (texture)
@@ -220,6 +221,7 @@ int Mesh::getDraftStride() const
     return stride;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a count, then a stride
 std::vector<int> Mesh::strideIndices(int count, int stride)
 {
     std::vector<int> indices;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): width, then height
 ScreenshotDialog::ScreenshotDialog(QWidget* parent, int glWidth, int glHeight)
     : QDialog(parent), ui(new Ui_ScreenshotDialog), glWidth(glWidth), glHeight(glHeight)
 {
@@ -25,7 +26,7 @@ ScreenshotDialog::ScreenshotDialog(QWidget* parent, int glWidth, int glHeight)
             &ScreenshotDialog::updateSize);
     connect(ui->multCheckBox, &QCheckBox::stateChanged, this, &ScreenshotDialog::updateSize);
 
-    updateFinalName();
+    ScreenshotDialog::updateFinalName();
 }
 
 ScreenshotDialog::~ScreenshotDialog() = default;
@@ -101,11 +102,12 @@ void ScreenshotDialog::updateDir()
 void ScreenshotDialog::updateFinalName()
 {
     QString name = ui->filenameLineEdit->text();
-    bool const indexUsed = isIndexUsed();
+    // Also called by the constructor, where this class's own getters are meant.
+    bool const indexUsed = isIndexUsed(); // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall)
     ui->indexSpinBox->setEnabled(indexUsed);
     if (indexUsed)
-        name += QString::number(getIndex());
-    ui->finalNameLabel->setText(name + "." + getExtension());
+        name += QString::number(getIndex());                  // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall)
+    ui->finalNameLabel->setText(name + "." + getExtension()); // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall)
 }
 
 void ScreenshotDialog::updateSize()

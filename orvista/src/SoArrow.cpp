@@ -43,7 +43,9 @@ void SoArrow::initClass()
 
 SoArrow::SoArrow() : SoArrow(Vector3<double>(0, 0, 0), Vector3<double>(0, 1, 0), 0.1, 0.0, 0.0) {}
 
-SoArrow::SoArrow(Vector3<double> from, Vector3<double> to, double shaftRadius, double headRadius, double headLength)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the library's constructor
+SoArrow::SoArrow(Vector3<double> const& from, Vector3<double> const& to, double shaftRadius, double headRadius,
+                 double headLength)
 {
     SO_NODE_CONSTRUCTOR(SoArrow);
     Vector3<double> const direction = to - from;

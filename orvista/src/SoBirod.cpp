@@ -36,6 +36,7 @@ void SoBirod::initClass()
     SO_NODE_INIT_ABSTRACT_CLASS(SoBirod, SoMeshShape, "SoMeshShape");
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the library's constructor
 SoBirod::SoBirod(double avgTubeRadius, double tubesRadius, double avgRibbonWidth, double ribbonsWidth,
                  double strandXPos, double strandYPos, int slices, int subsegments, bool showAvgTube, bool showTubes,
                  bool showAvgRibbon, bool showRibbons, bool twoSidedRibbon)

@@ -154,7 +154,7 @@ struct SoColourLegend::Layout
 
 SoColourLegend::Layout SoColourLegend::layoutFor(int height, float pointScale)
 {
-    Layout layout;
+    Layout layout{};
     layout.pixelsPerPoint = PIXELS_PER_POINT * pointScale;
     auto pt = [&layout](float length) { return layout.points(length); };
     layout.labelSize = pt(LABEL_POINTS);
@@ -304,7 +304,8 @@ void SoColourLegend::getPrimitiveCount(SoGetPrimitiveCountAction*) {}
 
 void SoColourLegend::search(SoSearchAction* action)
 {
-    SoNode::search(action);
+    // The node itself is found; its parts are not, so the separator's search of its children is skipped.
+    SoNode::search(action); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void SoColourLegend::measure()

@@ -205,7 +205,7 @@ std::vector<SoNucleobase*> SoDNA::allBases() const
             complementaryBases[3]};
 }
 
-void SoDNA::setAtomColour(SoNucleobase::Atom atom, Vector3<double> colour)
+void SoDNA::setAtomColour(SoNucleobase::Atom atom, Vector3<double> const& colour)
 {
     for (SoNucleobase* base : allBases())
         base->setAtomColour(atom, colour);
@@ -286,7 +286,7 @@ Vector3<double> SoDNA::getBaseColour(char base) const
     return i < 0 ? Vector3<double>(-1, -1, -1) : bases[i]->getBoxColour();
 }
 
-void SoDNA::setBasepairColour(Vector3<double> colour)
+void SoDNA::setBasepairColour(Vector3<double> const& colour)
 {
     setMaterialColour(bpMaterial, colour);
 }

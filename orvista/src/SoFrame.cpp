@@ -45,7 +45,7 @@ void SoFrame::initClass()
 
 SoFrame::SoFrame() : SoFrame(Vector3<double>(1, 0, 0), Vector3<double>(0, 1, 0), Vector3<double>(0, 0, 1)) {}
 
-SoFrame::SoFrame(Vector3<double> xColour, Vector3<double> yColour, Vector3<double> zColour)
+SoFrame::SoFrame(Vector3<double> const& xColour, Vector3<double> const& yColour, Vector3<double> const& zColour)
     : xMaterial(axisMaterial(xColour)), yMaterial(axisMaterial(yColour)), zMaterial(axisMaterial(zColour)),
       // A quarter turn about x takes +y to +z, a quarter turn back about z takes +y to +x.
       zRotation(rotationOf(ROOT_TWO, 0, 0, ROOT_TWO)), xRotation(rotationOf(0, 0, ROOT_TWO, -ROOT_TWO))

@@ -266,8 +266,10 @@ void SoGeneralScene::setColourMapperLimits(double min, double max)
     colourMapper->setMapping(min, max);
 }
 
-void SoGeneralScene::getLightingParameters(SoShaderParameterArray3f*& directions,
-                                           SoShaderParameterArray1f*& intensities, SoShaderParameterArray1f*& shininess)
+void SoGeneralScene::getLightingParameters(
+    SoShaderParameterArray3f*& directions,
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the scene's lighting parameters, in order
+    SoShaderParameterArray1f*& intensities, SoShaderParameterArray1f*& shininess)
 {
     directions = lightDirParam;
     intensities = lightIntensityParam;

@@ -34,7 +34,8 @@ void SoMarker::initClass()
 
 SoMarker::SoMarker() : SoMarker(-1, Vector3<double>(1, 1, 1), 0.0, 1.0, SPHERE) {}
 
-SoMarker::SoMarker(long long id, Vector3<double> colour, double transparency, double size, Shape shape)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the library's constructor
+SoMarker::SoMarker(long long id, Vector3<double> const& colour, double transparency, double size, Shape shape)
     : id(id), material(createMaterial(colour, colour, Vector3<double>(1, 1, 1))), shapeSwitch(new SoSwitch),
       sphere(new SoSphere), cube(new SoCube), crossScale(new SoScale), cross(new SoSeparator)
 {
@@ -45,8 +46,8 @@ SoMarker::SoMarker(long long id, Vector3<double> colour, double transparency, do
     shapeSwitch->addChild(sphere);
     shapeSwitch->addChild(cube);
     shapeSwitch->addChild(cross);
-    setSize(size);
-    setShape(shape);
+    SoMarker::setSize(size);
+    SoMarker::setShape(shape);
     addChild(shapeSwitch);
 }
 

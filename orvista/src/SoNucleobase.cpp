@@ -190,7 +190,7 @@ bool SoNucleobase::isEmpty() const
     return baseIndex < 0;
 }
 
-void SoNucleobase::setAtomColour(Atom atom, Vector3<double> colour)
+void SoNucleobase::setAtomColour(Atom atom, Vector3<double> const& colour)
 {
     if (!isEmpty() && isAtomCorrect(atom))
         setMaterialColour(atomMaterials[atom], colour);
@@ -203,7 +203,7 @@ Vector3<double> SoNucleobase::getAtomColour(Atom atom) const
     return getMaterialColour(atomMaterials[atom]);
 }
 
-void SoNucleobase::setBoxColour(Vector3<double> colour)
+void SoNucleobase::setBoxColour(Vector3<double> const& colour)
 {
     if (!isEmpty())
         setMaterialColour(boxMaterial, colour);

@@ -26,6 +26,7 @@ void SoRod::initClass()
     SO_NODE_INIT_ABSTRACT_CLASS(SoRod, SoMeshShape, "SoMeshShape");
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the library's constructor
 SoRod::SoRod(double tubeRadius, double ribbonWidth, int slices, int subsegments, bool showTube, bool showRibbon,
              bool twoSidedRibbon)
     : tubeRadius(tubeRadius), ribbonWidth(ribbonWidth), slices(slices), subsegments(subsegments), showingTube(showTube),

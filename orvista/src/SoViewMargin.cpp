@@ -65,6 +65,7 @@ SbVec2s SoViewMargin::imagePixels(SoAction* action)
     return size;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): margin, view size, then the place
 void SoViewMargin::placeInView(float margin, int width, int height, float& u, float& v)
 {
     // The camera fits its volume to the shorter side of the view; a narrower view may make that

@@ -42,6 +42,7 @@ Vector3<double> tangentAt(std::vector<Vector3<double>> const& curvePoints, std::
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the library's constructor
 TubeMesh::TubeMesh(double radius, int slices, bool lowerCapFromLastRing, bool upperCapFromFirstRing)
     : Mesh(false, true), radius(std::max(std::fabs(radius), 0.0001)), numSlices(std::max(slices, 3)),
       lowerCapFromLastRing(lowerCapFromLastRing), upperCapFromFirstRing(upperCapFromFirstRing)
@@ -63,6 +64,7 @@ TubeMesh::TubeMesh(std::vector<Vector3<double>> const& curvePoints, std::vector<
         buildRing(i, curvePoints[i], tangentAt(curvePoints, i), frames[i]);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): centre, then tangent
 void TubeMesh::buildRing(int ring, Vector3<double> const& centre, Vector3<double> const& tangent,
                          Quaternion<double> const& frame)
 {
@@ -73,7 +75,8 @@ void TubeMesh::buildRing(int ring, Vector3<double> const& centre, Vector3<double
     // b is d made perpendicular to the tangent, a = tangent x b completes the ring's plane.
     Vector3<double> const a = t.cross(d).getUnit();
     Vector3<double> const b = a.cross(t);
-    generate3DCircle(b, a, normals[ring].data());
+    // Only the constructors build rings: the circle is this class's own.
+    TubeMesh::generate3DCircle(b, a, normals[ring].data());
     for (int k = 0; k < numSlices; ++k) {
         points[ring][k] = centre + normals[ring][k] * radius;
         updateBB(points[ring][k]);

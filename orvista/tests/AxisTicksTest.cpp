@@ -58,6 +58,21 @@ TEST(AxisTicksTest, NeverMoreThanTheLimit)
     EXPECT_LE(AxisTicks::values(-1e300, 1e300, 1000000).size(), static_cast<size_t>(AxisTicks::MAX_TICKS));
 }
 
+// A range a few rounding steps wide at large values: the ticks' indices lie beyond 2^53, where a double
+// counter stops moving.
+TEST(AxisTicksTest, ARangeNarrowAgainstItsValuesEnds)
+{
+    for (double lo : {1e6, -1e6, 3e9}) {
+        double const hi = std::nextafter(std::nextafter(lo, HUGE_VAL), HUGE_VAL);
+        std::vector<double> const ticks = AxisTicks::values(lo, hi, 5);
+        EXPECT_LE(ticks.size(), static_cast<size_t>(AxisTicks::MAX_TICKS)) << lo;
+        for (double tick : ticks) {
+            EXPECT_GE(tick, lo - (hi - lo)) << lo;
+            EXPECT_LE(tick, hi + (hi - lo)) << lo;
+        }
+    }
+}
+
 TEST(AxisTicksTest, LabelsShowTheDecimalsTheStepNeeds)
 {
     struct Case

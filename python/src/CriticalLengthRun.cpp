@@ -23,6 +23,7 @@ std::vector<double> CriticalLengthRun::run(py::object const& progress)
     // Set on this thread only, with the lock held: a Python error is pending and the workers stop.
     bool failed = false;
     double lastProgress = -PROGRESS_SECONDS;
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): points done of all, then seconds
     auto check = [&](int done, int total, double seconds) {
         if (failed)
             return;

@@ -24,6 +24,7 @@ QString stateText(int state)
     return QString::fromLatin1(texts[state]);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a state code, then a count
 QString stateText(int state, int overWorkBound)
 {
     QString const text = stateText(state);

@@ -63,6 +63,7 @@ ComputeThread::ComputeThread(SolutionSet* solutionSet, int startIndex, bool over
 {
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the window's constructor
 ComputeThread::ComputeThread(SolutionSet* solutionSet, std::string server, int port, double ivpAccuracy, double nonZero,
                              double maxLength, double maxDet)
     : solutionSet(solutionSet), options{ivpAccuracy, nonZero, maxLength, maxDet}, server(std::move(server)), port(port),
@@ -300,6 +301,7 @@ void ComputeThread::runRemotely()
     state.store(FINISHED, std::memory_order_relaxed);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a count, then a length
 bool ComputeThread::arePlausible(double const* lengths, int count, double maxLength)
 {
     for (int k = 0; k < count; ++k) {

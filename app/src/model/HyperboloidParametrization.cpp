@@ -213,6 +213,7 @@ bool HyperboloidParametrization::isTopDown() const
     return isRightHanded() ? angleOffsetCos > 0 : angleOffsetCos < 0;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the surface's two coordinates, in order
 mathora::Vector3<double> HyperboloidParametrization::computeXSpacePoint(double h, double angle, bool rightHanded,
                                                                         bool withOffset)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): old mesh, then new mesh
 int MeshPlace::carriedOver(int index, int oldHDiv, int oldVDiv, int newHDiv, int newVDiv)
 {
     int const oldColumns = oldVDiv + 1;

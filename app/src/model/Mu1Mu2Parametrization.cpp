@@ -107,7 +107,7 @@ void Mu1Mu2Parametrization::updateParameters(double k1, double k2, mathora::Vect
     minK = std::fmin(k1, std::fmin(k2, k3));
     this->uHat = uHat;
     vHat = mathora::Vector3<double>(vHat1, vHat2, unitThirdComponent(vHat1, vHat2));
-    setParamRanges(par1Min, par1Max, par2Min, par2Max);
+    Mu1Mu2Parametrization::setParamRanges(par1Min, par1Max, par2Min, par2Max);
 }
 
 bool Mu1Mu2Parametrization::setParamRanges(double a1, double b1, double a2, double b2)

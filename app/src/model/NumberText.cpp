@@ -55,6 +55,7 @@ int smallestDecimalExponent(int shift)
 // the first digit. The arithmetic is exact: x = m 2^e is scaled to m 10^s 2^e in 128-bit integers.
 // False where that does not reach (subnormal, below about 10^-6, or 2^53 and above): the caller
 // then leaves the value to the library.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): what a number is written as, in order
 bool roundDigits(double x, int count, uint64_t& digits, int& exponent)
 {
     uint64_t bits;
@@ -107,6 +108,7 @@ char* copyDigits(char* out, char const* from, int count)
 }
 
 // The count digits of value, zero-padded, ending just before end; two at a time.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a value, then its digit count
 void writeDigitsBefore(char* end, uint32_t value, int count)
 {
     static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -147,6 +149,7 @@ char* writeExponent(char* out, int exponent)
 }
 
 // d.ddd followed by the exponent: the first digit, then the others after a point if there are any.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): digit count, then exponent, as written
 char* writeExponential(char* out, char const* digits, int count, int exponent)
 {
     *out++ = digits[0];
@@ -203,6 +206,7 @@ char* NumberText::scientific(char* out, double value, int precision)
     return writeExponential(out, digits, precision + 1, exponent);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): precision, then width, as in printf
 char* NumberText::scientific(char* out, double value, int precision, int width)
 {
     char text[MAX_LENGTH];

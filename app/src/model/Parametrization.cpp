@@ -38,6 +38,7 @@ bool storeBound(double& bound, double value)
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the window's range order
 bool Parametrization::setParamRanges(double a1, double b1, double a2, double b2)
 {
     bool changed = storeBound(par1Min, std::fmin(a1, b1));

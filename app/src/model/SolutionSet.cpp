@@ -580,6 +580,7 @@ void SolutionSet::computeData(int workers, ParallelRun const& run)
     computeClosure();
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the half-open row range [firstRow, endRow)
 void SolutionSet::computeRows(int firstRow, int endRow, Parametrization& parametrization, FieldRanges& ranges)
 {
     double values[NUM_DATA_FIELDS];

@@ -236,5 +236,5 @@ private:
     double maxValues[NUM_DATA_FIELDS];
     double minValues[NUM_DATA_FIELDS];
     Fields data;
-    double uHatData[NUM_DATA_FIELDS];
+    double uHatData[NUM_DATA_FIELDS] = {};
 };

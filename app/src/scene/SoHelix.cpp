@@ -28,7 +28,8 @@ void SoHelix::initClass()
     SO_NODE_INIT_CLASS(SoHelix, SoMeshShape, "SoMeshShape");
 }
 
-SoHelix::SoHelix(double arcLength, Vector3<double> u, double tubeRadius, double ribbonWidth, int arcLengthDiv,
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the node's constructor
+SoHelix::SoHelix(double arcLength, Vector3<double> const& u, double tubeRadius, double ribbonWidth, int arcLengthDiv,
                  int slices, bool showTube, bool showRibbon)
     : arcLength(arcLength), u(u), tubeRadius(tubeRadius), ribbonWidth(ribbonWidth), arcLengthDiv(arcLengthDiv),
       slices(slices), showTube(showTube), showRibbon(showRibbon)
@@ -56,7 +57,7 @@ void SoHelix::clear()
     ribbon.reset();
 }
 
-void SoHelix::setU(Vector3<double> newU)
+void SoHelix::setU(Vector3<double> const& newU)
 {
     u = newU;
 }

@@ -23,7 +23,7 @@ public:
     static void initClass();
 
     // Stores the values unchecked (only the setters clamp) and generates the meshes.
-    SoHelix(double arcLength = 2.0, mathora::Vector3<double> u = mathora::Vector3<double>(1.0, 1.0, -0.5),
+    SoHelix(double arcLength = 2.0, mathora::Vector3<double> const& u = mathora::Vector3<double>(1.0, 1.0, -0.5),
             double tubeRadius = 0.05, double ribbonWidth = 0.15, int arcLengthDiv = 200, int slices = 16,
             bool showTube = true, bool showRibbon = true);
 
@@ -32,7 +32,7 @@ public:
     // Destroys both meshes; the node draws nothing until the next generate().
     void clear();
 
-    void setU(mathora::Vector3<double> u);
+    void setU(mathora::Vector3<double> const& u);
     mathora::Vector3<double> getU() const;
     void setArcLength(double arcLength);
     double getArcLength() const;

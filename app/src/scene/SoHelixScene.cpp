@@ -103,7 +103,7 @@ void SoHelixScene::setRibbonColour(Vector3<double> const& colour)
     setColour(material, 1, toSbColor(colour));
 }
 
-void SoHelixScene::setMarkerColour(Vector3<double> colour)
+void SoHelixScene::setMarkerColour(Vector3<double> const& colour)
 {
     setColour(markerMaterial, 0, toSbColor(colour));
 }

@@ -33,7 +33,7 @@ public:
     virtual void setRibbonColour(mathora::Vector3<double> const& colour);
 
     // The marker's ambient and diffuse colour; every scene showing the marker follows on its next redraw.
-    void setMarkerColour(mathora::Vector3<double> colour);
+    void setMarkerColour(mathora::Vector3<double> const& colour);
 
 protected:
     ~SoHelixScene() override;

@@ -145,7 +145,7 @@ SoSolutionSetScene::SoSolutionSetScene(SolutionSet* set, ColourMapper* colourMap
     if (!set)
         return;
     buildScene(set);
-    updateMaterial(materialDataField);
+    SoSolutionSetScene::updateMaterial(materialDataField);
     updateAdditionals();
     updateMarkers();
 }
@@ -361,6 +361,7 @@ int SoSolutionSetScene::updateChangedMaterial()
     return recoloured;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a start, then a count
 int SoSolutionSetScene::firstChangedNode(SolutionSet const& set, double const* values, int from, int count) const
 {
     int k = from;
@@ -600,7 +601,9 @@ SoSeparator* SoSolutionSetScene::createOriginAxes() const
     return axes;
 }
 
-SoSeparator* SoSolutionSetScene::createSphere(Vector3<double> position, Vector3<double> colour, SoScale* scale)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): where, then in which colour
+SoSeparator* SoSolutionSetScene::createSphere(Vector3<double> const& position, Vector3<double> const& colour,
+                                              SoScale* scale)
 {
     SoSeparator* sphere = new SoSeparator;
     SoTranslation* translation = new SoTranslation;

@@ -130,7 +130,8 @@ public:
     void updateMarkers();
     // A separator with a translation to position, a material of the colour, the shared scale and a
     // unit sphere; returned unreferenced.
-    SoSeparator* createSphere(mathora::Vector3<double> position, mathora::Vector3<double> colour, SoScale* scale);
+    SoSeparator* createSphere(mathora::Vector3<double> const& position, mathora::Vector3<double> const& colour,
+                              SoScale* scale);
 
 protected:
     ~SoSolutionSetScene() override;

@@ -20,6 +20,7 @@ namespace {
 
 // Reads the whole of an open file, or MAX_SIZE + 1 bytes of a longer one. Only a regular file is read:
 // a FIFO would block the run forever and a device might never end.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the text, or why there is none
 bool readRegularFile(int descriptor, std::string& text, std::string& reason)
 {
     struct stat status;

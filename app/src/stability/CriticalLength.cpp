@@ -74,6 +74,7 @@ int64_t getTime()
     return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the ODE system's form: state in, derivative out
 void computeDerive(const double* y, double* dydt, double* params)
 {
     const double* kInv = params + CLP_K_INV; // kInv[3 * column + row]
@@ -150,7 +151,7 @@ double computeCriticalLength(double* params, double ivpAccuracy, double zeroMarg
 double computeCriticalLength(double* params, ComputationOptions const& options, CriticalLengthMethod method,
                              std::atomic<bool> const* stop, CriticalLengthEnd* end)
 {
-    CriticalLengthEnd ignored;
+    CriticalLengthEnd ignored = CriticalLengthEnd::COMPUTED;
     CriticalLengthEnd& ending = end ? *end : ignored;
     if (method == CriticalLengthMethod::INTEGRATE)
         return integrateCriticalLength(params, options, stop, ending);

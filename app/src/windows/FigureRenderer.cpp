@@ -32,6 +32,7 @@ QString quoted(QString const& text)
 }
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): standard output, then standard error
 FigureRenderer::FigureRenderer(QuelmarWindow& window, std::ostream& output, std::ostream& errors)
     : window(window), output(output), errors(errors)
 {

@@ -25,6 +25,7 @@ void RefreshPace::refreshed(double now, double cost)
     nextDue = now + std::max(cost, 0.0) * idlePerBusy;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a time, then a duration, named so
 void RefreshPace::refreshedBeforeDrawing(double now, double cost)
 {
     started = true;

@@ -2,6 +2,7 @@
 
 #include "FieldMark.h"
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the range, then the value kept
 void SpinBoxRefusal::finish(QLineEdit* field, QString const& range, QString const& kept)
 {
     if (refused.isNull())

@@ -49,7 +49,7 @@ protected:
     void generateMesh(int n);
     // The ring of the row around point with unit tangent; u and v, the cross-section frame, are
     // carried from the previous row and turned onto the plane normal to the tangent.
-    void computeMeshAt(int row, mathora::Vector3<double> point, mathora::Vector3<double> tangent,
+    void computeMeshAt(int row, mathora::Vector3<double> const& point, mathora::Vector3<double> const& tangent,
                        mathora::Vector3<double>& u, mathora::Vector3<double>& v);
 
     int subsegments;

@@ -50,11 +50,11 @@ public:
     bool canUseLogScale() const;
 
     // The colour of values without a value (NaN). White unless set.
-    void setNanColour(mathora::Vector3<double> colour);
+    void setNanColour(mathora::Vector3<double> const& colour);
     mathora::Vector3<double> getNanColour() const;
     // The colour of +infinity, which is a value of its own (a helix stable at any length), not an
     // end of the map: DEFAULT_INFINITY_COLOUR unless set.
-    void setInfinityColour(mathora::Vector3<double> colour);
+    void setInfinityColour(mathora::Vector3<double> const& colour);
     mathora::Vector3<double> getInfinityColour() const;
     // Magenta: far from every preset's colours, from grey and from white and black backgrounds.
     static mathora::Vector3<double> const DEFAULT_INFINITY_COLOUR;
@@ -83,8 +83,8 @@ public:
     // Black or white, whichever reads better on the given background.
     static mathora::Vector3<double> getForeground(mathora::Vector3<double> background);
     // Sets solid foreground and background brushes (components in [0, 1]) on a widget's palette.
-    static void updateWidgetColour(QWidget* widget, mathora::Vector3<double> background,
-                                   mathora::Vector3<double> foreground, bool autoFillBackground);
+    static void updateWidgetColour(QWidget* widget, mathora::Vector3<double> const& background,
+                                   mathora::Vector3<double> const& foreground, bool autoFillBackground);
 
 private:
     double min;

@@ -23,8 +23,8 @@ public:
     SoArrow();
     // The head is as long as headLength but no longer than the arrow, and drawn only with a positive
     // head radius; the shaft fills the rest. Equal points give an arrow without shapes.
-    SoArrow(mathora::Vector3<double> from, mathora::Vector3<double> to, double shaftRadius, double headRadius,
-            double headLength);
+    SoArrow(mathora::Vector3<double> const& from, mathora::Vector3<double> const& to, double shaftRadius,
+            double headRadius, double headLength);
 
 protected:
     ~SoArrow() override;

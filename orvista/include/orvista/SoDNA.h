@@ -59,7 +59,7 @@ public:
     int getNumBP() const;
 
     // Appearance of all eight nucleobases; queries answer for the strand-1 A node.
-    void setAtomColour(SoNucleobase::Atom atom, mathora::Vector3<double> colour);
+    void setAtomColour(SoNucleobase::Atom atom, mathora::Vector3<double> const& colour);
     mathora::Vector3<double> getAtomColour(SoNucleobase::Atom atom) const;
     void setAtomRadius(SoNucleobase::Atom atom, double r);
     double getAtomRadius(SoNucleobase::Atom atom) const;
@@ -74,7 +74,7 @@ public:
     // Box colour of both nodes of a letter (A, T, G, C); the query gives (-1, -1, -1) for another letter.
     void setBaseColour(char base, mathora::Vector3<double> colour);
     mathora::Vector3<double> getBaseColour(char base) const;
-    void setBasepairColour(mathora::Vector3<double> colour);
+    void setBasepairColour(mathora::Vector3<double> const& colour);
     mathora::Vector3<double> getBasepairColour() const;
     void showBasePairBoxes(bool show);
     bool areBasePairBoxesShown() const;

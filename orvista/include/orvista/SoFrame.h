@@ -27,7 +27,8 @@ public:
     SoFrame();
     // Colours (red, green, blue in [0, 1]) of the x, y and z arrows; each arrow's ambient and diffuse
     // colour, with a white highlight.
-    SoFrame(mathora::Vector3<double> xColour, mathora::Vector3<double> yColour, mathora::Vector3<double> zColour);
+    SoFrame(mathora::Vector3<double> const& xColour, mathora::Vector3<double> const& yColour,
+            mathora::Vector3<double> const& zColour);
 
     // t clamped into [0, 1] becomes the transparency of all three arrows.
     void setTransparency(double t);

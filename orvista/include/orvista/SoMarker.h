@@ -32,7 +32,7 @@ public:
     SoMarker();
     // Colour red, green, blue in [0, 1] (ambient and diffuse, white highlight); size as setSize; a
     // shape outside the three selects none.
-    SoMarker(long long id, mathora::Vector3<double> colour, double transparency, double size, Shape shape);
+    SoMarker(long long id, mathora::Vector3<double> const& colour, double transparency, double size, Shape shape);
 
     // A new separator [translation to position, scale, marker] that places the marker; a null scale is
     // left out.

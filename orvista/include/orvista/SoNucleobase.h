@@ -63,9 +63,9 @@ public:
 
     // Ambient and diffuse colour of the element's spheres; the query gives the ambient colour, or
     // (-1, -1, -1) for a bad atom or an empty node.
-    void setAtomColour(Atom atom, mathora::Vector3<double> colour);
+    void setAtomColour(Atom atom, mathora::Vector3<double> const& colour);
     mathora::Vector3<double> getAtomColour(Atom atom) const;
-    void setBoxColour(mathora::Vector3<double> colour);
+    void setBoxColour(mathora::Vector3<double> const& colour);
     mathora::Vector3<double> getBoxColour() const;
     // Stores |r|; the query gives -1 for a bad atom or an empty node.
     void setAtomRadius(Atom atom, double r);
