@@ -530,12 +530,17 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
 void CertifiedCriticalLength::prepareSteps()
 {
     const double top = std::min(STEP_NORM / norm1, maxLength);
-    for (int l = 0; l < LEVELS; ++l)
+    for (int l = 0; l < ALL_LEVELS; ++l)
         stepSize[l] = std::ldexp(top, l - (LEVELS - 1));
     exponential(stepSize[0], exponentials[0]);
+    for (readyLevels = 1; readyLevels < LEVELS; ++readyLevels)
+        squareExponential(readyLevels);
+}
+
+void CertifiedCriticalLength::squareExponential(int level)
+{
     // Squaring the row-major view of a column-major matrix squares it as well.
-    for (int l = 1; l < LEVELS; ++l)
-        multiply12(exponentials[l - 1], exponentials[l - 1], exponentials[l]);
+    multiply12(exponentials[level - 1], exponentials[level - 1], exponentials[level]);
 }
 
 void CertifiedCriticalLength::startFrame(Frame& start) const
@@ -556,6 +561,8 @@ double CertifiedCriticalLength::propagate(double logMaxDet, CriticalLengthEnd& e
 {
     int frames = 1;
     int level = START_LEVEL;
+    topLevel = LEVELS - 1;
+    segmentExtended = false;
     for (long steps = 0;; ++steps) {
         if (stopRequested())
             return stopped(end);
@@ -571,17 +578,38 @@ double CertifiedCriticalLength::propagate(double logMaxDet, CriticalLengthEnd& e
         if (rejectStep(liftCorrection(current, next), h, level))
             continue;
         ++frames;
+        segmentExtended = segmentExtended || next.level >= LEVELS;
         if (!isCheckpoint(current, next, frames, logMaxDet))
             continue;
-        if (const std::optional<double> result = resultAtCheckpoint(frames, logMaxDet, end))
+        const int roots = count(segment[frames - 1]);
+        if (segmentExtended && !isRootFree(frames, roots)) {
+            // Only the capped steps are trusted to lift the phase near roots: the segment again with them.
+            frames = 1;
+            level = std::min(level, LEVELS - 1);
+            topLevel = LEVELS - 1;
+            segmentExtended = false;
+            continue;
+        }
+        if (const std::optional<double> result = resultAtCheckpoint(frames, roots, logMaxDet, end))
             return *result;
     }
+}
+
+bool CertifiedCriticalLength::isRootFree(int frames, int roots) const
+{
+    // A phase aliased by 2 pi in one long step changes the count by one, and so its parity, which the
+    // sign of det X keeps: (-1)^roots = sign det X(end) / sign det X(start).
+    Frame const& first = segment[0];
+    Frame const& last = segment[frames - 1];
+    return roots == 0 && first.detX != 0.0 && signOf(first.detX) == signOf(last.detX);
 }
 
 double CertifiedCriticalLength::proposeStep(Frame const& current, int level, Frame& next)
 {
     const bool atEnd = current.s + stepSize[level] >= maxLength;
     const double h = atEnd ? maxLength - current.s : stepSize[level];
+    if (level >= readyLevels)
+        squareExponential(readyLevels++);
     double const* propagator = exponentials[level];
     next.level = level;
     if (atEnd && h != stepSize[level]) {
@@ -605,7 +633,7 @@ bool CertifiedCriticalLength::rejectStep(double correction, double h, int& level
         while (level > 0 && stepSize[level] >= h);
         return true;
     }
-    if (correction < GROW_CORRECTION && level < LEVELS - 1)
+    if (correction < GROW_CORRECTION && level < topLevel)
         ++level;
     return false;
 }
@@ -616,11 +644,11 @@ bool CertifiedCriticalLength::isCheckpoint(Frame const& before, Frame const& fra
     return flipped || frame.logDetX() > logMaxDet || frame.s >= maxLength || frames > COUNT_INTERVAL;
 }
 
-std::optional<double> CertifiedCriticalLength::resultAtCheckpoint(int& frames, double logMaxDet, CriticalLengthEnd& end)
+std::optional<double> CertifiedCriticalLength::resultAtCheckpoint(int& frames, int roots, double logMaxDet,
+                                                                  CriticalLengthEnd& end)
 {
     Frame const& last = segment[frames - 1];
     const bool atEnd = last.s >= maxLength;
-    const int roots = count(last);
     if (roots < 0 && atEnd)
         return resultAtUncountedEnd(frames, logMaxDet, end);
     if (roots > 0) {
@@ -639,6 +667,9 @@ std::optional<double> CertifiedCriticalLength::resultAtCheckpoint(int& frames, d
     if (roots == 0) { // no root so far: the next segment starts from here
         segment[0] = last;
         frames = 1;
+        // From a counted frame off a root, long steps may skip ahead through a stretch without roots.
+        topLevel = segment[0].detX != 0.0 ? ALL_LEVELS - 1 : LEVELS - 1;
+        segmentExtended = false;
     }
     return std::nullopt;
 }

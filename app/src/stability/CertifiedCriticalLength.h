@@ -14,6 +14,11 @@
 // times the number of conjugate points passed. The count certifies the first root, even of a close
 // pair; bisection and Brent's method then locate it to about 1e-14 relative.
 //
+// Steps are capped at h_top = 8 / ||A||_1: longer ones can alias the lifted phase by 2 pi near roots.
+// Through stretches without roots (long arcs of growing solutions) twice that step is taken, from a
+// counted frame on: a segment holding such a step is kept only when its count is 0 and det X kept its
+// sign (an aliased phase changes the count's parity); otherwise it is computed again with capped steps.
+//
 // Two position/momentum pairs are scaled symplectically first where their couplings are far weaker than
 // the solutions' rate (huge loads, nearly straight helices), so that X is not nearly singular along the
 // whole arc (see strengthenWeakPairs).
@@ -38,9 +43,12 @@ public:
     double compute(CriticalLengthEnd& end);
 
 private:
-    static const int N = 12;            // rows of a column (a, b, c, d)
-    static const int COLUMNS = 6;       // columns of the frame
-    static const int LEVELS = 8;        // dyadic step sizes h_top * 2^(l - 7)
+    static const int N = 12;      // rows of a column (a, b, c, d)
+    static const int COLUMNS = 6; // columns of the frame
+    static const int LEVELS = 8;  // dyadic step sizes h_top * 2^(l - 7)
+    // Levels above h_top, taken only through stretches without roots (see isRootFree).
+    static const int EXTENDED_LEVELS = 1;
+    static const int ALL_LEVELS = LEVELS + EXTENDED_LEVELS;
     static const int SEGMENT = 64;      // frames kept between two counts
     static const int TAYLOR_TERMS = 24; // most terms of the polynomial a root is located on
 
@@ -95,6 +103,8 @@ private:
     // The method's steps (see compute): the dyadic step sizes and their exponentials E_l = E_(l-1)^2;
     // the start frame [0; I] at s = 0; then the propagation until the result is certain.
     void prepareSteps();
+    // exponentials[level] = exponentials[level - 1]^2.
+    void squareExponential(int level);
     void startFrame(Frame& start) const;
     double propagate(double logMaxDet, CriticalLengthEnd& end);
     // Fills next with the step of the given level from current, cut at the maximal length (that last step
@@ -108,7 +118,10 @@ private:
     bool isCheckpoint(Frame const& before, Frame const& frame, int frames, double logMaxDet) const;
     // The result when the count at the segment's last frame decides it; otherwise none, and a segment
     // without roots restarts from its last frame.
-    std::optional<double> resultAtCheckpoint(int& frames, double logMaxDet, CriticalLengthEnd& end);
+    std::optional<double> resultAtCheckpoint(int& frames, int roots, double logMaxDet, CriticalLengthEnd& end);
+    // Whether a segment whose last frame counts roots (from 0 at its first) certainly holds no root: the
+    // condition on which its steps above h_top are kept.
+    bool isRootFree(int frames, int roots) const;
     // Keeps the first, every second and the last frame of a full segment; returns their number.
     int thinSegment(int frames);
     // The first conjugate point in the segment's frames (the first has count 0, the last count total, -1
@@ -141,8 +154,11 @@ private:
     int rateBlockCount = 0;
     double norm1 = 0.0;         // largest column sum of |A|
     double startLogScale = 0.0; // log|det X_true| - log|det X| of the start frame in scaled variables
-    double stepSize[LEVELS];
-    double exponentials[LEVELS][N * N]; // column-major
-    double endExponential[N * N];       // of the last step, to the maximal length; column-major
+    double stepSize[ALL_LEVELS];
+    double exponentials[ALL_LEVELS][N * N]; // column-major
+    int readyLevels = 0;                    // exponentials computed so far
+    int topLevel = LEVELS - 1;              // the highest level the step control may take now
+    bool segmentExtended = false;           // the segment holds a step above h_top
+    double endExponential[N * N];           // of the last step, to the maximal length; column-major
     Frame segment[SEGMENT];
 };
