@@ -167,9 +167,11 @@ int RequestComputation::followRankZero() const
     return status;
 }
 
+// NOLINTBEGIN(bugprone-easily-swappable-parameters): two flags, named: stop, then pause
 double RequestComputation::computeShare(SolutionSet const& solutionSet, ComputationOptions const& options, int first,
                                         std::atomic<bool> const* stop, std::atomic<bool> const* pause,
                                         Progress const& progress, std::vector<double>& lengths, int& end) const
+// NOLINTEND(bugprone-easily-swappable-parameters)
 {
     std::unique_lock<std::mutex> claim(poolClaim, std::try_to_lock);
     DistributedCriticalLengths computation(solutionSet, options, threads, CriticalLengthMethod::CERTIFIED, stop,

@@ -32,7 +32,9 @@ const double CROSSING_TOLERANCE = 1e-9;
 double certified(double* params, double maxLength = MAX_LENGTH, CriticalLengthEnd* end = nullptr)
 {
     CriticalLengthEnd ignored;
-    return CertifiedCriticalLength(params, ZERO_MARGIN, maxLength, MAX_DET, nullptr).compute(end ? *end : ignored);
+    ComputationOptions options = ReferenceRods::OPTIONS;
+    options.maxLength = maxLength;
+    return CertifiedCriticalLength(params, options, nullptr).compute(end ? *end : ignored);
 }
 
 // A reference rod's mesh with its parameter blocks.
@@ -334,19 +336,19 @@ TEST(CertifiedCriticalLengthTest, StopFlagEndsTheComputationInsideTheNode)
             stable = index;
     ASSERT_GE(stable, 0);
     const double inf = std::numeric_limits<double>::infinity();
+    const ComputationOptions unbounded{ReferenceRods::OPTIONS.ivpAccuracy, ZERO_MARGIN, 1e12, inf};
     std::atomic<bool> stop{false};
     CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
     double* params = mesh.paramsAt(stable);
-    std::future<double> length = std::async(std::launch::async, [&] {
-        return CertifiedCriticalLength(params, ZERO_MARGIN, 1e12, inf, &stop).compute(end);
-    });
+    std::future<double> length = std::async(
+        std::launch::async, [&] { return CertifiedCriticalLength(params, unbounded, &stop).compute(end); });
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     stop.store(true);
     EXPECT_EQ(length.get(), -1.0);
     EXPECT_EQ(end, CriticalLengthEnd::STOPPED);
 
     // Without a stop the same computation ends at the work bound.
-    EXPECT_EQ(CertifiedCriticalLength(params, ZERO_MARGIN, 1e12, inf, nullptr).compute(end), -1.0);
+    EXPECT_EQ(CertifiedCriticalLength(params, unbounded, nullptr).compute(end), -1.0);
     EXPECT_EQ(end, CriticalLengthEnd::OVER_WORK_BOUND);
 }
 
@@ -381,8 +383,8 @@ TEST(CertifiedCriticalLengthTest, ResultEncoding)
         if (!std::isnan(c.u2))
             params[CLP_U + 1] = c.u2;
         CriticalLengthEnd end;
-        EXPECT_EQ(CertifiedCriticalLength(params, c.zeroMargin, c.maxLength, c.maxDet, nullptr).compute(end),
-                  c.expected);
+        const ComputationOptions options{ReferenceRods::OPTIONS.ivpAccuracy, c.zeroMargin, c.maxLength, c.maxDet};
+        EXPECT_EQ(CertifiedCriticalLength(params, options, nullptr).compute(end), c.expected);
         EXPECT_EQ(end, CriticalLengthEnd::COMPUTED);
     }
 }

@@ -61,9 +61,7 @@ void computeNodes(std::vector<Node>& nodes, int threads)
         for (size_t k = next.fetch_add(1); k < nodes.size(); k = next.fetch_add(1)) {
             Node& node = nodes[k];
             const auto start = std::chrono::steady_clock::now();
-            node.certified = CertifiedCriticalLength(node.params, options.zeroMargin, options.maxLength, options.maxDet,
-                                                     nullptr)
-                                 .compute(node.end);
+            node.certified = CertifiedCriticalLength(node.params, options, nullptr).compute(node.end);
             node.microseconds =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             node.oracle = Oracle::compute(node.params, options.zeroMargin, options.maxLength, options.maxDet);

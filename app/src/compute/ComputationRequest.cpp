@@ -92,6 +92,7 @@ std::unique_ptr<SolutionSet> ComputationRequest::buildTrialSolutionSet() const
     return buildOnMesh(PROBE_DIVISIONS, PROBE_DIVISIONS);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): H, then V divisions, as every mesh
 std::unique_ptr<SolutionSet> ComputationRequest::buildOnMesh(int meshH, int meshV, int workers,
                                                              SolutionSet::ParallelRun const& run) const
 {

@@ -24,8 +24,8 @@ const int FIRST_ROD_PARAMETER = 4;
 const double ROD_TOLERANCE = 1e-8;
 } // namespace
 
-bool writeCriticalLengthData(std::string fileName, ComputationOptions const& solverOptions, SolutionSet& solutionSet,
-                             double const* lengths)
+bool writeCriticalLengthData(std::string const& fileName, ComputationOptions const& solverOptions,
+                             SolutionSet& solutionSet, double const* lengths)
 {
     CriticalLengthFileWriter writer;
     if (!writer.open(fileName, solverOptions, solutionSet)) {

@@ -10,8 +10,8 @@
 // parameters, two empty lines and one critical length per node (-1 for NaN).
 // lengths: one value per node, or null to write the solution set's own critical-length field.
 // Returns false (with a line on standard error when the file cannot be opened) on failure.
-bool writeCriticalLengthData(std::string fileName, ComputationOptions const& solverOptions, SolutionSet& solutionSet,
-                             double const* lengths);
+bool writeCriticalLengthData(std::string const& fileName, ComputationOptions const& solverOptions,
+                             SolutionSet& solutionSet, double const* lengths);
 
 // Writes a computation-parameter file to file: the four solver options, then the solution set's mesh
 // size, parametrization type, ranges, K, uHat and vHat with 9 significant digits.

@@ -79,9 +79,11 @@ int signOf(double x)
 
 } // namespace
 
-CertifiedCriticalLength::CertifiedCriticalLength(double const* params, double zeroMargin, double maxLength,
-                                                 double maxDet, std::atomic<bool> const* stop)
-    : zeroMargin(std::fabs(zeroMargin)), maxLength(maxLength), maxDet(maxDet), stop(stop)
+// The step sizes, exponentials and segment frames are filled by compute() before any use.
+// cppcheck-suppress uninitMemberVar
+CertifiedCriticalLength::CertifiedCriticalLength(double const* params, ComputationOptions const& options,
+                                                 std::atomic<bool> const* stop)
+    : zeroMargin(std::fabs(options.zeroMargin)), maxLength(options.maxLength), maxDet(options.maxDet), stop(stop)
 {
     straight = std::fabs(params[CLP_U]) <= this->zeroMargin && std::fabs(params[CLP_U + 1]) <= this->zeroMargin;
     if (!straight)
@@ -163,6 +165,7 @@ void CertifiedCriticalLength::balance()
         }
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the helix's u, then the rod's vHat
 void CertifiedCriticalLength::strengthenWeakPairs(double const* u, double const* vHat)
 {
     // Two couplings can be far weaker than the rate at which the solutions change, leaving rows of X
@@ -209,6 +212,7 @@ void CertifiedCriticalLength::scalePair(double const* axis, double factor)
     startLogScale -= 2.0 * std::log(factor) * (axis ? 1.0 : 3.0);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a line offset, then a scale factor
 void CertifiedCriticalLength::scaleLines(double const* axis, int offset, double factor, bool rows)
 {
     // (I + (factor - 1) P) applied to the three rows (or columns) from offset, P = axis axis^T or I.
@@ -399,6 +403,7 @@ double CertifiedCriticalLength::locateSimpleRoot(Frame const& lo, Frame const& h
     return lo.s + brentRoot(detAt, width, ROOT_TOLERANCE * hi.s);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a count, then a step level
 double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi, int level)
 {
     const double fractions[] = {0.375, 0.625, 0.25, 0.75};
@@ -440,6 +445,7 @@ double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi
     return 0.5 * (lo.s + hi.s);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): frames kept, then roots in all
 double CertifiedCriticalLength::firstRootInSegment(int frames, int total)
 {
     // When the count equals the number of steps whose det X changed sign, each such step holds
@@ -462,6 +468,7 @@ double CertifiedCriticalLength::firstRootInSegment(int frames, int total)
     return -1.0;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): frames kept, then a log bound
 double CertifiedCriticalLength::resultAtUncountedEnd(int frames, double logMaxDet, CriticalLengthEnd& end)
 {
     // The frame at the maximal length sits on a root (or its phases disagree): count a frame just before
@@ -628,8 +635,10 @@ bool CertifiedCriticalLength::rejectStep(double correction, double h, int& level
 {
     correction = std::fabs(correction);
     if (correction > REJECT_CORRECTION && h > stepSize[0]) {
+        // level is below LEVELS on entry (it rises only up to topLevel), so every index read here is too.
         do
             --level;
+        // cppcheck-suppress arrayIndexOutOfBoundsCond
         while (level > 0 && stepSize[level] >= h);
         return true;
     }

@@ -34,10 +34,11 @@ public:
     // (a huge ||A||) would need millions. A node over the bound gets -1 and ends as OVER_WORK_BOUND.
     static const long MAX_STEPS = 100000;
 
-    // params: the 21-value parameter block of one helix. stop: checked at every step and every substep of
-    // the root search; when it reads true the computation ends at once with -1 and STOPPED. May be null.
-    CertifiedCriticalLength(double const* params, double zeroMargin, double maxLength, double maxDet,
-                            std::atomic<bool> const* stop);
+    // params: the 21-value parameter block of one helix; options: the zero margin, maximal length and
+    // maximal determinant are read (the IVP accuracy serves the integrating method only). stop: checked at every step
+    // and every substep of the root search; when it reads true the computation ends at once with -1 and STOPPED. May be
+    // null.
+    CertifiedCriticalLength(double const* params, ComputationOptions const& options, std::atomic<bool> const* stop);
 
     // The critical length as described above; end tells whether it was computed, stopped or over the bound.
     double compute(CriticalLengthEnd& end);

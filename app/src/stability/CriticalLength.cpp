@@ -155,7 +155,7 @@ double computeCriticalLength(double* params, ComputationOptions const& options, 
     CriticalLengthEnd& ending = end ? *end : ignored;
     if (method == CriticalLengthMethod::INTEGRATE)
         return integrateCriticalLength(params, options, stop, ending);
-    return CertifiedCriticalLength(params, options.zeroMargin, options.maxLength, options.maxDet, stop).compute(ending);
+    return CertifiedCriticalLength(params, options, stop).compute(ending);
 }
 
 double integrateCriticalLength(double* params, ComputationOptions const& options, std::atomic<bool> const* stop,

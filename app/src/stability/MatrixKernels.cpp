@@ -56,6 +56,7 @@ void multiplySparseLeft12(double const* left, double const* right, double* produ
 
 // Householder reduction of the symmetric 6 x 6 matrix m (lower triangle) to tridiagonal form, last row
 // first: diagonal[0..5], offDiagonal[k] = entry (k, k - 1) for k = 1..5. m is destroyed.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the matrix, then its two diagonals
 void tridiagonalise(double* m, double* diagonal, double* offDiagonal)
 {
     for (int row = N - 1; row > 0; --row) {
@@ -295,6 +296,7 @@ double largestColumnSum12(double const* m)
     return largest;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a norm, then a step
 void exponential12(double const* m, double norm1, double h, double* result)
 {
     const int size = DIMENSION * DIMENSION;
@@ -325,6 +327,7 @@ void exponential12(double const* m, double norm1, double h, double* result)
     }
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the matrix, then the frame it multiplies
 void multiplyFrame(double const* mColumns, double const* frame, double* product)
 {
     for (int column = 0; column < HALF_DIMENSION; ++column) {

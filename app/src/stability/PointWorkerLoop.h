@@ -14,6 +14,7 @@ class WorkerPool;
 // MPI job (DistributedCriticalLengths): each thread takes the next point from the run's source,
 // computes it with a parameter block of its own and the run's options, and hands the result on. So a
 // point's result is the same whichever thread, process or kind of run computes it. One run at a time.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): counters on cache lines of their own
 class PointWorkerLoop
 {
 public:
