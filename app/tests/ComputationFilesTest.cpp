@@ -1,4 +1,5 @@
 #include "ComputationFiles.h"
+#include "CriticalLengthFileWriter.h"
 #include "Parametrization.h"
 #include "SolutionSet.h"
 
@@ -391,4 +392,48 @@ TEST(ComputationFiles, PrintedSummary)
                               "K:\n1 0 0.5 \n0 1.5 0.6 \n0.5 0.6 1.2 \n"
                               "uHat:\n0.7 -0.4 0.6\n"
                               "vHat:\n0 0 1\n");
+}
+
+// A file written in pieces as the lengths become known has the bytes of the file written at once: for
+// one piece, single lines and uneven runs (NaN, -1, +inf, tiny and huge values among them).
+TEST(CriticalLengthFileWriter, AFileWrittenInPiecesIsTheFileWrittenAtOnce)
+{
+    SolutionSet solutionSet;
+    solutionSet.setMeshParameters(20, 15);
+    solutionSet.computeData();
+    const int numPoints = solutionSet.getNumPoints();
+    std::vector<double> lengths(static_cast<size_t>(numPoints));
+    for (int index = 0; index < numPoints; ++index)
+        lengths[index] = std::ldexp(1.0 + index / 7.0, index % 61 - 30);
+    lengths[3] = NAN;
+    lengths[4] = -1.0;
+    lengths[5] = INFINITY;
+    lengths[6] = 5e-324;
+    const std::string whole = tempPath("whole.txt");
+    ASSERT_TRUE(writeCriticalLengthData(whole, SOLVER_OPTIONS, solutionSet, lengths.data()));
+    const std::vector<std::vector<int>> splits = {{numPoints}, {1, 2, 3, numPoints}, {0, 17, 17, 200, numPoints}};
+    for (std::vector<int> const& ends : splits) {
+        const std::string pieces = tempPath("pieces.txt");
+        CriticalLengthFileWriter writer;
+        ASSERT_TRUE(writer.open(pieces, SOLVER_OPTIONS, solutionSet));
+        int begin = 0;
+        for (int end : ends) {
+            writer.append(lengths.data(), begin, end);
+            begin = end;
+        }
+        ASSERT_TRUE(writer.close()) << writer.error();
+        EXPECT_EQ(readFile(pieces), readFile(whole)) << ends.size() << " pieces";
+    }
+}
+
+// A file that cannot be created is refused at open() with the system's reason.
+TEST(CriticalLengthFileWriter, AFileThatCannotBeCreatedIsRefusedWithTheReason)
+{
+    SolutionSet solutionSet;
+    solutionSet.setMeshParameters(3, 3);
+    solutionSet.computeData();
+    CriticalLengthFileWriter writer;
+    EXPECT_FALSE(writer.open("/nonexistent-quelmar-folder/lengths.txt", SOLVER_OPTIONS, solutionSet));
+    EXPECT_EQ(writer.error(), "No such file or directory");
+    EXPECT_FALSE(writer.close());
 }
