@@ -129,6 +129,8 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     const double seconds = computation.run(
         lengths, progress, WRITE_INTERVAL,
         [&lengthsWriter](double const* known, int begin, int end) { lengthsWriter.append(known, begin, end); });
+    if (computation.hadStalledRank())
+        return fail(JOB_BROKEN, jobBroken(computation.getStalledRank()));
     if (seconds < 0.0)
         return fail(INPUT_ERROR, "the processes of the job read different computations from " + quoted(parameterFile));
     if (progressLine)
@@ -178,6 +180,8 @@ int BatchComputation::serveRankZero(BatchCommandLine const& commandLine)
                                                &pool);
         std::vector<double> lengths;
         computation.run(lengths);
+        if (computation.hadStalledRank())
+            return fail(JOB_BROKEN, jobBroken(computation.getStalledRank()));
     }
     return status;
 }
@@ -249,6 +253,12 @@ std::string BatchComputation::formatMissingLengths(SolutionSet const& solutionSe
 int BatchComputation::threadsFor(int requested, int processesOnHost)
 {
     return MpiSession::threadsPerProcess(requested, processesOnHost);
+}
+
+std::string BatchComputation::jobBroken(int stalledRank)
+{
+    const std::string process = stalledRank >= 0 ? "process " + std::to_string(stalledRank) : "a process";
+    return process + " of the MPI job stopped answering: ending the job";
 }
 
 int BatchComputation::fail(int status, std::string const& message)

@@ -13,7 +13,9 @@ class SolutionSet;
 class BatchComputation
 {
 public:
-    enum ExitStatus { SUCCESS = 0, INPUT_ERROR = 1, USAGE_ERROR = 2, OUTPUT_ERROR = 3 };
+    // JOB_BROKEN: a process of the MPI job stopped answering; the job is to be aborted with it (MPI cannot
+    // end together with a process that does not answer).
+    enum ExitStatus { SUCCESS = 0, INPUT_ERROR = 1, USAGE_ERROR = 2, OUTPUT_ERROR = 3, JOB_BROKEN = 4 };
 
     // progressLine: show a progress line on the error stream while computing (for a terminal).
     // processesOnHost: processes of the job on this host, which share its cores.
@@ -24,7 +26,8 @@ public:
     // and computes together with them; only rank 0 writes and prints.
     int run(BatchCommandLine const& commandLine);
     // The part of every other rank of an MPI job: computes, together with rank 0, each parameter text that
-    // rank 0 hands out, until rank 0 ends the job; returns the job's exit status as rank 0 sent it.
+    // rank 0 hands out, until rank 0 ends the job; returns the job's exit status as rank 0 sent it, or
+    // JOB_BROKEN when a process stopped answering.
     int serveRankZero(BatchCommandLine const& commandLine);
 
     // "done/total points (p%), r points/s, t s left", the progress line without its carriage return.
@@ -40,6 +43,8 @@ public:
     static int threadsFor(int requested, int processesOnHost = 1);
 
 private:
+    // The message of a job whose process stalledRank (-1: not known) stopped answering.
+    static std::string jobBroken(int stalledRank);
     int fail(int status, std::string const& message);
 
     std::ostream& errorStream;

@@ -30,12 +30,17 @@ int main(int argc, char** argv)
     }
     // An interrupted run removes its temporary outputs.
     InterruptCleanup::install();
-    if (!speaks)
-        return BatchComputation(std::cerr, false, session.sizeOnHost()).serveRankZero(commandLine);
+    // A process that stopped answering would hold up the end of MPI: the job is aborted instead, the
+    // temporaries already removed.
+    if (!speaks) {
+        const int status = BatchComputation(std::cerr, false, session.sizeOnHost()).serveRankZero(commandLine);
+        if (status == BatchComputation::JOB_BROKEN)
+            MpiSession::abortJob(status);
+        return status;
+    }
     const int status = BatchComputation(std::cerr, isatty(STDERR_FILENO) == 1, session.sizeOnHost()).run(commandLine);
-    // The other ranks end with the same status.
-    // A process that does not take the shutdown would hold up the end of MPI: the job is aborted instead.
-    if (!MpiRequestChannel::sendShutdown(status))
+    // The other ranks end with the same status; one that does not take the shutdown breaks the job too.
+    if (status == BatchComputation::JOB_BROKEN || !MpiRequestChannel::sendShutdown(status))
         MpiSession::abortJob(status);
     return status;
 }

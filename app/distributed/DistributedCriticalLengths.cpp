@@ -190,14 +190,14 @@ bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm)
     // One collective for both, so that the run's start waits for the other ranks only once.
     MPI_Request gathered;
     MPI_Iallgather(mine, count, MPI_DOUBLE, everyRank.data(), count, MPI_DOUBLE, comm, &gathered);
-    // Rank 0 gives up on a rank that does not come (within HALT_GRACE of a stop); the others wait.
+    // Every rank gives up on a rank that does not come within AGREE_LIMIT (rank 0 within HALT_GRACE of a
+    // stop): that rank has stopped, and the job cannot go on (the collective left pending cannot be taken
+    // up again), so it is to be aborted.
     const int64_t start = getTime();
     int64_t stoppedAt = 0;
     const auto giveUp = [&] {
-        if (stop == nullptr)
-            return false;
         const int64_t now = getTime();
-        if (stoppedAt == 0 && stop->load())
+        if (stop != nullptr && stoppedAt == 0 && stop->load())
             stoppedAt = now;
         return now - start > AGREE_LIMIT_US || (stoppedAt != 0 && now - stoppedAt > HALT_GRACE_US);
     };

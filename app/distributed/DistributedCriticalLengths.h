@@ -62,9 +62,10 @@ public:
     int getTotalThreads() const { return totalThreads; }
     // Points of the last run over the method's work bound, on every process together.
     int getOverWorkBound() const { return overWorkBound; }
-    // On rank 0: whether the last run ended (with -1) because a process stopped answering: it sent nothing
-    // for seconds while computing, did not report within two seconds of a stop, or did not take part in
-    // the run within 20 s (or two seconds of a stop). The job cannot go on; it is to be aborted.
+    // Whether the last run ended (with -1) because a process stopped answering. On every rank: a process
+    // did not take part in the run within 20 s (on rank 0, or within two seconds of a stop); on rank 0
+    // also: it sent nothing for seconds while computing, or did not report within two seconds of a stop.
+    // The job cannot go on; it is to be aborted.
     bool hadStalledRank() const { return stalled; }
     // That process's rank, -1 when it is not known (it did not take part).
     int getStalledRank() const { return stalledRank; }

@@ -143,7 +143,7 @@ int RequestComputation::followRankZero() const
     std::vector<double> lengths;
     // The solution sets of the tasks whose computation is to go on.
     std::map<uint64_t, std::unique_ptr<SolutionSet>> kept;
-    while (MpiRequestChannel::waitForRequest(bytes, status)) {
+    while (!jobBroken && MpiRequestChannel::waitForRequest(bytes, status)) {
         Share share;
         const bool valid = share.decode(bytes);
         for (auto entry = kept.begin(); entry != kept.end();)

@@ -59,7 +59,8 @@ public:
     // or its client has gone): releases the other ranks at once.
     void abandon() const;
     // Every other rank: computes each share rank 0 sends, together with it, until rank 0 ends the job;
-    // returns the job's exit status as rank 0 sent it.
+    // returns the job's exit status as rank 0 sent it. Returns at once when a process did not take part in
+    // a computation (isJobBroken()): the job is then to be aborted.
     int followRankZero() const;
     // Rank 0 calls the progress of a share about this often.
     static constexpr double PROGRESS_SECONDS = 0.25;

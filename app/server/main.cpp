@@ -72,8 +72,16 @@ int main(int argc, char** argv)
         return 0;
     }
     const RequestComputation computation(MpiSession::threadsPerProcess(commandLine.getThreads(), session.sizeOnHost()));
-    if (!speaks)
-        return computation.followRankZero();
+    if (!speaks) {
+        const int status = computation.followRankZero();
+        // A process did not take part in a computation: the job cannot end together.
+        if (computation.isJobBroken()) {
+            std::cerr << "quelmar-server: rank " << session.rank() << ": " << RequestComputation::JOB_BROKEN
+                      << ": ending the job" << std::endl;
+            MpiSession::abortJob(JOB_BROKEN_STATUS);
+        }
+        return status;
+    }
     const int status = serveClients(commandLine, computation);
     // A process that stopped answering takes no shutdown and would hold up the end of MPI: the job is
     // aborted instead (the launcher, or a service manager, can then start it again).

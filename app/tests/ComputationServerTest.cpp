@@ -516,24 +516,36 @@ TEST(ComputationServerTest, CostlyRequestsAndRequestsBeyondTheQueueAreRefused)
     EXPECT_EQ(server.stop(SIGTERM), 0);
 }
 
+// The launcher's words for a server whose processes all run on the machine's first core.
+std::vector<std::string> onOneCore()
+{
+    std::vector<std::string> words{"taskset", "-c", "0"};
+    words.insert(words.end(), LAUNCHER.begin(), LAUNCHER.end());
+    // A launcher that binds its processes to cores of its own choosing would undo it.
+    if (!LAUNCHER.empty())
+        words.insert(words.begin() + 4, {"--bind-to", "none"});
+    return words;
+}
+
 // A request that its estimate lets in but that computes longer than --max-seconds is cancelled when it
-// passes the limit. The server claims far more threads than the machine has cores, so the estimate (the
-// request's points shared out over every thread) is a small part of the computation's time: 1 000 000
-// nodes of the default rod, some 40 s of one core, are estimated at a fraction of a second but take
-// seconds on the machine's cores. After its acknowledgment the protocol has no refusal: the client gets
-// no results, only the end of the connection (the window reports it as lost), and the server goes on.
+// passes the limit. The server claims far more threads than it has cores (128 on one core), so the
+// estimate (the request's points shared out over every thread) is a small part of the computation's
+// time, by that ratio whatever the machine's load: 160 801 nodes of the default rod, some 6 s of one core,
+// are estimated at 0.05 s (0.017 s on three processes) on an idle machine. After its acknowledgment the
+// protocol has no refusal: the client gets no results, only the end of the connection (the window
+// reports it as lost), and the server goes on.
 TEST(ComputationServerTest, ARequestThatComputesLongerThanAllowedIsCancelled)
 {
-    ServerProcess server({"--max-seconds", "1", "--threads", "256"}, LAUNCHER);
+    ServerProcess server({"--max-seconds", "1", "--threads", "128"}, onOneCore());
     ASSERT_TRUE(server.isListening());
     SolutionSet solutionSet;
     solutionSet.setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
-    solutionSet.setMeshParameters(1000, 1000);
+    solutionSet.setMeshParameters(400, 400);
     const int descriptor = connectTo(server.getPort());
     ASSERT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
     EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{1, 0, 0, 0}));
     close(descriptor);
-    EXPECT_TRUE(server.waitForLog("mesh 1000 x 1000 type 0, 1002001 points", REPLY_LIMIT_MS));
+    EXPECT_TRUE(server.waitForLog("mesh 400 x 400 type 0, 160801 points", REPLY_LIMIT_MS));
     EXPECT_TRUE(server.waitForLog("cancelled: over --max-seconds 1", REPLY_LIMIT_MS));
     expectServed(server.getPort());
     EXPECT_EQ(server.stop(SIGTERM), 0);

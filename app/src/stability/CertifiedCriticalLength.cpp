@@ -602,6 +602,7 @@ double CertifiedCriticalLength::propagate(double logMaxDet, CriticalLengthEnd& e
     }
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): frames kept, then roots counted
 bool CertifiedCriticalLength::isRootFree(int frames, int roots) const
 {
     // A phase aliased by 2 pi in one long step changes the count by one, and so its parity, which the

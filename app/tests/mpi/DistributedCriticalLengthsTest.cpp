@@ -142,7 +142,9 @@ TEST(DistributedCriticalLengthsTest, DifferentComputationsOnTheProcessesComputeN
 
 // A run paused on rank 0 ends once the points handed out are computed; runs that go on from where the
 // last one ended give every length as one run does, bit for bit. The pause comes as soon as a run has
-// computed a point, so the mesh takes many runs (one in a process on its own, which does not pause).
+// computed a point, so the mesh usually takes many runs; how many depends on how much rank 0's threads
+// compute before the other processes answer, so only a process on its own (which does not pause) has a
+// known count: one.
 TEST(DistributedCriticalLengthsTest, PausedRunsGoOnWhereTheyEndedBitForBit)
 {
     SolutionSet solutionSet;
@@ -169,5 +171,6 @@ TEST(DistributedCriticalLengthsTest, PausedRunsGoOnWhereTheyEndedBitForBit)
     if (rank() != 0)
         return;
     EXPECT_TRUE(sameBits(lengths, computedAlone(solutionSet, ReferenceRods::OPTIONS)));
-    EXPECT_EQ(runs > 1, processes() > 1) << runs << " runs";
+    if (processes() == 1)
+        EXPECT_EQ(runs, 1);
 }

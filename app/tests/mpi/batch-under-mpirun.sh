@@ -53,5 +53,40 @@ refused rod|refused-rod.txt|refused.txt|1
 unwritable output|small-mesh.txt|directory|3
 CASES
 
+# A process that stops (SIGSTOP) as the computation starts: rank 0 prints the summary and hands the
+# computation to the others, which then build the mesh of a million nodes; one of them is stopped meanwhile
+# (or, should it have joined already, while it computes: seconds of work at the default maximal length). The job is aborted with one clear line and status 4, and no output is
+# left. Bounded only against a hang.
+sed -e 's/^ *6 *5$/ 1000 1000/' -e 's/^\( *1e-10 *1e-10 *\)3 /\1200 /' "$data/small-mesh.txt" >"$work/large.txt"
+mpirun -n 3 --oversubscribe "$program" --threads 2 "$work/large.txt" "$work/stalled.txt" \
+  >"$work/stalled.out" 2>"$work/stalled.err" &
+launcher=$!
+for _ in $(seq 600); do
+  grep -q '^Mesh size:' "$work/stalled.out" && break
+  sleep 0.1
+done
+stopped=
+for child in $(pgrep -P "$launcher"); do
+  if tr '\0' '\n' <"/proc/$child/environ" 2>/dev/null | grep -qx 'OMPI_COMM_WORLD_RANK=[12]'; then
+    kill -STOP "$child" && stopped=$child && break
+  fi
+done
+[[ -n $stopped ]] || fail "stalled rank: no process to stop"
+for _ in $(seq 1200); do
+  kill -0 "$launcher" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$launcher" 2>/dev/null; then
+  fail "stalled rank: the job did not end"
+  kill -9 "$launcher" $(pgrep -P "$launcher")
+fi
+wait "$launcher"
+status=$?
+[[ $status == 4 ]] || fail "stalled rank: status $status, not 4: $(cat "$work/stalled.err")"
+grep -q '^quelmar-compute: .* of the MPI job stopped answering: ending the job$' "$work/stalled.err" \
+  || fail "stalled rank: no clear message: $(cat "$work/stalled.err")"
+[[ ! -e $work/stalled.txt ]] || fail "stalled rank: an output was left"
+ls "$work" | grep -q 'quelmar-tmp' && fail "stalled rank: a temporary was left"
+
 echo "$failures failures"
 [[ $failures == 0 ]]
