@@ -491,13 +491,18 @@ TEST(ComputationServerTest, AShortRequestIsServedWhileALongOneComputes)
 
 // The work a request may cost is bounded: one whose estimate (from a trial of its rod) exceeds
 // --max-seconds is refused before it is queued, and a request beyond --max-queue is refused while the
-// queue is full; both with acknowledgment 0, and the server goes on serving.
+// queue is full; both with acknowledgment 0, and the server goes on serving. The costly request is
+// 1 000 000 nodes on one thread a process: some 20 s of one core, estimated at several seconds even on
+// three processes of a fast machine, and only more on a loaded one.
 TEST(ComputationServerTest, CostlyRequestsAndRequestsBeyondTheQueueAreRefused)
 {
     {
-        ServerProcess server({"--max-seconds", "1"}, LAUNCHER);
+        ServerProcess server({"--max-seconds", "1", "--threads", "1"}, LAUNCHER);
         ASSERT_TRUE(server.isListening());
-        expectRefused(server.getPort(), longRequest());
+        SolutionSet costly;
+        costly.setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
+        costly.setMeshParameters(1000, 1000);
+        expectRefused(server.getPort(), fieldsOf(costly).bytes());
         EXPECT_TRUE(server.waitForLog("refused: estimated ", REPLY_LIMIT_MS));
         EXPECT_TRUE(server.waitForLog(", more than --max-seconds 1", REPLY_LIMIT_MS));
         expectServed(server.getPort());
