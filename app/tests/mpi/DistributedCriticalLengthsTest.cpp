@@ -19,7 +19,7 @@
 namespace {
 
 const std::string ORACLE_DIR = std::string(QUELMAR_TEST_DATA_DIR) + "/oracle/";
-const int THREADS = 2;
+int const THREADS = 2;
 
 int rank()
 {
@@ -56,15 +56,15 @@ TEST(DistributedCriticalLengthsTest, EqualsOneProcessBitForBitAndTheOracle)
 {
     const struct
     {
-        const char* rod;
-        const char* oracleFile;
+        char const* rod;
+        char const* oracleFile;
     } cases[] = {{"hyperboloid", "hyperboloid-30.txt"}, {"mu1mu2", "mu1mu2-30.txt"}};
     for (auto const& c : cases) {
         SolutionSet solutionSet;
         ASSERT_TRUE(ReferenceRods::setUp(c.rod, 30, solutionSet));
         DistributedCriticalLengths distributed(solutionSet, ReferenceRods::OPTIONS, THREADS);
         std::vector<double> lengths;
-        const double seconds = distributed.run(lengths);
+        double const seconds = distributed.run(lengths);
         EXPECT_EQ(distributed.getTotalThreads(), THREADS * processes());
         if (rank() != 0)
             continue;
@@ -112,10 +112,10 @@ TEST(DistributedCriticalLengthsTest, StopOnRankZeroEndsEveryProcess)
 // on any process, and every process learns it.
 TEST(DistributedCriticalLengthsTest, DifferentComputationsOnTheProcessesComputeNothing)
 {
-    const int odd = processes() - 1;
+    int const odd = processes() - 1;
     const struct
     {
-        const char* what;
+        char const* what;
         int divisions;
         double zeroMargin;
         CriticalLengthMethod method;
@@ -123,14 +123,14 @@ TEST(DistributedCriticalLengthsTest, DifferentComputationsOnTheProcessesComputeN
                  {"zero margin", 6, 2e-10, CriticalLengthMethod::CERTIFIED},
                  {"method", 6, 1e-10, CriticalLengthMethod::INTEGRATE}};
     for (auto const& c : cases) {
-        const bool differs = rank() == odd && odd > 0;
+        bool const differs = rank() == odd && odd > 0;
         SolutionSet solutionSet;
         ASSERT_TRUE(ReferenceRods::setUp("hyperboloid", differs ? c.divisions : 6, solutionSet));
         const ComputationOptions options{1e-10, differs ? c.zeroMargin : 1e-10, 3.0, 1e60};
         DistributedCriticalLengths distributed(solutionSet, options, THREADS,
                                                differs ? c.method : CriticalLengthMethod::CERTIFIED);
         std::vector<double> lengths;
-        const double seconds = distributed.run(lengths);
+        double const seconds = distributed.run(lengths);
         if (odd == 0) {
             EXPECT_GE(seconds, 0.0) << c.what;
             continue;
@@ -160,7 +160,7 @@ TEST(DistributedCriticalLengthsTest, PausedRunsGoOnWhereTheyEndedBitForBit)
                   0.0);
         if (rank() == 0) {
             // A run that computed nothing would never end the loop.
-            const int end = distributed.getEnd();
+            int const end = distributed.getEnd();
             EXPECT_GT(end, first);
             goOn = end > first && end < solutionSet.getNumPoints() ? 1 : 0;
             first = end;
@@ -171,6 +171,7 @@ TEST(DistributedCriticalLengthsTest, PausedRunsGoOnWhereTheyEndedBitForBit)
     if (rank() != 0)
         return;
     EXPECT_TRUE(sameBits(lengths, computedAlone(solutionSet, ReferenceRods::OPTIONS)));
-    if (processes() == 1)
+    if (processes() == 1) {
         EXPECT_EQ(runs, 1);
+    }
 }
