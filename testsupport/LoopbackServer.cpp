@@ -14,11 +14,11 @@
 namespace {
 
 // Upper bound of every wait of the server: it always ends by itself.
-const int WAIT_LIMIT_MS = 10000;
+int const WAIT_LIMIT_MS = 10000;
 
 int openListener(int& port)
 {
-    const int descriptor = socket(AF_INET, SOCK_STREAM, 0);
+    int const descriptor = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address;
     std::memset(&address, 0, sizeof(address));
     address.sin_family = AF_INET;
@@ -74,7 +74,7 @@ void LoopbackServer::serve()
 {
     if (!waitFor(listener, POLLIN))
         return;
-    const int client = accept(listener, nullptr, nullptr);
+    int const client = accept(listener, nullptr, nullptr);
     if (client < 0)
         return;
     request.resize(REQUEST_SIZE);
@@ -118,7 +118,7 @@ bool LoopbackServer::readExactly(int descriptor, unsigned char* data, size_t siz
     return true;
 }
 
-bool LoopbackServer::writeAll(int descriptor, const unsigned char* data, size_t size)
+bool LoopbackServer::writeAll(int descriptor, unsigned char const* data, size_t size)
 {
     size_t done = 0;
     while (done < size) {

@@ -42,7 +42,7 @@ public:
 private:
     void serve();
     bool readExactly(int descriptor, unsigned char* data, size_t size);
-    bool writeAll(int descriptor, const unsigned char* data, size_t size);
+    bool writeAll(int descriptor, unsigned char const* data, size_t size);
     void waitForClientToClose(int descriptor);
 
     Behaviour behaviour;

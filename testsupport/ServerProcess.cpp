@@ -16,14 +16,14 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 // Bounds the start and the end of a server: both take milliseconds unless something is broken.
-const int START_LIMIT_MS = 30000;
-const int STOP_LIMIT_MS = 30000;
+int const START_LIMIT_MS = 30000;
+int const STOP_LIMIT_MS = 30000;
 const std::string LISTENING = "listening on 127.0.0.1:";
 const std::string PROCESS = "process ID ";
 
 int millisecondsUntil(Clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 } // namespace
@@ -88,7 +88,7 @@ bool ServerProcess::signalAnotherProcess(int signalNumber) const
         return false;
     int other = -1;
     while (dirent* entry = readdir(processes)) {
-        const int candidate = std::atoi(entry->d_name);
+        int const candidate = std::atoi(entry->d_name);
         std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
         std::string line;
         if (candidate <= 0 || candidate == serverPid || !std::getline(stat, line))

@@ -12,11 +12,11 @@
 
 namespace {
 // One byte short of the server's whole request.
-const int REQUEST_BYTES_SENT = 32 + 12 + 152 - 1;
+int const REQUEST_BYTES_SENT = 32 + 12 + 152 - 1;
 
 int connectFrom(std::string const& source, int port)
 {
-    const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int const descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0)
         return -1;
     sockaddr_in address;
@@ -57,7 +57,7 @@ std::vector<std::string> SlowClients::addresses(int first, int count)
 
 bool SlowClients::waitUntilEachHasSent(int bytes, int limitMs) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (leastSent.load() < bytes) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -103,7 +103,7 @@ void SlowClients::step(Client& client)
             return;
         ++connections;
     }
-    const unsigned char byte = 0;
+    unsigned char const byte = 0;
     if (client.sent < REQUEST_BYTES_SENT && send(client.descriptor, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
         ++client.sent;
 }

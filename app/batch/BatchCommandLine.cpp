@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-const char* const BatchCommandLine::USAGE =
+char const* const BatchCommandLine::USAGE =
     "usage: quelmar-compute [--threads N] [--method certified|integrate] [--fields FILE] PARAMETER_FILE "
     "CRITICAL_LENGTH_FILE";
 
@@ -27,12 +27,12 @@ bool BatchCommandLine::parse(std::vector<std::string> const& arguments)
 {
     std::vector<std::string> files;
     for (size_t k = 0; k < arguments.size(); ++k) {
-        const std::string& argument = arguments[k];
+        std::string const& argument = arguments[k];
         if (argument == "-h" || argument == "--help") {
             helpRequested = true;
             return true;
         }
-        const bool takesValue = argument == "--threads" || argument == "--fields" || argument == "--method";
+        bool const takesValue = argument == "--threads" || argument == "--fields" || argument == "--method";
         if (takesValue && k + 1 == arguments.size())
             return fail("option " + argument + " needs a value");
         if (argument == "--threads") {
@@ -65,7 +65,7 @@ bool BatchCommandLine::parseThreads(std::string const& text)
 {
     char* end = nullptr;
     errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
+    long const value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno == ERANGE || value < 1 || value > ParallelCriticalLengths::MAX_THREADS)
         return fail("--threads needs a whole number from 1 to " + std::to_string(ParallelCriticalLengths::MAX_THREADS)
                     + ", got '" + text + "'");

@@ -11,7 +11,7 @@
 class BatchCommandLine
 {
 public:
-    static const char* const USAGE;
+    static char const* const USAGE;
     // The usage line and what each option does (--help).
     static const std::string HELP;
 

@@ -27,9 +27,9 @@
 
 namespace {
 
-const char* const PROGRAM = "quelmar-compute: ";
+char const* const PROGRAM = "quelmar-compute: ";
 // Seconds between writes of the lengths known so far (and redraws of the progress line).
-const double WRITE_INTERVAL = 0.1;
+double const WRITE_INTERVAL = 0.1;
 
 std::string quoted(std::string const& fileName)
 {
@@ -45,9 +45,9 @@ std::string writeFailure()
 // The refusal of an output that would replace the input or the other output, or empty.
 std::string findSameFile(BatchCommandLine const& commandLine)
 {
-    const std::string& input = commandLine.getParameterFile();
-    const std::string& lengths = commandLine.getCriticalLengthFile();
-    const std::string& fields = commandLine.getFieldsFile();
+    std::string const& input = commandLine.getParameterFile();
+    std::string const& lengths = commandLine.getCriticalLengthFile();
+    std::string const& fields = commandLine.getFieldsFile();
     std::pair<std::string, std::string> clash;
     if (SafeOutputFile::wouldReplace(lengths, input))
         clash = {lengths, input};
@@ -81,7 +81,7 @@ BatchComputation::BatchComputation(std::ostream& errorStream, bool progressLine,
 
 int BatchComputation::run(BatchCommandLine const& commandLine)
 {
-    const std::string& parameterFile = commandLine.getParameterFile();
+    std::string const& parameterFile = commandLine.getParameterFile();
     std::string text;
     std::string reason;
     if (!ComputationParameterFile::readText(parameterFile, text, reason))
@@ -126,7 +126,7 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
         progress = [this](int done, int total, double seconds) {
             errorStream << '\r' << formatProgress(done, total, seconds) << std::flush;
         };
-    const double seconds = computation.run(
+    double const seconds = computation.run(
         lengths, progress, WRITE_INTERVAL,
         [&lengthsWriter](double const* known, int begin, int end) { lengthsWriter.append(known, begin, end); });
     if (computation.hadStalledRank())
@@ -143,7 +143,7 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     if (fieldsFile) {
         errno = 0;
         std::ofstream fields(fieldsFile->getTemporaryName());
-        const bool written = writeFieldsCsv(fields, *solutionSet, pool.size(), ComputationParameterFile::runOn(pool));
+        bool const written = writeFieldsCsv(fields, *solutionSet, pool.size(), ComputationParameterFile::runOn(pool));
         fields.close();
         if (!written || !fields)
             return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + writeFailure());
@@ -153,7 +153,7 @@ int BatchComputation::run(BatchCommandLine const& commandLine)
     if (fieldsFile && !fieldsFile->commit())
         return fail(OUTPUT_ERROR, "cannot write " + quoted(fieldsFile->getTarget()) + ": " + fieldsFile->getError());
 
-    const auto printSummary = [&] {
+    auto const printSummary = [&] {
         std::cout << formatSummary(solutionSet->getNumPoints(), seconds, computation.getTotalThreads(),
                                    computation.getOverWorkBound())
                   << formatMissingLengths(*solutionSet, options.zeroMargin) << std::endl;
@@ -192,10 +192,10 @@ std::string BatchComputation::formatProgress(int pointsDone, int numPoints, doub
     std::ostringstream line;
     line.setf(std::ios::fixed);
     line.precision(1);
-    const double percent = numPoints > 0 ? 100.0 * pointsDone / numPoints : 100.0;
+    double const percent = numPoints > 0 ? 100.0 * pointsDone / numPoints : 100.0;
     line << pointsDone << '/' << numPoints << " points (" << percent << "%), ";
     if (pointsDone > 0 && seconds > 0.0) {
-        const double rate = pointsDone / seconds;
+        double const rate = pointsDone / seconds;
         line << rate << " points/s, ";
         line.precision(0);
         line << (numPoints - pointsDone) / rate << " s left";
@@ -221,7 +221,7 @@ std::string BatchComputation::formatSummary(int numPoints, double seconds, int t
 
 std::string BatchComputation::formatMissingLengths(SolutionSet const& solutionSet, double zeroMargin)
 {
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     double const* u1 = solutionSet.getData(SolutionSet::U1);
     double const* u2 = solutionSet.getData(SolutionSet::U2);
     int missing = 0;

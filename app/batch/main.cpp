@@ -14,7 +14,7 @@
 int main(int argc, char** argv)
 {
     MpiSession session(argc, argv);
-    const bool speaks = session.rank() == 0;
+    bool const speaks = session.rank() == 0;
     // Every process has the same command line, so they all take the same way out of a usage error or help.
     BatchCommandLine commandLine;
     if (!commandLine.parse(std::vector<std::string>(argv + 1, argv + argc))) {
@@ -33,12 +33,12 @@ int main(int argc, char** argv)
     // A process that stopped answering would hold up the end of MPI: the job is aborted instead, the
     // temporaries already removed.
     if (!speaks) {
-        const int status = BatchComputation(std::cerr, false, session.sizeOnHost()).serveRankZero(commandLine);
+        int const status = BatchComputation(std::cerr, false, session.sizeOnHost()).serveRankZero(commandLine);
         if (status == BatchComputation::JOB_BROKEN)
             MpiSession::abortJob(status);
         return status;
     }
-    const int status = BatchComputation(std::cerr, isatty(STDERR_FILENO) == 1, session.sizeOnHost()).run(commandLine);
+    int const status = BatchComputation(std::cerr, isatty(STDERR_FILENO) == 1, session.sizeOnHost()).run(commandLine);
     // The other ranks end with the same status; one that does not take the shutdown breaks the job too.
     if (status == BatchComputation::JOB_BROKEN || !MpiRequestChannel::sendShutdown(status))
         MpiSession::abortJob(status);

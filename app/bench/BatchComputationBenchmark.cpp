@@ -24,7 +24,7 @@ void batchOn30x30Mesh(benchmark::State& state)
     double seconds = 0.0;
     for (auto _ : state)
         seconds += computation.run(lengths);
-    const double points = static_cast<double>(solutionSet.getNumPoints()) * state.iterations();
+    double const points = static_cast<double>(solutionSet.getNumPoints()) * state.iterations();
     state.counters["points_per_s"] = points / seconds;
     state.counters["us_per_point"] = 1e6 * seconds / points;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const int STEPS = 1 << 16;
+int const STEPS = 1 << 16;
 
 void floatingPointLoop(benchmark::State& state)
 {

@@ -42,15 +42,15 @@ void criticalLengthsPerNode(benchmark::State& state)
     SolutionSet solutionSet;
     solutionSet.setParametrizType(static_cast<SolutionSet::ParametrizType>(state.range(0)));
     solutionSet.computeData();
-    const auto method = static_cast<CriticalLengthMethod>(state.range(1));
+    auto const method = static_cast<CriticalLengthMethod>(state.range(1));
     double params[CLP_SIZE];
     fillRodParameters(solutionSet, params);
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     std::vector<double> microseconds(static_cast<size_t>(numPoints));
     for (auto _ : state) {
         for (int index = 0; index < numPoints; ++index) {
             fillHelixParameters(solutionSet, index, params);
-            const auto start = std::chrono::steady_clock::now();
+            auto const start = std::chrono::steady_clock::now();
             double length = computeCriticalLength(params, ComputeThread::DEFAULT_IVP_ACCURACY,
                                                   ComputeThread::DEFAULT_NON_ZERO, ComputeThread::DEFAULT_MAX_LENGTH,
                                                   ComputeThread::DEFAULT_MAX_DET, method);

@@ -14,7 +14,7 @@ namespace {
 
 int serverPort()
 {
-    const char* port = std::getenv("QUELMAR_SERVER_PORT");
+    char const* port = std::getenv("QUELMAR_SERVER_PORT");
     return port != nullptr ? std::atoi(port) : ComputeThread::DEFAULT_PORT;
 }
 

@@ -41,7 +41,7 @@ void windowComputation(benchmark::State& state)
 {
     SolutionSet solutionSet;
     useMu1Mu2Mesh(solutionSet);
-    const int centre = solutionSet.getDataIndex(solutionSet.getHDiv() / 2, solutionSet.getVDiv() / 2);
+    int const centre = solutionSet.getDataIndex(solutionSet.getHDiv() / 2, solutionSet.getVDiv() / 2);
     for (auto _ : state) {
         ComputeThread thread(&solutionSet, centre, true, OPTIONS.ivpAccuracy, OPTIONS.zeroMargin, OPTIONS.maxLength,
                              OPTIONS.maxDet);
@@ -88,7 +88,7 @@ void stopLatencyOnStiffRod(benchmark::State& state)
         thread.setThreads(static_cast<int>(state.range(0)));
         thread.start();
         std::this_thread::sleep_for(std::chrono::milliseconds(state.range(2)));
-        const auto stopAsked = std::chrono::steady_clock::now();
+        auto const stopAsked = std::chrono::steady_clock::now();
         thread.finish();
         thread.wait();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - stopAsked).count());

@@ -34,7 +34,7 @@ public:
     int remaining() const;
 
 private:
-    const int numPoints;
+    int const numPoints;
     int totalThreads;
     std::atomic<int> next{0};
 };

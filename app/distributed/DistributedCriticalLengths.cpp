@@ -41,14 +41,14 @@ const int64_t AGREE_LIMIT_US = 20000000;
 // another rank waiting for an answer looks as often; otherwise it sleeps until its points run low,
 // looking for a stop at least every STOP_PAUSE. Shorter pauses cost the computing threads more than
 // they gain: the polling thread then takes a good share of a core on a busy host.
-const auto IDLE_PAUSE = std::chrono::microseconds(100);
-const auto STOP_PAUSE = std::chrono::microseconds(1000);
+auto const IDLE_PAUSE = std::chrono::microseconds(100);
+auto const STOP_PAUSE = std::chrono::microseconds(1000);
 
 // Size of the parameter vector of SolutionSet::getComputationParameters: ranges, K, uHat, vHat.
-const int COMPUTATION_PARAMETERS = 19;
+int const COMPUTATION_PARAMETERS = 19;
 // Everything a point's result depends on: the mesh (points, divisions, parametrization), the method,
 // the four options and the computation parameters.
-const int DESCRIPTION_SIZE = 9 + COMPUTATION_PARAMETERS;
+int const DESCRIPTION_SIZE = 9 + COMPUTATION_PARAMETERS;
 
 struct Block
 {
@@ -99,13 +99,13 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
 {
     if (!jobHasSeveralProcesses()) {
         ParallelCriticalLengths alone(solutionSet, options, threads, method, stop, pool);
-        const double seconds = alone.run(lengths, progress, progressInterval, finished);
+        double const seconds = alone.run(lengths, progress, progressInterval, finished);
         overWorkBound = alone.getOverWorkBound();
         end = solutionSet.getNumPoints();
         return seconds;
     }
     lengths.assign(static_cast<size_t>(solutionSet.getNumPoints()), -1.0);
-    const double seconds = runFrom(0, nullptr, lengths, progress, progressInterval);
+    double const seconds = runFrom(0, nullptr, lengths, progress, progressInterval);
     // The other processes' lengths arrive at the end, all at once.
     int rank = 0;
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
@@ -117,7 +117,7 @@ double DistributedCriticalLengths::run(std::vector<double>& lengths, Progress co
 double DistributedCriticalLengths::runFrom(int first, std::atomic<bool> const* pause, std::vector<double>& lengths,
                                            Progress const& progress, double progressInterval)
 {
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     first = std::max(0, std::min(first, numPoints));
     if (lengths.size() != static_cast<size_t>(numPoints))
         lengths.assign(static_cast<size_t>(numPoints), -1.0);
@@ -126,7 +126,7 @@ double DistributedCriticalLengths::runFrom(int first, std::atomic<bool> const* p
         std::vector<int> order(static_cast<size_t>(numPoints - first));
         std::iota(order.begin(), order.end(), first);
         ParallelCriticalLengths alone(solutionSet, options, threads, method, stop, pool);
-        const double seconds = alone.run(
+        double const seconds = alone.run(
             order, [&lengths](int index, double length, CriticalLengthEnd) { lengths[index] = length; }, progress,
             progressInterval);
         overWorkBound = alone.getOverWorkBound();
@@ -154,7 +154,7 @@ double DistributedCriticalLengths::runFrom(int first, std::atomic<bool> const* p
     // Every run leaves no message behind (each request is answered, each stop and result taken before
     // the end), so the runs one after the other share the session's communicator.
     const MPI_Comm comm = MpiSession::computations();
-    const bool agreed = agreeOnComputation(comm);
+    bool const agreed = agreeOnComputation(comm);
     schedule.setTotalThreads(totalThreads);
     if (agreed && rank == 0) {
         coordinate(comm, schedule, pause, lengths, progress, progressInterval, start);
@@ -173,7 +173,7 @@ double DistributedCriticalLengths::runFrom(int first, std::atomic<bool> const* p
 bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm)
 {
     // This process's threads, then everything a point's result depends on.
-    const int count = 1 + DESCRIPTION_SIZE;
+    int const count = 1 + DESCRIPTION_SIZE;
     double mine[count];
     mine[0] = threads;
     mine[1] = solutionSet.getNumPoints();
@@ -195,7 +195,7 @@ bool DistributedCriticalLengths::agreeOnComputation(MPI_Comm comm)
     // up again), so it is to be aborted.
     const int64_t start = getTime();
     int64_t stoppedAt = 0;
-    const auto giveUp = [&] {
+    auto const giveUp = [&] {
         const int64_t now = getTime();
         if (stop != nullptr && stoppedAt == 0 && stop->load())
             stoppedAt = now;
@@ -223,7 +223,7 @@ void DistributedCriticalLengths::coordinate(MPI_Comm comm, BlockSchedule& schedu
                                             std::vector<double>& lengths, Progress const& progress,
                                             double progressInterval, int64_t start)
 {
-    const int size = static_cast<int>(threadsOfRank.size());
+    int const size = static_cast<int>(threadsOfRank.size());
     std::vector<std::vector<Block>> given(static_cast<size_t>(size));
     std::vector<int> doneOnRank(static_cast<size_t>(size), 0);
     std::vector<bool> reported(static_cast<size_t>(size), false);
@@ -329,7 +329,7 @@ int DistributedCriticalLengths::findStalledRank(std::vector<int64_t> const& last
 
 void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& lengths)
 {
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     PointQueue queue;
     std::vector<Block> given;
     startThreads([&](int& index) { return !halted && queue.take(index); }, lengths);
@@ -361,7 +361,7 @@ void DistributedCriticalLengths::work(MPI_Comm comm, std::vector<double>& length
         if (arrived != 0) {
             requestOpen = false;
             busy = true;
-            const bool valid = 0 <= block[0] && block[0] < block[1] && block[1] <= numPoints;
+            bool const valid = 0 <= block[0] && block[0] < block[1] && block[1] <= numPoints;
             // A block that crossed a stop is reported back with no lengths (-1), as rank 0 expects it.
             if (valid)
                 given.push_back(Block{block[0], block[1]});

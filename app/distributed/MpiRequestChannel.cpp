@@ -10,9 +10,9 @@
 
 namespace {
 
-const long long SHUTDOWN = -1;
+long long const SHUTDOWN = -1;
 // Broadcasts are made in pieces that an int count can address.
-const long long PIECE = 1 << 30;
+long long const PIECE = 1 << 30;
 
 } // namespace
 
@@ -56,7 +56,7 @@ bool MpiRequestChannel::broadcastHeader(long long* header, int limitMs)
     // rank waits.
     MPI_Request request;
     MPI_Ibcast(header, 2, MPI_LONG_LONG, 0, MPI_COMM_WORLD, &request);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     int done = 0;
     for (MPI_Test(&request, &done, MPI_STATUS_IGNORE); done == 0; MPI_Test(&request, &done, MPI_STATUS_IGNORE)) {
         if (limitMs >= 0 && std::chrono::steady_clock::now() > deadline)
@@ -68,9 +68,9 @@ bool MpiRequestChannel::broadcastHeader(long long* header, int limitMs)
 
 void MpiRequestChannel::broadcastBytes(std::string& bytes)
 {
-    const long long size = static_cast<long long>(bytes.size());
+    long long const size = static_cast<long long>(bytes.size());
     for (long long offset = 0; offset < size; offset += PIECE) {
-        const int count = static_cast<int>(std::min(PIECE, size - offset));
+        int const count = static_cast<int>(std::min(PIECE, size - offset));
         MPI_Bcast(&bytes[static_cast<size_t>(offset)], count, MPI_CHAR, 0, MPI_COMM_WORLD);
     }
 }

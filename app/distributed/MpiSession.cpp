@@ -56,14 +56,14 @@ int MpiSession::threadsPerProcess(int requested, int processesOnHost)
 {
     if (requested > 0)
         return requested;
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    int const cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::max(1, cores / std::max(1, processesOnHost));
 }
 
 bool MpiSession::startedByLauncher()
 {
     // Open MPI's mpirun, PMIx launchers (Open MPI 5, Slurm) and PMI-1/2 launchers (Hydra, srun).
-    for (const char* variable : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE"})
+    for (char const* variable : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE"})
         if (std::getenv(variable) != nullptr)
             return true;
     return false;

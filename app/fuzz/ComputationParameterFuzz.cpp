@@ -10,7 +10,7 @@
 #include <sstream>
 
 namespace {
-const int MAX_POINTS = 2000;
+int const MAX_POINTS = 2000;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)

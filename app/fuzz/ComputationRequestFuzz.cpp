@@ -21,15 +21,15 @@
 
 namespace {
 // Meshes up to 5 x 5: a request the session accepts is computed within the run.
-const int MAX_REQUEST_POINTS = 36;
+int const MAX_REQUEST_POINTS = 36;
 // An extreme rod (an intrinsic strain of 1e24, say) takes the certified method seconds per node: the
 // session is stopped after this long, as the server stops a session when it shuts down.
-const int SESSION_LIMIT_SECONDS = 1;
+int const SESSION_LIMIT_SECONDS = 1;
 
 // A descriptor that becomes readable after SESSION_LIMIT_SECONDS: the session's stop signal.
 int sessionLimit()
 {
-    const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    int const timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     itimerspec expiry = {};
     expiry.it_value.tv_sec = SESSION_LIMIT_SECONDS;
     if (timer == -1 || timerfd_settime(timer, 0, &expiry, nullptr) != 0)
@@ -49,7 +49,7 @@ std::vector<unsigned char> serveThroughSocket(uint8_t const* data, size_t size)
     static RefusedConnections refused;
     static RequestComputation const computation(1);
     const ClientSession::Limits limits{MAX_REQUEST_POINTS, 0, 1000, SESSION_LIMIT_SECONDS};
-    const int limit = sessionLimit();
+    int const limit = sessionLimit();
     ClientSession(std::unique_ptr<ClientConnection>(new ClientConnection(ends[1], limit, "fuzz")), turns, computation,
                   limits, refused)
         .run();
@@ -82,10 +82,10 @@ void checkBuiltSolutionSet(ComputationRequest const& request)
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     const std::vector<unsigned char> reply = serveThroughSocket(data, size);
-    const bool dropped = reply.empty();
-    const bool refused = reply == std::vector<unsigned char>{0, 0, 0, 0};
+    bool const dropped = reply.empty();
+    bool const refused = reply == std::vector<unsigned char>{0, 0, 0, 0};
     // Accepted, then stopped at the session's limit.
-    const bool stopped = reply == std::vector<unsigned char>{1, 0, 0, 0};
+    bool const stopped = reply == std::vector<unsigned char>{1, 0, 0, 0};
     bool answered = false;
     if (size >= static_cast<size_t>(ComputationRequest::SIZE)) {
         const ComputationRequest request = ComputationRequest::decode(data);

@@ -13,7 +13,7 @@ namespace FuzzInput {
 // Nodes of the largest mesh a target lets the readers allocate and compute: larger meshes are
 // refused by the readers alike (their unit tests cover that), but allocating one per input would
 // make each run take seconds and most of the memory.
-const long long MAX_FUZZ_POINTS = 20000;
+long long const MAX_FUZZ_POINTS = 20000;
 
 inline std::string text(uint8_t const* data, size_t size)
 {

@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 int millisecondsLeft(Clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 } // namespace
@@ -106,7 +106,7 @@ ClientConnection::Outcome ClientConnection::wait(short events, int timeoutMs)
     return DONE;
 }
 
-const char* ClientConnection::describe(Outcome outcome)
+char const* ClientConnection::describe(Outcome outcome)
 {
     switch (outcome) {
     case DONE:

@@ -33,7 +33,7 @@ public:
 
     std::string const& getPeer() const { return peer; }
     // The outcome's words for the log ("timed out", "closed by the client", ...).
-    static const char* describe(Outcome outcome);
+    static char const* describe(Outcome outcome);
 
 private:
     // Waits for events on the socket (and the shutdown descriptor) for up to timeoutMs.

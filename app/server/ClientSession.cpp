@@ -19,7 +19,7 @@
 
 namespace {
 // How often a waiting or computing session looks at its client.
-const int CLIENT_CHECK_MS = 250;
+int const CLIENT_CHECK_MS = 250;
 
 double nowSeconds()
 {
@@ -123,7 +123,7 @@ std::string ClientSession::computeInTurn(ComputationRequest const& request, std:
 {
     // A client that has shut its sending side can no longer be watched for leaving while it computes:
     // it is refused while the protocol still allows it (a client that has gone does not read the refusal).
-    const auto refuseGone = [this] {
+    auto const refuseGone = [this] {
         sendAcknowledgment(0);
         return std::string("refused while queued: the client closed its side or went away, or the server stops");
     };
@@ -140,12 +140,12 @@ std::string ClientSession::computeInTurn(ComputationRequest const& request, std:
         return refuseGone();
     RequestTask task(computation, request);
     bool overTime = false;
-    const auto cancelled = [&](double computingSeconds) {
+    auto const cancelled = [&](double computingSeconds) {
         overTime = computingSeconds > limits.maxSeconds;
         return overTime || clientGone();
     };
     // A share pauses for a request waiting for its turn; this one then waits at the end of the queue.
-    const auto pauseWanted = [this] { return turns.countWaiting() > 0; };
+    auto const pauseWanted = [this] { return turns.countWaiting() > 0; };
     RequestTask::Outcome outcome = RequestTask::CANCELLED;
     {
         // The other ranks rebuild the solution set while this process builds its own.
@@ -186,7 +186,7 @@ std::string ClientSession::takeResults(RequestTask const& task, RequestTask::Out
 
 std::string ClientSession::findCostRefusal(ComputationRequest const& request) const
 {
-    const double estimate = computation.estimateSeconds(request);
+    double const estimate = computation.estimateSeconds(request);
     if (estimate <= limits.maxSeconds)
         return std::string();
     std::ostringstream reason;

@@ -19,9 +19,9 @@
 
 namespace {
 // Pending connections the kernel keeps while sessions are busy.
-const int LISTEN_BACKLOG = 64;
+int const LISTEN_BACKLOG = 64;
 // The accept loop also wakes this often to join the threads of ended sessions.
-const int REAP_INTERVAL_MS = 1000;
+int const REAP_INTERVAL_MS = 1000;
 
 std::string addressOf(sockaddr_in const& address)
 {
@@ -59,7 +59,7 @@ bool ComputationServer::listen(std::string& error)
         return false;
     }
     listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int reuse = 1;
+    int const reuse = 1;
     socklen_t length = sizeof(address);
     if (listener == -1 || setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse)) != 0
         || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
@@ -78,7 +78,7 @@ void ComputationServer::serve(int shutdownDescriptor)
     for (;;) {
         entries.assign({{listener, POLLIN, 0}, {shutdownDescriptor, POLLIN, 0}});
         refused.appendPollEntries(entries);
-        const int ready = ShutdownSignal::poll(entries.data(), entries.size(), REAP_INTERVAL_MS);
+        int const ready = ShutdownSignal::poll(entries.data(), entries.size(), REAP_INTERVAL_MS);
         if (ready < 0 && errno != EINTR)
             break;
         if (entries[1].revents != 0)
@@ -98,7 +98,7 @@ void ComputationServer::acceptClient(int shutdownDescriptor)
 {
     sockaddr_in peer;
     socklen_t length = sizeof(peer);
-    const int client = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    int const client = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (client == -1)
         return;
     const std::string address = addressOf(peer);

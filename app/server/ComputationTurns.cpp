@@ -39,7 +39,7 @@ ComputationTurns::Outcome ComputationTurns::awaitTurn(std::unique_lock<std::mute
         if (changed.wait_for(lock, std::chrono::milliseconds(checkIntervalMs), [&] { return hasTurn(ticket); }))
             return TURN;
         lock.unlock();
-        const bool givingUp = giveUp();
+        bool const givingUp = giveUp();
         lock.lock();
         if (givingUp && !hasTurn(ticket)) {
             leave(ticket);
@@ -56,13 +56,13 @@ void ComputationTurns::endTurn(uint64_t ticket)
 
 bool ComputationTurns::hasTurn(uint64_t ticket) const
 {
-    const auto position = std::find(queue.begin(), queue.end(), ticket) - queue.begin();
+    auto const position = std::find(queue.begin(), queue.end(), ticket) - queue.begin();
     return position < concurrent;
 }
 
 void ComputationTurns::leave(uint64_t ticket)
 {
-    const auto place = std::find(queue.begin(), queue.end(), ticket);
+    auto const place = std::find(queue.begin(), queue.end(), ticket);
     if (place != queue.end())
         queue.erase(place);
     changed.notify_all();

@@ -43,8 +43,8 @@ private:
     bool hasTurn(uint64_t ticket) const;
     void leave(uint64_t ticket);
 
-    const int concurrent;
-    const int capacity;
+    int const concurrent;
+    int const capacity;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<uint64_t> queue;

@@ -41,14 +41,14 @@ void RefusedConnections::appendPollEntries(std::vector<pollfd>& entries)
 void RefusedConnections::service()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    const auto now = std::chrono::steady_clock::now();
+    auto const now = std::chrono::steady_clock::now();
     for (auto connection = kept.begin(); connection != kept.end();) {
         unsigned char discarded[512];
         ssize_t count;
         do
             count = recv(connection->descriptor, discarded, sizeof(discarded), 0);
         while (count > 0);
-        const bool open = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        bool const open = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
         if (open && now < connection->until) {
             ++connection;
             continue;

@@ -83,7 +83,7 @@ private:
 };
 } // namespace
 
-const char* const RequestComputation::JOB_BROKEN = "a process of the MPI job stopped answering";
+char const* const RequestComputation::JOB_BROKEN = "a process of the MPI job stopped answering";
 
 RequestComputation::RequestComputation(int threads) : threads(threads), pool(new WorkerPool(threads)) {}
 
@@ -145,7 +145,7 @@ int RequestComputation::followRankZero() const
     std::map<uint64_t, std::unique_ptr<SolutionSet>> kept;
     while (!jobBroken && MpiRequestChannel::waitForRequest(bytes, status)) {
         Share share;
-        const bool valid = share.decode(bytes);
+        bool const valid = share.decode(bytes);
         for (auto entry = kept.begin(); entry != kept.end();)
             entry = std::count(share.tasksUnderWay.begin(), share.tasksUnderWay.end(), entry->first) != 0
                         ? std::next(entry)
@@ -176,7 +176,7 @@ double RequestComputation::computeShare(SolutionSet const& solutionSet, Computat
     std::unique_lock<std::mutex> claim(poolClaim, std::try_to_lock);
     DistributedCriticalLengths computation(solutionSet, options, threads, CriticalLengthMethod::CERTIFIED, stop,
                                            claim.owns_lock() ? pool.get() : nullptr);
-    const double seconds = computation.runFrom(first, pause, lengths, progress, PROGRESS_SECONDS);
+    double const seconds = computation.runFrom(first, pause, lengths, progress, PROGRESS_SECONDS);
     end = computation.getEnd();
     if (computation.hadStalledRank())
         jobBroken = true;
@@ -192,7 +192,7 @@ double RequestComputation::estimateSeconds(ComputationRequest const& request) co
     std::iota(order.begin(), order.end(), 0);
     std::atomic<bool> stop{false};
     std::atomic<int> done{0};
-    const double seconds = ParallelCriticalLengths(*trial, request.getOptions(), 1, CriticalLengthMethod::CERTIFIED,
+    double const seconds = ParallelCriticalLengths(*trial, request.getOptions(), 1, CriticalLengthMethod::CERTIFIED,
                                                    &stop)
                                .run(
                                    order,
@@ -206,7 +206,7 @@ double RequestComputation::estimateSeconds(ComputationRequest const& request) co
                                    },
                                    TRIAL_SECONDS / 10);
     // A trial stopped before its first node still bounds the cost of one from below.
-    const double perNode = seconds / std::max(1, done.load());
+    double const perNode = seconds / std::max(1, done.load());
     return perNode * static_cast<double>(request.countPoints()) / (threads * processesInJob());
 }
 
@@ -217,7 +217,7 @@ bool RequestComputation::computesAlone() const
 
 std::string RequestComputation::describeWorkers() const
 {
-    const int processes = processesInJob();
+    int const processes = processesInJob();
     const std::string perProcess = std::to_string(threads) + (threads == 1 ? " thread" : " threads");
     if (processes == 1)
         return perProcess;

@@ -77,7 +77,7 @@ public:
     // Whether a process of the job stopped answering during a computation (run() then returned false):
     // the job cannot compute any more and is to be aborted. The log's words for it.
     bool isJobBroken() const { return jobBroken.load(); }
-    static const char* const JOB_BROKEN;
+    static char const* const JOB_BROKEN;
 
     int getThreads() const { return threads; }
     // "N threads" in a process on its own, "P processes, N threads each" in a job (rank 0's count).

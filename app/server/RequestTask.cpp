@@ -40,7 +40,7 @@ RequestTask::Outcome RequestTask::compute(Cancelled const& cancelled, PauseWante
     std::atomic<bool> stop{false};
     std::atomic<bool> pause{false};
     int end = first;
-    const double shareSeconds = computation.computeShare(
+    double const shareSeconds = computation.computeShare(
         *solutionSet, request.getOptions(), first, &stop, &pause,
         [&](int, int, double elapsed) {
             if (cancelled(seconds + elapsed))

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-const char* const ServerCommandLine::USAGE =
+char const* const ServerCommandLine::USAGE =
     "usage: quelmar-server [--port N] [--bind ADDRESS] [--threads N] [--max-points N] [--timeout SECONDS]\n"
     "                      [--max-per-peer N] [--max-queue N] [--max-seconds SECONDS]";
 
-const char* const ServerCommandLine::HELP =
+char const* const ServerCommandLine::HELP =
     "usage: quelmar-server [--port N] [--bind ADDRESS] [--threads N] [--max-points N] [--timeout SECONDS]\n"
     "                      [--max-per-peer N] [--max-queue N] [--max-seconds SECONDS]\n"
     "Computes the critical lengths of whole solution sets for Quelmar's \"Compute stability remotely\".\n"
@@ -44,7 +44,7 @@ ServerCommandLine::ServerCommandLine() : port(ComputeThread::DEFAULT_PORT), maxP
 bool ServerCommandLine::parse(std::vector<std::string> const& arguments)
 {
     for (size_t k = 0; k < arguments.size(); ++k) {
-        const std::string& argument = arguments[k];
+        std::string const& argument = arguments[k];
         if (argument == "-h" || argument == "--help") {
             helpRequested = true;
             return true;
@@ -55,7 +55,7 @@ bool ServerCommandLine::parse(std::vector<std::string> const& arguments)
             return fail("unknown argument " + argument);
         if (k + 1 == arguments.size())
             return fail("option " + argument + " needs a value");
-        const std::string& value = arguments[++k];
+        std::string const& value = arguments[++k];
         if (argument == "--port" && !parseNumber(argument, value, 0, 65535, port))
             return false;
         if (argument == "--threads" && !parseNumber(argument, value, 1, ParallelCriticalLengths::MAX_THREADS, threads))
@@ -84,7 +84,7 @@ bool ServerCommandLine::parseNumber(std::string const& option, std::string const
 {
     char* end = nullptr;
     errno = 0;
-    const long number = std::strtol(text.c_str(), &end, 10);
+    long const number = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno == ERANGE || number < min || number > max)
         return fail(option + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max)
                     + ", got '" + text + "'");

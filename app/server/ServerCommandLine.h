@@ -9,9 +9,9 @@
 class ServerCommandLine
 {
 public:
-    static const char* const USAGE;
+    static char const* const USAGE;
     // The --help text: the usage, every option and how clients are served.
-    static const char* const HELP;
+    static char const* const HELP;
     // Slots of the server (clients served at once), all of which one peer may be allowed.
     static constexpr int MAX_CLIENTS = 32;
     static constexpr int DEFAULT_MAX_PER_PEER = 4;

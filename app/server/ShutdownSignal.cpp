@@ -16,8 +16,8 @@ bool blocked = false;
 // Only async-signal-safe work: one write, errno kept for the interrupted code.
 void onStopSignal(int)
 {
-    const int savedErrno = errno;
-    const char byte = 1;
+    int const savedErrno = errno;
+    char const byte = 1;
     ssize_t ignored = write(pipeEnds[1], &byte, 1);
     (void)ignored;
     errno = savedErrno;

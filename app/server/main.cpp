@@ -15,9 +15,9 @@
 
 namespace {
 // Exit status of a job ended because one of its processes stopped answering.
-const int JOB_BROKEN_STATUS = 3;
+int const JOB_BROKEN_STATUS = 3;
 // Time the end of MPI may take before rank 0 ends without it.
-const auto FINALIZE_GRACE = std::chrono::seconds(1);
+auto const FINALIZE_GRACE = std::chrono::seconds(1);
 
 // Rank 0's part: listens and serves until a stop signal; returns the exit status. The log line names the
 // process: under a launcher, signalling it (rather than the launcher) ends the job with that status.
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         return 1;
     }
     MpiSession session(argc, argv);
-    const bool speaks = session.rank() == 0;
+    bool const speaks = session.rank() == 0;
     // Every process has the same command line, so they all take the same way out of a usage error or help.
     ServerCommandLine commandLine;
     if (!commandLine.parse(std::vector<std::string>(argv + 1, argv + argc))) {
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     }
     const RequestComputation computation(MpiSession::threadsPerProcess(commandLine.getThreads(), session.sizeOnHost()));
     if (!speaks) {
-        const int status = computation.followRankZero();
+        int const status = computation.followRankZero();
         // A process did not take part in a computation: the job cannot end together.
         if (computation.isJobBroken()) {
             std::cerr << "quelmar-server: rank " << session.rank() << ": " << RequestComputation::JOB_BROKEN
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         }
         return status;
     }
-    const int status = serveClients(commandLine, computation);
+    int const status = serveClients(commandLine, computation);
     // A process that stopped answering takes no shutdown and would hold up the end of MPI: the job is
     // aborted instead (the launcher, or a service manager, can then start it again).
     if (status == JOB_BROKEN_STATUS || !MpiRequestChannel::sendShutdown(status))

@@ -65,7 +65,7 @@ protected:
         EXPECT_TRUE(commandLine.parse(arguments)) << commandLine.getError();
         std::ostringstream errors;
         ::testing::internal::CaptureStdout();
-        const int status = BatchComputation(errors, false).run(commandLine);
+        int const status = BatchComputation(errors, false).run(commandLine);
         output = ::testing::internal::GetCapturedStdout();
         errorText = errors.str();
         return status;
@@ -83,10 +83,10 @@ TEST(BatchCommandLineTest, AcceptsTheDocumentedForms)
 {
     struct Case
     {
-        const char* what;
+        char const* what;
         std::vector<std::string> arguments;
         int threads;
-        const char* fields;
+        char const* fields;
         CriticalLengthMethod method;
     };
     const CriticalLengthMethod certified = CriticalLengthMethod::CERTIFIED;
@@ -105,7 +105,7 @@ TEST(BatchCommandLineTest, AcceptsTheDocumentedForms)
         {"integrating method", {"--method", "integrate", "in.txt", "out.txt"}, 0, "", CriticalLengthMethod::INTEGRATE},
         {"certified method named", {"in.txt", "out.txt", "--method", "certified"}, 0, "", certified},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         BatchCommandLine commandLine;
         ASSERT_TRUE(commandLine.parse(c.arguments)) << commandLine.getError();
@@ -125,9 +125,9 @@ TEST(BatchCommandLineTest, RefusesUsageErrors)
 {
     struct Case
     {
-        const char* what;
+        char const* what;
         std::vector<std::string> arguments;
-        const char* errorMentions;
+        char const* errorMentions;
     };
     const Case cases[] = {
         {"no files", {}, "got 0"},
@@ -143,7 +143,7 @@ TEST(BatchCommandLineTest, RefusesUsageErrors)
         {"method without value", {"in.txt", "out.txt", "--method"}, "--method"},
         {"unknown method", {"--method", "fast", "in.txt", "out.txt"}, "'fast'"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         BatchCommandLine commandLine;
         EXPECT_FALSE(commandLine.parse(c.arguments));
@@ -164,7 +164,7 @@ TEST(BatchProgressTest, LinesSayCountsRatesAndTimeLeft)
 // Without --threads the host's cores are shared out among the job's processes on that host.
 TEST(BatchThreadsTest, RequestedThreadsOrTheHostsCoresSharedOut)
 {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    int const cores = static_cast<int>(std::thread::hardware_concurrency());
     const struct
     {
         int requested;
@@ -207,7 +207,7 @@ TEST_F(BatchComputationTest, ComputesAndWritesBothOutputs)
     for (int index = 0; index < 42; ++index) {
         SCOPED_TRACE(::testing::Message() << "index " << index);
         fillHelixParameters(expected, index, params);
-        const double length = computeCriticalLength(params, 1e-10, 1e-10, 3.0, 1e60);
+        double const length = computeCriticalLength(params, 1e-10, 1e-10, 3.0, 1e60);
         const std::vector<std::string> columns = split(rows[index + 1], ',');
         ASSERT_EQ(columns.size(), 25u);
         int i, j;
@@ -245,7 +245,7 @@ TEST_F(BatchComputationTest, MethodOptionChoosesTheComputation)
         ASSERT_EQ(rows.size(), 43u);
         for (int index = 0; index < 42; ++index) {
             fillHelixParameters(expected, index, params);
-            const double length = computeCriticalLength(params, 1e-10, 1e-10, 3.0, 1e60, method);
+            double const length = computeCriticalLength(params, 1e-10, 1e-10, 3.0, 1e60, method);
             const std::string column = split(rows[index + 1], ',')[3 + SolutionSet::CRITICAL_LENGTH];
             if (length == -1.0)
                 EXPECT_EQ(column, "nan") << "index " << index;
@@ -273,13 +273,13 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehin
     std::ofstream(padded) << readFile(SMALL_MESH) << std::string(ComputationParameterFile::MAX_SIZE, ' ');
     struct Case
     {
-        const char* what;
+        char const* what;
         std::string parameterFile;
         std::string fieldsFile;
         std::string lengthsFile;
         int status;
         std::string named;
-        const char* reason;
+        char const* reason;
     };
     const Case cases[] = {
         {"input missing", path("nothing-here.txt"), "", path("out.txt"), BatchComputation::INPUT_ERROR,
@@ -307,7 +307,7 @@ TEST_F(BatchComputationTest, FailuresNameTheFileAndTheReasonAndLeaveNothingBehin
         {"fields file is a directory", SMALL_MESH, directory, path("out.txt"), BatchComputation::OUTPUT_ERROR,
          directory, "it is a directory"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> arguments = {c.parameterFile, c.lengthsFile};
         if (!c.fieldsFile.empty())
@@ -363,9 +363,9 @@ TEST_F(BatchComputationTest, HostileValuesAreRefusedNamingTheValueAndTheReason)
 {
     struct Case
     {
-        const char* what;
+        char const* what;
         std::string text;
-        const char* reason;
+        char const* reason;
     };
     // A mu1-mu2 rod as the window writes it, but for K(2,2), which that parametrization derives as 0.5.
     const std::string mu1Mu2File = "1e-10 1e-10 3 1e+60\n6 5\n1\n-1 0.12 -1 1\n0.2 0 0\n0 0.3 0\n0 0 0.7\n"
@@ -408,7 +408,7 @@ TEST_F(BatchComputationTest, HostileValuesAreRefusedNamingTheValueAndTheReason)
         {"K(2,2) that the mu1-mu2 parametrization derives otherwise", mu1Mu2File,
          "K(2,2) = 0.7 cannot be taken by the mu1, mu2 parametrization, which would use 0.5"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         {
             std::ofstream file(path("hostile.txt"));
@@ -428,7 +428,7 @@ TEST_F(BatchComputationTest, SummaryCountsNodesWithoutACriticalLength)
     SolutionSet solutionSet;
     solutionSet.setMeshParameters(4, 4);
     solutionSet.computeData();
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     std::vector<double> lengths(numPoints, 2.5);
     lengths[3] = lengths[7] = lengths[11] = -1;
     solutionSet.setCriticalLengthData(lengths.data());
@@ -461,10 +461,10 @@ TEST_F(BatchComputationTest, OutputsThatAreNotRegularFilesAreRefusedUntouched)
     ASSERT_EQ(symlink(path("nowhere.txt").c_str(), path("dangling").c_str()), 0);
     struct Case
     {
-        const char* what;
+        char const* what;
         std::vector<std::string> arguments;
         std::string named;
-        const char* reason;
+        char const* reason;
     };
     const Case cases[] = {
         {"critical-length file is a FIFO", {SMALL_MESH, path("fifo")}, path("fifo"), "it is a FIFO"},
@@ -478,7 +478,7 @@ TEST_F(BatchComputationTest, OutputsThatAreNotRegularFilesAreRefusedUntouched)
          path("fifo"),
          "it is a FIFO"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run(c.arguments), BatchComputation::OUTPUT_ERROR);
         EXPECT_NE(errorText.find("cannot write '" + c.named + "': " + c.reason), std::string::npos) << errorText;
@@ -524,9 +524,9 @@ TEST_F(BatchComputationTest, TemporariesOfEndedRunsForTheSameOutputAreRemoved)
                                            "out.txt.quelmar-tmp-" + ended + "-x"};
     const std::vector<std::string> removed = {"out.txt.quelmar-tmp-" + ended + "-0",
                                               "out.txt.quelmar-tmp-" + ended + "-17"};
-    for (const std::string& name : kept)
+    for (std::string const& name : kept)
         std::ofstream(path(name)) << "partial";
-    for (const std::string& name : removed)
+    for (std::string const& name : removed)
         std::ofstream(path(name)) << "partial";
 
     ASSERT_EQ(run({SMALL_MESH, path("out.txt")}), BatchComputation::SUCCESS) << errorText;
@@ -543,9 +543,9 @@ TEST_F(BatchComputationTest, RunsWithoutAnyCriticalLengthSayWhy)
 {
     struct Case
     {
-        const char* what;
+        char const* what;
         std::string text;
-        const char* summary;
+        char const* summary;
     };
     const Case cases[] = {
         {"degenerate parameter ranges",
@@ -555,7 +555,7 @@ TEST_F(BatchComputationTest, RunsWithoutAnyCriticalLengthSayWhy)
          smallMeshWith("  7.00000000e-01 -4.00000000e-01  6.00000000e-01", "7e300 -4e300 6e300"),
          "42 nodes without a critical length (the integration failed at every node"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(path("input.txt")) << c.text;
         EXPECT_EQ(run({path("input.txt"), path("out.txt")}), BatchComputation::SUCCESS) << errorText;

@@ -52,7 +52,7 @@ Outcome runProgram(std::string const& directory, std::string const& arguments, s
 {
     const std::string command = prefix + "'" + programPath() + "' " + arguments + " > '" + directory + "/stdout' 2> '"
                                 + directory + "/stderr'";
-    const int status = std::system(command.c_str());
+    int const status = std::system(command.c_str());
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(directory + "/stdout"),
                     readFile(directory + "/stderr")};
     unlink((directory + "/stdout").c_str());
@@ -72,11 +72,11 @@ TEST(BatchProgramTest, ExitStatusesAndMessages)
 
     struct Case
     {
-        const char* what;
+        char const* what;
         std::string arguments;
         int status;
-        const char* stdoutMentions;
-        const char* stderrMentions;
+        char const* stdoutMentions;
+        char const* stderrMentions;
     };
     const Case cases[] = {
         {"a small mesh computed", "--threads 2 '" + DATA_DIR + "/small-mesh.txt' '" + lengths + "'", 0, "42 points in ",
@@ -90,7 +90,7 @@ TEST(BatchProgramTest, ExitStatusesAndMessages)
         {"unwritable output", "'" + DATA_DIR + "/small-mesh.txt' '" + directory + "/no/such/dir.txt'", 3, "",
          "/no/such/dir.txt'"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome outcome = runProgram(directory, c.arguments);
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
@@ -108,7 +108,7 @@ namespace {
 
 bool hasTemporary(TemporaryFolder const& folder)
 {
-    for (const std::string& name : folder.names())
+    for (std::string const& name : folder.names())
         if (name.find(".quelmar-tmp-") != std::string::npos)
             return true;
     return false;
@@ -131,7 +131,7 @@ TEST(BatchProgramTest, InterruptedRunsLeaveNothingBehind)
     std::ofstream(input) << text;
     struct Case
     {
-        const char* what;
+        char const* what;
         bool hangUpIgnored;
         std::vector<int> sent;
         int endingSignal;
@@ -141,7 +141,7 @@ TEST(BatchProgramTest, InterruptedRunsLeaveNothingBehind)
         {"SIGHUP", false, {SIGHUP}, SIGHUP},    {"SIGUSR1", false, {SIGUSR1}, SIGUSR1},
         {"SIGALRM", false, {SIGALRM}, SIGALRM}, {"SIGHUP under nohup, then SIGTERM", true, {SIGHUP, SIGTERM}, SIGTERM},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string lengths = directory + "/lengths.txt";
         const std::string fields = directory + "/fields.csv";
@@ -209,7 +209,7 @@ TEST(BatchProgramTest, AnOutputThatIsTheInputOrTheOtherOutputIsRefused)
     const std::string lengths = directory + "/lengths.txt";
     struct Case
     {
-        const char* what;
+        char const* what;
         std::string arguments;
         std::string named;
         std::string sameAs;
@@ -225,7 +225,7 @@ TEST(BatchProgramTest, AnOutputThatIsTheInputOrTheOtherOutputIsRefused)
          "--fields '" + directory + "/sub/../lengths.txt' '" + input + "' '" + lengths + "'",
          directory + "/sub/../lengths.txt", lengths},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome outcome = runProgram(directory, c.arguments);
         EXPECT_EQ(outcome.status, 1) << outcome.err;
@@ -259,7 +259,7 @@ TEST(BatchProgramTest, InputsAreCheckedBeforeTheWorkAndMessagesAreEscaped)
     const std::string escaped = directory + "/no\x1b[31mred.txt";
     struct Case
     {
-        const char* what;
+        char const* what;
         std::string arguments;
         std::string prefix;
         int status;
@@ -275,7 +275,7 @@ TEST(BatchProgramTest, InputsAreCheckedBeforeTheWorkAndMessagesAreEscaped)
         {"escape sequences in a name", "'" + escaped + "' '" + lengths + "'", "", 1,
          "cannot read '" + directory + "/no\\x1B[31mred.txt': No such file or directory"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome outcome = runProgram(directory, c.arguments, c.prefix);
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
@@ -285,7 +285,7 @@ TEST(BatchProgramTest, InputsAreCheckedBeforeTheWorkAndMessagesAreEscaped)
 
     const std::string command = "'" + programPath() + "' '" + DATA_DIR + "/small-mesh.txt' '" + lengths
                                 + "' > /dev/full 2> '" + directory + "/stderr'";
-    const int status = std::system(command.c_str());
+    int const status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
     EXPECT_NE(readFile(directory + "/stderr").find("cannot write to standard output: No space left on device"),
               std::string::npos)

@@ -11,7 +11,7 @@ TEST(BlockScheduleTest, BlockSizesFollowTheRemainingPoints)
 {
     struct Case
     {
-        const char* what;
+        char const* what;
         int numPoints;
         int totalThreads;
         int claimedBefore;
@@ -45,7 +45,7 @@ TEST(BlockScheduleTest, BlockSizesFollowTheRemainingPoints)
 
 TEST(BlockScheduleTest, ClaimsCoverEveryPointOnceUntilClosed)
 {
-    const int numPoints = 5000;
+    int const numPoints = 5000;
     BlockSchedule schedule(numPoints, 8);
     std::vector<std::vector<int>> claimedBy(8);
     std::vector<std::thread> threads;

@@ -14,7 +14,7 @@ namespace {
 
 struct RootCase
 {
-    const char* what;
+    char const* what;
     double end; // the bracket is [0, end]
     std::function<double(double)> f;
 };
@@ -57,8 +57,8 @@ TEST(BrentRoot, MatchesGslBrentOnEveryBracket)
 {
     for (RootCase const& c : CASES) {
         // The certified method asks for 1e-14 relative to the arc length; here relative to the bracket.
-        const double tolerance = 1e-14 * c.end;
-        const double expected = gslBrentRoot(c, tolerance / 4.0);
+        double const tolerance = 1e-14 * c.end;
+        double const expected = gslBrentRoot(c, tolerance / 4.0);
         // Both stop within their tolerance of the root, up to rounding of the root itself.
         EXPECT_NEAR(brentRoot(c.f, c.end, tolerance), expected,
                     tolerance + 8.0 * std::numeric_limits<double>::epsilon() * std::fabs(expected))

@@ -22,12 +22,12 @@ namespace {
 using Oracle = CriticalLengthOracle;
 
 const std::string ORACLE_DIR = std::string(QUELMAR_TEST_DATA_DIR) + "/oracle/";
-const double MAX_LENGTH = ReferenceRods::OPTIONS.maxLength;
-const double MAX_DET = ReferenceRods::OPTIONS.maxDet;
-const double ZERO_MARGIN = ReferenceRods::OPTIONS.zeroMargin;
+double const MAX_LENGTH = ReferenceRods::OPTIONS.maxLength;
+double const MAX_DET = ReferenceRods::OPTIONS.maxDet;
+double const ZERO_MARGIN = ReferenceRods::OPTIONS.zeroMargin;
 // The oracle bisects to below 1e-16 and the certified method locates to about 1e-14: crossings must
 // agree to 1e-9 relative, with room for the oracle's rounding of A from the same double data.
-const double CROSSING_TOLERANCE = 1e-9;
+double const CROSSING_TOLERANCE = 1e-9;
 
 double certified(double* params, double maxLength = MAX_LENGTH, CriticalLengthEnd* end = nullptr)
 {
@@ -65,9 +65,9 @@ struct ReferenceMesh
 
 struct MeshCase
 {
-    const char* rod;
+    char const* rod;
     int divisions;
-    const char* file;
+    char const* file;
     int expectedNodes; // every node, or the sample the file holds
 };
 
@@ -85,8 +85,8 @@ const MeshCase MESH_CASES[] = {
 // and those where the method failed before its pairs were scaled.
 struct FamilyCase
 {
-    const char* family;
-    const char* parameter; // as in the file's name
+    char const* family;
+    char const* parameter; // as in the file's name
 };
 
 const FamilyCase FAMILY_CASES[] = {
@@ -110,11 +110,11 @@ int compareWithOracle(std::string const& label, ReferenceMesh& mesh,
     double worstError = 0.0;
     for (ReferenceRods::Reference const& reference : references) {
         EXPECT_FALSE(std::isnan(reference.length)) << "the oracle could not certify node " << reference.index;
-        const double length = certified(mesh.paramsAt(reference.index));
+        double const length = certified(mesh.paramsAt(reference.index));
         const Oracle::Category category = Oracle::categoryOf(reference.length, MAX_LENGTH);
         bool same = Oracle::categoryOf(length, MAX_LENGTH) == category;
         if (same && category == Oracle::CROSSING) {
-            const double error = std::fabs(length - reference.length) / reference.length;
+            double const error = std::fabs(length - reference.length) / reference.length;
             worstError = std::max(worstError, error);
             same = error <= CROSSING_TOLERANCE;
         }
@@ -155,7 +155,7 @@ class CertifiedAgainstOracle : public ::testing::TestWithParam<MeshCase>
 // and the worst relative error are printed.
 TEST_P(CertifiedAgainstOracle, AgreesOnEveryNode)
 {
-    const MeshCase& c = GetParam();
+    MeshCase const& c = GetParam();
     const std::vector<ReferenceRods::Reference> references = ReferenceRods::read(ORACLE_DIR + c.file);
     ASSERT_EQ(static_cast<int>(references.size()), c.expectedNodes) << c.file;
     ReferenceMesh mesh(c.rod, c.divisions);
@@ -177,7 +177,7 @@ class CertifiedNextToStraightRods : public ::testing::TestWithParam<FamilyCase>
 // moments) and huge forces next to the hyperboloid's straight line: every node as the oracle has it.
 TEST_P(CertifiedNextToStraightRods, AgreesOnEveryNode)
 {
-    const FamilyCase& c = GetParam();
+    FamilyCase const& c = GetParam();
     const std::string file = std::string(c.family) + "-" + c.parameter + ".txt";
     const std::vector<ReferenceRods::Reference> references = ReferenceRods::read(ORACLE_DIR + file);
     ReferenceMesh mesh(c.family, std::stod(c.parameter));
@@ -199,14 +199,14 @@ TEST(CertifiedCriticalLengthTest, NearlyStraightIsotropicHelicesApproachTheClose
 {
     for (double eps : {1e-2, 1e-3, 1e-4, 1e-7}) {
         ReferenceMesh mesh("isotropic", eps);
-        const double bending = 1.0 / mesh.params[CLP_K_INV];
+        double const bending = 1.0 / mesh.params[CLP_K_INV];
         int crossings = 0;
         for (int index = 0; index < mesh.solutionSet.getNumPoints(); ++index) {
             SCOPED_TRACE("eps " + std::to_string(eps) + " node " + std::to_string(index));
             double* params = mesh.paramsAt(index);
-            const double closedForm = ClampedStraightRod::firstConjugateLength(bending, params[CLP_N + 2],
+            double const closedForm = ClampedStraightRod::firstConjugateLength(bending, params[CLP_N + 2],
                                                                                params[CLP_M + 2]);
-            const double length = certified(params);
+            double const length = certified(params);
             if (std::isinf(closedForm)) {
                 EXPECT_NE(Oracle::categoryOf(length, MAX_LENGTH), Oracle::CROSSING) << length;
                 continue;
@@ -220,7 +220,7 @@ TEST(CertifiedCriticalLengthTest, NearlyStraightIsotropicHelicesApproachTheClose
 
 TEST(ClampedStraightRodTest, ClassicalCases)
 {
-    const double pi = 3.14159265358979323846;
+    double const pi = 3.14159265358979323846;
     // Euler's clamped column under P = 0.1 with a = 0.3: 2 pi sqrt(3).
     EXPECT_NEAR(ClampedStraightRod::firstConjugateLength(0.3, -0.1, 0.0), 2.0 * pi * std::sqrt(3.0), 1e-12);
     // Tension at least M^2 / 4a: no conjugate point.
@@ -237,7 +237,7 @@ TEST(CertifiedCriticalLengthTest, NodeWithoutATrustedCountGetsNoLength)
     double params[CLP_SIZE] = {};
     for (int k = 0; k < 3; ++k)
         params[CLP_K_INV + 4 * k] = k == 2 ? 2.5 : 1.0 / 0.3;
-    const double vHat[3] = {0.6, 0.0, 0.8};
+    double const vHat[3] = {0.6, 0.0, 0.8};
     for (int k = 0; k < 3; ++k) {
         params[CLP_V_HAT + k] = vHat[k];
         params[CLP_U + k] = 2.0 * vHat[k];
@@ -254,10 +254,10 @@ TEST(CriticalLengthOracleTest, ReferenceFilesComeFromTheOracle)
 {
     struct Case
     {
-        const char* rod;
-        const char* file;
+        char const* rod;
+        char const* file;
         int index;
-        const char* what;
+        char const* what;
     };
     const Case cases[] = {
         {"hyperboloid", "hyperboloid-30.txt", 0, "straight rod"},
@@ -267,7 +267,7 @@ TEST(CriticalLengthOracleTest, ReferenceFilesComeFromTheOracle)
         {"mu1mu2", "mu1mu2-30.txt", 40, "crossing"},
         {"nearstraight", "nearstraight-30.txt", 32, "+inf next to a straight rod"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.rod) + " node " + std::to_string(c.index) + ": " + c.what);
         ReferenceMesh mesh(c.rod, 30);
         expectOracleReproduces(mesh, c.file, c.index);
@@ -278,17 +278,17 @@ TEST(CriticalLengthOracleTest, FamilyReferenceFilesComeFromTheOracle)
 {
     struct Case
     {
-        const char* family;
-        const char* parameter;
+        char const* family;
+        char const* parameter;
         int index;
-        const char* what;
+        char const* what;
     };
     const Case cases[] = {
         {"isotropic", "1e-06", 0, "Euler's column, nearly straight"},
         {"compression", "1e-06", 3, "compression of 2e6 next to the hyperboloid's straight line"},
         {"tension", "1e-05", 1, "+inf under a tension of 9e5"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.family) + " " + c.parameter + " node " + std::to_string(c.index) + ": " + c.what);
         ReferenceMesh mesh(c.family, std::stod(c.parameter));
         expectOracleReproduces(mesh, std::string(c.family) + "-" + c.parameter + ".txt", c.index);
@@ -302,9 +302,9 @@ TEST(CertifiedCriticalLengthTest, MaximalLengthJustBeforeOrAfterTheFirstRoot)
 {
     struct Case
     {
-        const char* rod;
+        char const* rod;
         int index;
-        const char* what;
+        char const* what;
     };
     const Case cases[] = {
         {"mu1mu2", 0, "long arc: first root near s = 64.3"},
@@ -313,13 +313,13 @@ TEST(CertifiedCriticalLengthTest, MaximalLengthJustBeforeOrAfterTheFirstRoot)
         {"nearstraight", 555, "next to the straight rods, first root near s = 42.0"},
         {"hyperboloid", 840, "root the integrating method misses"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.rod) + " node " + std::to_string(c.index) + ": " + c.what);
         const std::string file = std::string(c.rod) + "-30.txt";
-        const double root = ReferenceRods::read(ORACLE_DIR + file)[c.index].length;
+        double const root = ReferenceRods::read(ORACLE_DIR + file)[c.index].length;
         ASSERT_EQ(Oracle::categoryOf(root, MAX_LENGTH), Oracle::CROSSING);
         ReferenceMesh mesh(c.rod, 30);
-        const double before = root * (1.0 - 1e-9), after = root * (1.0 + 1e-9);
+        double const before = root * (1.0 - 1e-9), after = root * (1.0 + 1e-9);
         EXPECT_EQ(certified(mesh.paramsAt(c.index), before), before);
         EXPECT_NEAR(certified(mesh.paramsAt(c.index), after), root, CROSSING_TOLERANCE * root);
     }
@@ -335,7 +335,7 @@ TEST(CertifiedCriticalLengthTest, StopFlagEndsTheComputationInsideTheNode)
         if (certified(mesh.paramsAt(index)) == MAX_LENGTH)
             stable = index;
     ASSERT_GE(stable, 0);
-    const double inf = std::numeric_limits<double>::infinity();
+    double const inf = std::numeric_limits<double>::infinity();
     const ComputationOptions unbounded{ReferenceRods::OPTIONS.ivpAccuracy, ZERO_MARGIN, 1e12, inf};
     std::atomic<bool> stop{false};
     CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
@@ -355,11 +355,11 @@ TEST(CertifiedCriticalLengthTest, StopFlagEndsTheComputationInsideTheNode)
 TEST(CertifiedCriticalLengthTest, ResultEncoding)
 {
     ReferenceMesh mesh("hyperboloid", 30);
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::nan("");
+    double const inf = std::numeric_limits<double>::infinity();
+    double const nan = std::nan("");
     struct Case
     {
-        const char* what;
+        char const* what;
         int index;
         double u1, u2; // override of the first two components of u, unless NaN
         double zeroMargin, maxLength, maxDet;
@@ -375,7 +375,7 @@ TEST(CertifiedCriticalLengthTest, ResultEncoding)
         {"non-finite helix data", 40, nan, inf, 1e-10, 200, 1e60, -1.0},
         {"no positive maximal length", 40, nan, nan, 1e-10, 0.0, 1e60, -1.0},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         double* params = mesh.paramsAt(c.index);
         if (!std::isnan(c.u1))

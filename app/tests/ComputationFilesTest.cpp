@@ -208,7 +208,7 @@ TEST(ComputationFiles, InfiniteCriticalLengthReadsBack)
 
 struct BadFileCase
 {
-    const char* what;
+    char const* what;
     std::string text; // from the mesh size on
     SolutionSet::ParamStatus status;
     SolutionSet::USurfaceType type;
@@ -264,7 +264,7 @@ TEST(ComputationFiles, ShortOrGarbledListOfLengthsKeepsWhatWasRead)
         fifteenLengths += " 4.5\n";
     struct
     {
-        const char* what;
+        char const* what;
         std::string lengths;
         int numRead; // leading nodes whose length 4.5 was stored
     } const cases[] = {
@@ -289,7 +289,7 @@ TEST(ComputationFiles, SetupReportsWhatChanged)
 {
     struct
     {
-        const char* what;
+        char const* what;
         int hDiv, vDiv;
         double par1Max;
         double k1;
@@ -328,7 +328,7 @@ TEST(ComputationFiles, ReadDataForComputation)
         + parameterText("6 4", "0", "-10 10 0 1\n 1 0 0.5\n 0 1.5 0.6\n 0.5 0.6 0.3\n 0.7 -0.4 0.6\n 0 0 1\n");
     struct
     {
-        const char* what;
+        char const* what;
         std::string text;
         int maxPoints;
         bool accepted;
@@ -401,7 +401,7 @@ TEST(CriticalLengthFileWriter, AFileWrittenInPiecesIsTheFileWrittenAtOnce)
     SolutionSet solutionSet;
     solutionSet.setMeshParameters(20, 15);
     solutionSet.computeData();
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     std::vector<double> lengths(static_cast<size_t>(numPoints));
     for (int index = 0; index < numPoints; ++index)
         lengths[index] = std::ldexp(1.0 + index / 7.0, index % 61 - 30);

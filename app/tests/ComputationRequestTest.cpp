@@ -77,10 +77,10 @@ TEST(ComputationRequestTest, BuiltSolutionSetEqualsTheDescribedOne)
     ASSERT_TRUE(built);
     ASSERT_EQ(built->getNumPoints(), solutionSet.getNumPoints());
     for (int field = 0; field < SolutionSet::NUM_DATA_FIELDS; ++field) {
-        const auto f = static_cast<SolutionSet::DataField>(field);
+        auto const f = static_cast<SolutionSet::DataField>(field);
         for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
-            const double expected = solutionSet.getData(f)[index];
-            const double actual = built->getData(f)[index];
+            double const expected = solutionSet.getData(f)[index];
+            double const actual = built->getData(f)[index];
             EXPECT_TRUE(std::memcmp(&expected, &actual, sizeof(double)) == 0
                         || (std::isnan(expected) && std::isnan(actual)))
                 << SolutionSet::DATA_FIELD_NAMES[field] << " at " << index;
@@ -90,7 +90,7 @@ TEST(ComputationRequestTest, BuiltSolutionSetEqualsTheDescribedOne)
 
 TEST(ComputationRequestTest, RefusalsNameTheirReason)
 {
-    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    double const NaN = std::numeric_limits<double>::quiet_NaN();
     SolutionSet solutionSet;
     setUp(solutionSet);
     const std::vector<unsigned char> valid = expectedBytes(solutionSet);
@@ -107,10 +107,10 @@ TEST(ComputationRequestTest, RefusalsNameTheirReason)
     };
     struct Case
     {
-        const char* what;
+        char const* what;
         std::function<void(std::vector<unsigned char>&)> change;
         int maxPoints;
-        const char* reason; // a part of the refusal; empty: accepted
+        char const* reason; // a part of the refusal; empty: accepted
     };
     const Case cases[] = {
         {"as described", [](std::vector<unsigned char>&) {}, 80, ""},
@@ -135,7 +135,7 @@ TEST(ComputationRequestTest, RefusalsNameTheirReason)
          },
          80, "the model changes rod value 0"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<unsigned char> bytes = valid;
         c.change(bytes);

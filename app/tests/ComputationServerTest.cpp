@@ -40,9 +40,9 @@ const ComputationOptions OPTIONS{ComputeThread::DEFAULT_IVP_ACCURACY, ComputeThr
                                  ComputeThread::DEFAULT_MAX_LENGTH, ComputeThread::DEFAULT_MAX_DET};
 // Bounds of a broken test only: a small request is answered in well under a second (a few seconds
 // under a sanitizer).
-const int REPLY_LIMIT_MS = 120000;
-const unsigned long RUN_LIMIT_MS = 120000;
-const double NaN = std::numeric_limits<double>::quiet_NaN();
+int const REPLY_LIMIT_MS = 120000;
+unsigned long const RUN_LIMIT_MS = 120000;
+double const NaN = std::numeric_limits<double>::quiet_NaN();
 
 std::vector<std::string> launcherWords()
 {
@@ -137,9 +137,9 @@ double doubleAt(std::vector<unsigned char> const& bytes, size_t offset)
 
 // A connection to the server from the loopback address source (every 127.x.y.z is this machine, so
 // that one test can play clients of many peers).
-int connectFrom(const char* source, int port)
+int connectFrom(char const* source, int port)
 {
-    const int descriptor = socket(AF_INET, SOCK_STREAM, 0);
+    int const descriptor = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address;
     std::memset(&address, 0, sizeof(address));
     address.sin_family = AF_INET;
@@ -203,7 +203,7 @@ void expectFullReply(std::vector<unsigned char> const& reply, std::vector<double
     ASSERT_EQ(reply.size(), 4 + 8 * expected.size() + 8);
     EXPECT_NE(reply[0] | reply[1] | reply[2] | reply[3], 0);
     for (size_t index = 0; index < expected.size(); ++index) {
-        const double value = doubleAt(reply, 4 + 8 * index);
+        double const value = doubleAt(reply, 4 + 8 * index);
         if (std::isnan(expected[index]))
             EXPECT_EQ(value, -1.0) << "index " << index;
         else
@@ -219,11 +219,11 @@ void expectFullReply(std::vector<unsigned char> const& reply, SolutionSet& solut
 }
 
 // A small request that the server must answer in full, as after every hostile one.
-void expectServed(int port, const char* source = "127.0.0.1")
+void expectServed(int port, char const* source = "127.0.0.1")
 {
     SolutionSet solutionSet;
     setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 3);
-    const int descriptor = connectFrom(source, port);
+    int const descriptor = connectFrom(source, port);
     ASSERT_GE(descriptor, 0);
     ASSERT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
     const std::vector<unsigned char> reply = receiveToEnd(descriptor);
@@ -234,7 +234,7 @@ void expectServed(int port, const char* source = "127.0.0.1")
 // Sends request (it may be empty) and expects acknowledgment 0 and the end of the connection.
 void expectRefused(int port, std::vector<unsigned char> const& request)
 {
-    const int descriptor = connectTo(port);
+    int const descriptor = connectTo(port);
     ASSERT_GE(descriptor, 0);
     ASSERT_TRUE(sendAll(descriptor, request));
     EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{0, 0, 0, 0}));
@@ -270,7 +270,7 @@ std::vector<unsigned char> longRequest()
 // acknowledgment meets the computation.
 int startLongComputation(int port)
 {
-    const int descriptor = connectTo(port);
+    int const descriptor = connectTo(port);
     EXPECT_TRUE(sendAll(descriptor, longRequest()));
     const std::vector<unsigned char> acknowledgment = receiveUpTo(descriptor, 4);
     EXPECT_EQ(acknowledgment, (std::vector<unsigned char>{1, 0, 0, 0}));
@@ -316,7 +316,7 @@ TEST(ComputationServerTest, HostileRequestsAreRefusedOrDroppedAndTheServerKeepsS
 
     struct Case
     {
-        const char* what;
+        char const* what;
         std::function<void(RequestFields&)> change;
         // Bytes of the request sent (-1: all), and whether the client then closes its side.
         int bytesSent;
@@ -341,18 +341,18 @@ TEST(ComputationServerTest, HostileRequestsAreRefusedOrDroppedAndTheServerKeepsS
         {"short request, then close", [](RequestFields&) {}, 50, true, dropped},
         {"nothing, then close", [](RequestFields&) {}, 0, true, dropped},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         RequestFields fields = valid;
         c.change(fields);
         std::vector<unsigned char> bytes = fields.bytes();
         if (c.bytesSent >= 0)
             bytes.resize(static_cast<size_t>(c.bytesSent));
-        const int descriptor = connectTo(server.getPort());
+        int const descriptor = connectTo(server.getPort());
         ASSERT_GE(descriptor, 0);
         // Corked, the request and the end of the client's sending side arrive in one segment: the server
         // sees both at once.
-        const int cork = c.closesAfterSending ? 1 : 0;
+        int const cork = c.closesAfterSending ? 1 : 0;
         setsockopt(descriptor, IPPROTO_TCP, TCP_CORK, &cork, sizeof(cork));
         ASSERT_TRUE(sendAll(descriptor, bytes));
         if (c.closesAfterSending)
@@ -383,7 +383,7 @@ TEST(ComputationServerTest, SeveralClientsAreServedWhileOneIsSilent)
 {
     ServerProcess server({"--timeout", "600"}, LAUNCHER);
     ASSERT_TRUE(server.isListening());
-    const int silent = connectTo(server.getPort());
+    int const silent = connectTo(server.getPort());
     ASSERT_GE(silent, 0);
 
     SolutionSet first;
@@ -471,7 +471,7 @@ TEST(ComputationServerTest, AShortRequestIsServedWhileALongOneComputes)
 {
     ServerProcess server({}, LAUNCHER);
     ASSERT_TRUE(server.isListening());
-    const int longClient = startLongComputation(server.getPort());
+    int const longClient = startLongComputation(server.getPort());
     expectServed(server.getPort());
     // The long request is still computing: nothing more has come to its client.
     pollfd entry = {longClient, POLLIN, 0};
@@ -510,7 +510,7 @@ TEST(ComputationServerTest, CostlyRequestsAndRequestsBeyondTheQueueAreRefused)
     }
     ServerProcess server({"--max-queue", "1"}, LAUNCHER);
     ASSERT_TRUE(server.isListening());
-    const int longClient = startLongComputation(server.getPort());
+    int const longClient = startLongComputation(server.getPort());
     SolutionSet solutionSet;
     setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 3);
     expectRefused(server.getPort(), fieldsOf(solutionSet).bytes());
@@ -546,7 +546,7 @@ TEST(ComputationServerTest, ARequestThatComputesLongerThanAllowedIsCancelled)
     SolutionSet solutionSet;
     solutionSet.setParametrizType(SolutionSet::HYPERBOLOID_PARAMETRIZ);
     solutionSet.setMeshParameters(400, 400);
-    const int descriptor = connectTo(server.getPort());
+    int const descriptor = connectTo(server.getPort());
     ASSERT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
     EXPECT_EQ(receiveToEnd(descriptor), (std::vector<unsigned char>{1, 0, 0, 0}));
     close(descriptor);
@@ -570,7 +570,7 @@ TEST(ComputationServerTest, AStoppedProcessEndsTheJob)
         ASSERT_TRUE(server.signalAnotherProcess(SIGSTOP));
         SolutionSet solutionSet;
         setUp(solutionSet, SolutionSet::HYPERBOLOID_PARAMETRIZ, 10);
-        const int descriptor = connectTo(server.getPort());
+        int const descriptor = connectTo(server.getPort());
         ASSERT_TRUE(sendAll(descriptor, fieldsOf(solutionSet).bytes()));
         // At most the acknowledgment: never the results.
         EXPECT_LE(receiveToEnd(descriptor).size(), 4u);
@@ -581,7 +581,7 @@ TEST(ComputationServerTest, AStoppedProcessEndsTheJob)
     }
     ServerProcess server({}, LAUNCHER);
     ASSERT_TRUE(server.isListening());
-    const int client = startLongComputation(server.getPort());
+    int const client = startLongComputation(server.getPort());
     ASSERT_TRUE(server.signalAnotherProcess(SIGSTOP));
     EXPECT_NE(server.stop(SIGTERM), -1);
     EXPECT_TRUE(receiveToEnd(client).empty());
@@ -594,7 +594,7 @@ TEST(ComputationServerTest, StopSignalsEndTheServerDuringAComputation)
         SCOPED_TRACE(signalNumber);
         ServerProcess server({}, LAUNCHER);
         ASSERT_TRUE(server.isListening());
-        const int client = startLongComputation(server.getPort());
+        int const client = startLongComputation(server.getPort());
         EXPECT_EQ(server.stop(signalNumber), 0);
         // The client gets no results: the connection just ends.
         EXPECT_TRUE(receiveToEnd(client).empty());
@@ -611,7 +611,7 @@ TEST(ComputationServerTest, StopSignalToTheStartedProcessEndsEveryProcessCleanly
 {
     ServerProcess server({}, LAUNCHER);
     ASSERT_TRUE(server.isListening());
-    const int client = startLongComputation(server.getPort());
+    int const client = startLongComputation(server.getPort());
     // Open MPI's launcher reports a job that it was signalled to end as failed, whatever its processes did.
     EXPECT_EQ(server.stopStarted(SIGINT), LAUNCHER.empty() ? 0 : 1);
     EXPECT_TRUE(receiveToEnd(client).empty());

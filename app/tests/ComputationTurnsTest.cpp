@@ -14,7 +14,7 @@
 
 namespace {
 
-const int CHECK_MS = 5;
+int const CHECK_MS = 5;
 
 bool neverGiveUp()
 {
@@ -29,7 +29,7 @@ bool alwaysGiveUp()
 // Waits until condition holds; false when it still does not after a minute (a hang).
 bool waitUntil(std::function<bool()> const& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!condition() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return condition();
@@ -48,7 +48,7 @@ TEST(ComputationTurnsTest, ARequestThatPassesItsTurnOnWaitsBehindTheOthers)
 
     std::mutex orderMutex;
     std::vector<std::string> order;
-    const auto record = [&](std::string const& name) {
+    auto const record = [&](std::string const& name) {
         std::lock_guard<std::mutex> lock(orderMutex);
         order.push_back(name);
     };
@@ -62,7 +62,7 @@ TEST(ComputationTurnsTest, ARequestThatPassesItsTurnOnWaitsBehindTheOthers)
             turns.endTurn(ticket);
         });
         // Each waiter queues before the next one starts, so they wait in this order.
-        const int queued = static_cast<int>(waiters.size());
+        int const queued = static_cast<int>(waiters.size());
         ASSERT_TRUE(waitUntil([&] { return turns.countWaiting() == queued; }));
     }
     EXPECT_EQ(turns.passTurn(first, neverGiveUp, CHECK_MS), ComputationTurns::TURN);

@@ -29,7 +29,7 @@
 // wait() through a wait condition under Qt's own futex-based mutex, which ThreadSanitizer cannot see;
 // when wait() is called after the thread has ended, destroying the thread object then looks like a race
 // with that last wake-up. Everything the thread did before is ordered by runToEnd() below.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
+extern "C" __attribute__((visibility("default"))) char const* __tsan_default_suppressions()
 {
     return "race:QWaitCondition::~QWaitCondition\n";
 }
@@ -37,17 +37,17 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
 namespace {
 
 // Larger than any critical length the tests compute, so it marks a point the run did not touch.
-const double UNTOUCHED = 12345.5;
+double const UNTOUCHED = 12345.5;
 
 // Options that keep each point cheap: a short maximal length.
-const double ACCURACY = 1e-10;
-const double ZERO_MARGIN = 1e-10;
-const double SHORT_LENGTH = 2.0;
-const double DEFAULT_LENGTH = 200.0;
+double const ACCURACY = 1e-10;
+double const ZERO_MARGIN = 1e-10;
+double const SHORT_LENGTH = 2.0;
+double const DEFAULT_LENGTH = 200.0;
 // A maximal length and determinant no point reaches within the work bound.
-const double HUGE_LENGTH = 1e12;
-const double NO_MAX_DET = std::numeric_limits<double>::infinity();
-const double MAX_DET = 1e60;
+double const HUGE_LENGTH = 1e12;
+double const NO_MAX_DET = std::numeric_limits<double>::infinity();
+double const MAX_DET = 1e60;
 
 class ComputeThreadTest : public ::testing::Test
 {
@@ -103,7 +103,7 @@ protected:
         double params[CLP_SIZE];
         fillRodParameters(solutionSet, params);
         fillHelixParameters(solutionSet, index, params);
-        const double length = computeCriticalLength(params, ACCURACY, ZERO_MARGIN, maxLength, MAX_DET);
+        double const length = computeCriticalLength(params, ACCURACY, ZERO_MARGIN, maxLength, MAX_DET);
         return length == -1.0 ? std::nan("") : length;
     }
 
@@ -113,8 +113,8 @@ protected:
         int i0, j0, i1, j1;
         solutionSet.getMeshIndices(from, i0, j0);
         solutionSet.getMeshIndices(to, i1, j1);
-        const int n = solutionSet.getVDiv() + 1;
-        const int dj = std::abs(j1 - j0);
+        int const n = solutionSet.getVDiv() + 1;
+        int const dj = std::abs(j1 - j0);
         return std::max(std::abs(i1 - i0), std::min(dj, n - dj));
     }
 
@@ -164,10 +164,10 @@ TEST_F(ComputeThreadTest, DefaultsAndInitialState)
 TEST_F(ComputeThreadTest, OrderIsBreadthFirstFromTheStartPoint)
 {
     useMesh(10);
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     struct Case
     {
-        const char* what;
+        char const* what;
         int startIndex;
         int expectedFirst;
     };
@@ -177,7 +177,7 @@ TEST_F(ComputeThreadTest, OrderIsBreadthFirstFromTheStartPoint)
         {"negative start index", -5, 0},
         {"start index equal to N", numPoints, 0},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<int> order = ComputeThread::orderPoints(solutionSet, c.startIndex, true);
         ASSERT_EQ(static_cast<int>(order.size()), numPoints);
@@ -196,7 +196,7 @@ TEST_F(ComputeThreadTest, OrderWithoutOverwriteKeepsOnlyUncomputedPoints)
     const std::vector<int> uncomputed = {0, 17, 60, 61, 120};
     for (int index : uncomputed)
         solutionSet.setCriticalLength(index, -1.0); // stored as NaN: not computed
-    const int start = solutionSet.getDataIndex(5, 5);
+    int const start = solutionSet.getDataIndex(5, 5);
     const std::vector<int> all = ComputeThread::orderPoints(solutionSet, start, true);
     std::vector<int> expected;
     std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
@@ -262,11 +262,11 @@ TEST_F(ComputeThreadTest, OverwriteDecidesWhichPointsAreComputed)
         ComputeThread thread(&solutionSet, 0, overwrite, ACCURACY, ZERO_MARGIN, SHORT_LENGTH, MAX_DET);
         runToEnd(thread);
         EXPECT_EQ(thread.getState(), ComputeThread::FINISHED);
-        const int toCompute = overwrite ? solutionSet.getNumPoints() : static_cast<int>(uncomputed.size());
+        int const toCompute = overwrite ? solutionSet.getNumPoints() : static_cast<int>(uncomputed.size());
         EXPECT_EQ(thread.getPointsToCompute(), toCompute);
         EXPECT_EQ(thread.getPointsDone(), toCompute);
         for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
-            const bool computed = overwrite
+            bool const computed = overwrite
                                   || std::find(uncomputed.begin(), uncomputed.end(), index) != uncomputed.end();
             EXPECT_PRED2(sameValue, solutionSet.getCriticalLength(index),
                          computed ? expectedLength(index, SHORT_LENGTH) : UNTOUCHED)
@@ -279,14 +279,14 @@ TEST_F(ComputeThreadTest, StopTakesEffectBeforeTheNextPoint)
 {
     struct Case
     {
-        const char* what;
+        char const* what;
         int divisions;
         int startIndex;
     };
     const Case cases[] = {{"interior start of 961 points", 30, 15 * 31 + 20},
                           {"negative start index starts at 0", 30, -5},
                           {"run of 36 points", 5, 0}};
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         useMesh(c.divisions);
         markAll(UNTOUCHED);
@@ -314,12 +314,12 @@ TEST_F(ComputeThreadTest, StopTakesEffectInsideOnePoint)
 {
     for (CriticalLengthMethod method : {CriticalLengthMethod::CERTIFIED, CriticalLengthMethod::INTEGRATE}) {
         SCOPED_TRACE(criticalLengthMethodName(method));
-        const bool certified = method == CriticalLengthMethod::CERTIFIED;
+        bool const certified = method == CriticalLengthMethod::CERTIFIED;
         if (certified)
             useMu1Mu2Mesh(30);
         else
             useStiffRod(10);
-        const int start = certified ? firstPointStableTo(DEFAULT_LENGTH) : solutionSet.getDataIndex(5, 5);
+        int const start = certified ? firstPointStableTo(DEFAULT_LENGTH) : solutionSet.getDataIndex(5, 5);
         ASSERT_GE(start, 0);
         markAll(UNTOUCHED);
         ComputeThread thread(&solutionSet, start, true, ACCURACY, ZERO_MARGIN, certified ? HUGE_LENGTH : DEFAULT_LENGTH,
@@ -330,7 +330,7 @@ TEST_F(ComputeThreadTest, StopTakesEffectInsideOnePoint)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         thread.finish();
         // Far below the time the point takes up to its work bound.
-        const bool ended = thread.wait(1500);
+        bool const ended = thread.wait(1500);
         EXPECT_TRUE(ended);
         if (!ended)
             thread.wait();
@@ -373,14 +373,14 @@ std::vector<int> threadNiceness()
 TEST_F(ComputeThreadTest, LocalRunThreadsYieldToTheWindow)
 {
     useStiffRod(10);
-    const int windowNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    int const windowNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
     ComputeThread thread(&solutionSet, solutionSet.getDataIndex(5, 5), true, ACCURACY, ZERO_MARGIN, DEFAULT_LENGTH,
                          MAX_DET);
     thread.setMethod(CriticalLengthMethod::INTEGRATE);
     thread.setThreads(3);
     thread.start();
     // Seconds per point: the workers are all still computing when they have been counted.
-    const int lowered = windowNiceness + ComputeThread::WORKER_NICENESS;
+    int const lowered = windowNiceness + ComputeThread::WORKER_NICENESS;
     long yielding = 0;
     for (int look = 0; look < 3000 && yielding < 4; ++look) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -408,7 +408,7 @@ TEST_F(ComputeThreadTest, PointsOverTheWorkBoundAreCountedAndGetNoLength)
                               nullptr, &end);
         over.push_back(end == CriticalLengthEnd::OVER_WORK_BOUND);
     }
-    const int expected = static_cast<int>(std::count(over.begin(), over.end(), true));
+    int const expected = static_cast<int>(std::count(over.begin(), over.end(), true));
     ASSERT_GT(expected, 0) << "the mesh must hold a point stable beyond any length";
     markAll(UNTOUCHED);
     ComputeThread thread(&solutionSet, 0, true, ACCURACY, ZERO_MARGIN, HUGE_LENGTH, NO_MAX_DET);

@@ -22,10 +22,10 @@ const CriticalLengthMethod INTEGRATE = CriticalLengthMethod::INTEGRATE;
 using Vec = mathora::Vector3<double>;
 using Mat = mathora::Matrix3<double>;
 
-const double DEFAULT_ACCURACY = 1e-10;
-const double DEFAULT_ZERO_MARGIN = 1e-10;
-const double DEFAULT_MAX_LENGTH = 200.0;
-const double DEFAULT_MAX_DET = 1e60;
+double const DEFAULT_ACCURACY = 1e-10;
+double const DEFAULT_ZERO_MARGIN = 1e-10;
+double const DEFAULT_MAX_LENGTH = 200.0;
+double const DEFAULT_MAX_DET = 1e60;
 
 // A parameter block from explicit vectors (K symmetric, so column order equals row order).
 std::vector<double> makeParams(Mat const& kInv, Vec const& vHat, Vec const& u, Vec const& m, Vec const& n)
@@ -50,12 +50,12 @@ struct LiteralSystem
     Mat kInv;
     Vec vHat, u, m, n;
 
-    explicit LiteralSystem(const double* params)
+    explicit LiteralSystem(double const* params)
         : kInv(params + CLP_K_INV), vHat(params + CLP_V_HAT), u(params + CLP_U), m(params + CLP_M), n(params + CLP_N)
     {
     }
 
-    void derive(const double* y, double* dydt) const
+    void derive(double const* y, double* dydt) const
     {
         const Vec a(y), b(y + 3), c(y + 6), d(y + 9);
         const Vec da = a.cross(u) + b.cross(vHat);
@@ -69,7 +69,7 @@ struct LiteralSystem
         dd.get(dydt + 9);
     }
 
-    static int function(double, const double* y, double* dydt, void* self)
+    static int function(double, double const* y, double* dydt, void* self)
     {
         for (int k = 0; k < CRITICAL_LENGTH_STATE_SIZE; k += CRITICAL_LENGTH_COLUMN_SIZE)
             static_cast<LiteralSystem*>(self)->derive(y + k, dydt + k);
@@ -77,7 +77,7 @@ struct LiteralSystem
     }
 };
 
-double determinantOfState(const double* y)
+double determinantOfState(double const* y)
 {
     double matrix[36];
     for (int k = 0; k < 6; ++k)
@@ -88,12 +88,12 @@ double determinantOfState(const double* y)
 // Independent reference for the critical length: the literal right-hand side integrated by the
 // Cash-Karp stepper at tolerance 1e-12, the determinant sampled every 0.005 of arc length, and the
 // first sign change (values within the zero margin ignored) located by bisection to 1e-11.
-double referenceCriticalLength(const double* params, double zeroMargin, double maxLength)
+double referenceCriticalLength(double const* params, double zeroMargin, double maxLength)
 {
     LiteralSystem literal(params);
     gsl_odeiv2_system system = {LiteralSystem::function, nullptr, CRITICAL_LENGTH_STATE_SIZE, &literal};
     gsl_odeiv2_driver* driver = gsl_odeiv2_driver_alloc_y_new(&system, gsl_odeiv2_step_rkck, 1e-6, 1e-12, 1e-12);
-    auto stateAt = [&](const double* yStart, double sStart, double sEnd, double* yEnd) {
+    auto stateAt = [&](double const* yStart, double sStart, double sEnd, double* yEnd) {
         std::copy(yStart, yStart + CRITICAL_LENGTH_STATE_SIZE, yEnd);
         gsl_odeiv2_driver_reset(driver);
         double s = sStart;
@@ -103,7 +103,7 @@ double referenceCriticalLength(const double* params, double zeroMargin, double m
     double y[CRITICAL_LENGTH_STATE_SIZE] = {};
     for (int k = 0; k < 6; ++k)
         y[12 * k + 6 + k] = 1.0;
-    const double sample = 0.005;
+    double const sample = 0.005;
     double prevDet = 0.0;
     double previous[CRITICAL_LENGTH_STATE_SIZE];
     double sPrevious = 0.0;
@@ -111,17 +111,17 @@ double referenceCriticalLength(const double* params, double zeroMargin, double m
     for (double s = 0.0; s < maxLength;) {
         std::copy(y, y + CRITICAL_LENGTH_STATE_SIZE, previous);
         sPrevious = s;
-        const double sNext = std::min(s + sample, maxLength);
+        double const sNext = std::min(s + sample, maxLength);
         stateAt(previous, sPrevious, sNext, y);
         s = sNext;
-        const double det = determinantOfState(y);
+        double const det = determinantOfState(y);
         if (std::fabs(det) <= zeroMargin)
             continue;
         if (prevDet != 0.0 && (det > 0.0) != (prevDet > 0.0)) {
             double low = sPrevious, high = s;
             double yMid[CRITICAL_LENGTH_STATE_SIZE];
             while (high - low > 1e-11) {
-                const double mid = 0.5 * (low + high);
+                double const mid = 0.5 * (low + high);
                 stateAt(previous, sPrevious, mid, yMid);
                 ((determinantOfState(yMid) > 0.0) == (prevDet > 0.0) ? low : high) = mid;
             }
@@ -162,7 +162,7 @@ TEST(CriticalLengthDeriveTest, MatchesTheFourEquationsAsWritten)
 {
     struct Case
     {
-        const char* what;
+        char const* what;
         Mat kInv;
         Vec vHat, u, m, n;
     };
@@ -174,8 +174,8 @@ TEST(CriticalLengthDeriveTest, MatchesTheFourEquationsAsWritten)
         {"large strains", Mat(2, -0.5, 0.3, -0.5, 1, 0.2, 0.3, 0.2, 0.8), Vec(0.2, -0.1, 0.97), Vec(40, -25, 13),
          Vec(-60, 70, 25), Vec(100, -80, 35)},
     };
-    const double y[12] = {0.3, -1.2, 0.8, 2.5, -0.4, 1.1, -0.9, 0.6, 1.7, -2.2, 0.05, 0.75};
-    for (const Case& c : cases) {
+    double const y[12] = {0.3, -1.2, 0.8, 2.5, -0.4, 1.1, -0.9, 0.6, 1.7, -2.2, 0.05, 0.75};
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<double> params = makeParams(c.kInv, c.vHat, c.u, c.m, c.n);
         double fast[12], literal[12];
@@ -214,7 +214,7 @@ TEST(CriticalLengthDetTest, DeterminantAndSign)
 {
     struct Case
     {
-        const char* what;
+        char const* what;
         int n;
         std::vector<double> matrix;
         double det;
@@ -227,7 +227,7 @@ TEST(CriticalLengthDetTest, DeterminantAndSign)
         {"general 3 x 3", 3, {2, -1, 0, 1, 3, 4, 0, 5, -2}, -54.0, -1},
         {"1 x 1", 1, {-7.5}, -7.5, -1},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<double> forDet = c.matrix, forSign = c.matrix;
         // LU with partial pivoting of small integer matrices: exact up to a few ulps.
@@ -254,12 +254,12 @@ TEST_F(DefaultRodNodes, AgreesWithAnIndependentIntegration)
                           {6, 5, DEFAULT_ZERO_MARGIN},
                           {3, 6, 0.0},
                           {5, 2, 0.0}};
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(::testing::Message() << "node (" << c.i << ", " << c.j << "), zero margin " << c.zeroMargin);
         double* params = paramsAt(c.i, c.j);
-        const double length = computeCriticalLength(params, DEFAULT_ACCURACY, c.zeroMargin, DEFAULT_MAX_LENGTH,
+        double const length = computeCriticalLength(params, DEFAULT_ACCURACY, c.zeroMargin, DEFAULT_MAX_LENGTH,
                                                     DEFAULT_MAX_DET, INTEGRATE);
-        const double reference = referenceCriticalLength(params, c.zeroMargin, DEFAULT_MAX_LENGTH);
+        double const reference = referenceCriticalLength(params, c.zeroMargin, DEFAULT_MAX_LENGTH);
         ASSERT_LT(reference, 20.0);
         // The crossing is interpolated linearly within one adaptive step (about 0.15 of arc length here);
         // the determinant's curvature over that step shifts it by up to about 0.3 %: tolerance 0.5 %.
@@ -269,11 +269,11 @@ TEST_F(DefaultRodNodes, AgreesWithAnIndependentIntegration)
 
 TEST_F(DefaultRodNodes, ResultEncoding)
 {
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    double const inf = std::numeric_limits<double>::infinity();
+    double const nan = std::numeric_limits<double>::quiet_NaN();
     struct Case
     {
-        const char* what;
+        char const* what;
         int i, j;
         double u1, u2; // override of the first two components of u, unless NaN
         double nField; // override of n (all three components), unless 0
@@ -290,7 +290,7 @@ TEST_F(DefaultRodNodes, ResultEncoding)
         {"non-finite helix data", 4, 5, nan, nan, nan, 1e-10, 1e-10, 200, 1e60, -1.0},
         {"negative accuracy is refused by the integrator", 4, 5, nan, nan, 0, -1e-10, 1e-10, 200, 1e60, -1.0},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         double* params = paramsAt(c.i, c.j);
         if (!std::isnan(c.u1)) {
@@ -299,7 +299,7 @@ TEST_F(DefaultRodNodes, ResultEncoding)
         }
         if (c.nField != 0.0)
             std::fill(params + CLP_N, params + CLP_N + 3, c.nField);
-        const double length = computeCriticalLength(params, c.accuracy, c.zeroMargin, c.maxLength, c.maxDet, INTEGRATE);
+        double const length = computeCriticalLength(params, c.accuracy, c.zeroMargin, c.maxLength, c.maxDet, INTEGRATE);
         if (std::isnan(c.expected)) {
             EXPECT_GT(length, 0.0);
             EXPECT_LE(length, c.maxLength);
@@ -312,8 +312,8 @@ TEST_F(DefaultRodNodes, ResultEncoding)
 TEST_F(DefaultRodNodes, NegativeZeroMarginActsAsItsAbsoluteValue)
 {
     double* params = paramsAt(5, 7);
-    const double positive = computeCriticalLength(params, 1e-10, 1e-6, 200, 1e60, INTEGRATE);
-    const double negative = computeCriticalLength(params, 1e-10, -1e-6, 200, 1e60, INTEGRATE);
+    double const positive = computeCriticalLength(params, 1e-10, 1e-6, 200, 1e60, INTEGRATE);
+    double const negative = computeCriticalLength(params, 1e-10, -1e-6, 200, 1e60, INTEGRATE);
     EXPECT_EQ(negative, positive);
     EXPECT_GT(positive, 0.0);
 }
@@ -331,9 +331,9 @@ TEST(CriticalLengthAllTest, StoresEveryPointAsComputedOneByOne)
     int notComputed = 0;
     for (int index = 0; index < solutionSet.getNumPoints(); ++index) {
         fillHelixParameters(solutionSet, index, params);
-        const double expected = computeCriticalLength(params, options.ivpAccuracy, options.zeroMargin,
+        double const expected = computeCriticalLength(params, options.ivpAccuracy, options.zeroMargin,
                                                       options.maxLength, options.maxDet);
-        const double stored = solutionSet.getCriticalLength(index);
+        double const stored = solutionSet.getCriticalLength(index);
         if (expected == -1.0) {
             ++notComputed;
             EXPECT_TRUE(std::isnan(stored)) << "index " << index;

@@ -37,7 +37,7 @@ TEST(HyperboloidParametrization, ConstructedWithTheDefaultRodAndRanges)
     // KInv is the inverse of K (rounding of a 3x3 inverse: 1e-12).
     EXPECT_TRUE((p.getK() * p.getKInv()).compare(Matrix3<double>(true), 1e-12));
 
-    const bool expectedInputs[15] = {true, false, true, false, true,  true,  false, false,
+    bool const expectedInputs[15] = {true, false, true, false, true,  true,  false, false,
                                      true, true,  true, true,  false, false, false};
     for (int k = 0; k < 15; ++k)
         EXPECT_EQ(p.getUsedInputs()[k], expectedInputs[k]) << "input " << k;
@@ -45,7 +45,7 @@ TEST(HyperboloidParametrization, ConstructedWithTheDefaultRodAndRanges)
 
 struct ValidationCase
 {
-    const char* what;
+    char const* what;
     Matrix3<double> K;
     Vector3<double> vHat;
     SolutionSet::ParamStatus status;
@@ -56,7 +56,7 @@ struct ValidationCase
 
 TEST(HyperboloidParametrization, ValidateCorrectsOrRejectsTheRod)
 {
-    const Vector3<double> e3(0, 0, 1);
+    Vector3<double> const e3(0, 0, 1);
     const ValidationCase cases[] = {
         {"default rod is accepted", defaultK(), e3, SolutionSet::PS_CORRECT_CHANGED, SolutionSet::HYPERBOLOID, 1.2, e3},
         {"k3 below getMinK3 = 0.49 is raised to 0.4901", stiffness(1, 1.5, 0.3, 0.5, 0.6), e3, SolutionSet::PS_FIXED,
@@ -97,7 +97,7 @@ TEST(HyperboloidParametrization, ValidateCorrectsOrRejectsTheRod)
 
 struct SurfaceCase
 {
-    const char* row;
+    char const* row;
     double k1, k2, k13, k23;
     Vector3<double> uHat;
     SolutionSet::USurfaceType type;
@@ -192,7 +192,7 @@ TEST(HyperboloidParametrization, SecondRangeIsClampedIntoOneTurn)
 
 struct RodCase
 {
-    const char* what;
+    char const* what;
     double k1, k2, k3, k13, k23;
     Vector3<double> uHat;
 };
@@ -220,8 +220,8 @@ double quadric(Matrix3<double> const& K, Vector3<double> const& uHat, Vector3<do
 TEST(HyperboloidParametrization, EveryMeshNodeLiesOnTheQuadric)
 {
     // The default mesh size of the solution set.
-    const int hDiv = 100;
-    const int vDiv = 100;
+    int const hDiv = 100;
+    int const vDiv = 100;
     for (RodCase const& rod : HYPERBOLOID_RODS) {
         HyperboloidParametrization p;
         Matrix3<double> K = stiffness(rod.k1, rod.k2, rod.k3, rod.k13, rod.k23);

@@ -36,8 +36,8 @@ namespace {
 
 const std::string DATA_DIR = QUELMAR_TEST_DATA_DIR;
 const ComputationOptions SOLVER_OPTIONS{1e-9, 1e-11, 150.0, 1e50};
-const double STORED_LENGTH = 7.25;
-const int NUM_PARAMS = 19;
+double const STORED_LENGTH = 7.25;
+int const NUM_PARAMS = 19;
 
 std::string readFile(std::string const& name)
 {
@@ -428,7 +428,7 @@ TEST(InputRobustnessTest, GarbledLayoutIsRefusedEveryTime)
 }
 
 // A loopback exchange takes milliseconds; this only bounds a broken run.
-const unsigned long RUN_LIMIT_MS = 20000;
+unsigned long const RUN_LIMIT_MS = 20000;
 
 TEST(InputRobustnessTest, MutatedServerRepliesAreTakenOrRefused)
 {

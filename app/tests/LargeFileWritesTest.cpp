@@ -48,7 +48,7 @@ void prepare(SolutionSet& set, SolutionSet::ParametrizType type, int divisions)
     set.setParametrizType(type);
     set.setMeshParameters(divisions, divisions);
     set.computeData();
-    const double kinds[] = {std::nan(""), 1.0 / 3.0, std::numeric_limits<double>::infinity(),
+    double const kinds[] = {std::nan(""), 1.0 / 3.0, std::numeric_limits<double>::infinity(),
                             200.0,        0.0,       std::copysign(std::nan(""), -1.0),
                             1e-7,         12.5};
     for (int index = 0; index < set.getNumPoints(); ++index)
@@ -69,7 +69,7 @@ std::string streamedFields(SolutionSet const& set)
         set.getMeshIndices(index, i, j);
         text << index << ',' << i << ',' << j;
         for (int f = 0; f < SolutionSet::NUM_DATA_FIELDS; ++f) {
-            const double value = set.getData(static_cast<SolutionSet::DataField>(f))[index];
+            double const value = set.getData(static_cast<SolutionSet::DataField>(f))[index];
             if (std::isnan(value))
                 text << ",nan";
             else
@@ -86,7 +86,7 @@ std::string streamedLengths(SolutionSet const& set)
     std::ostringstream text;
     text << std::scientific << std::setprecision(8) << std::right;
     for (int index = 0; index < set.getNumPoints(); ++index) {
-        const double length = set.getCriticalLength(index);
+        double const length = set.getCriticalLength(index);
         text << std::setw(16) << (std::isnan(length) ? -1.0 : length) << '\n';
     }
     return text.str();
@@ -143,7 +143,7 @@ TEST(LargeFileWrites, ReachTheSystemInFewWrites)
     ASSERT_TRUE(folder.isValid());
     SolutionSet set;
     prepare(set, SolutionSet::MU1MU2_PARAMETRIZ, 300);
-    const long bound = set.getNumPoints() / 1000;
+    long const bound = set.getNumPoints() / 1000;
 
     long before = writeCalls();
     ASSERT_TRUE(writeCriticalLengthData(folder.file("lengths.txt"), SOLVER_OPTIONS, set, nullptr));

@@ -22,12 +22,12 @@ namespace {
 
 using namespace MatrixKernels;
 
-const int SMALL = HALF_DIMENSION;
-const int LARGE = DIMENSION;
-const double EPSILON = std::numeric_limits<double>::epsilon();
-const double PI = 3.14159265358979323846;
+int const SMALL = HALF_DIMENSION;
+int const LARGE = DIMENSION;
+double const EPSILON = std::numeric_limits<double>::epsilon();
+double const PI = 3.14159265358979323846;
 // Random inputs per row of a table.
-const int TRIALS = 25;
+int const TRIALS = 25;
 
 using Small = std::array<double, SMALL * SMALL>;
 using Large = std::array<double, LARGE * LARGE>;
@@ -95,7 +95,7 @@ private:
 // Condition numbers of the inputs: from well-conditioned to near the end of double precision.
 struct ConditionCase
 {
-    const char* what;
+    char const* what;
     double condition;
     unsigned long seed;
 };
@@ -136,7 +136,7 @@ TEST(MatrixKernels, DeterminantMatchesGslLu)
         for (int trial = 0; trial < TRIALS; ++trial) {
             Small m;
             random.withCondition(SMALL, c.condition, m.data());
-            const double expected = gslDeterminant(m);
+            double const expected = gslDeterminant(m);
             Small work = m;
             EXPECT_NEAR(determinant6(work.data()), expected, determinantTolerance(c.condition) * std::fabs(expected))
                 << c.what << ", trial " << trial;
@@ -154,7 +154,7 @@ TEST(MatrixKernels, DeterminantOfSingularAndPermutedMatrices)
 {
     struct Case
     {
-        const char* what;
+        char const* what;
         Small m;
         double expected;
     };
@@ -239,7 +239,7 @@ TEST(MatrixKernels, SolveTransposedMatchesGslLuSolve)
                 std::array<double, SMALL> expected;
                 gsl_vector_view solution = gsl_vector_view_array(expected.data(), SMALL);
                 gsl_linalg_LU_solve(&lu.matrix, permutation.get(), &b.vector, &solution.vector);
-                const double size = largestAbs(expected.data(), SMALL);
+                double const size = largestAbs(expected.data(), SMALL);
                 for (int r = 0; r < SMALL; ++r)
                     EXPECT_NEAR(w[SMALL * r + col], expected[r], 4.0 * SMALL * EPSILON * c.condition * size)
                         << c.what << ", trial " << trial << ", entry " << r << ", " << col;
@@ -261,7 +261,7 @@ TEST(MatrixKernels, SolveTransposedRefusesASingularMatrix)
 // Eigenvalue tables: symmetric Q diag(lambda) Q^T with the row's spectrum.
 struct SpectrumCase
 {
-    const char* what;
+    char const* what;
     std::array<double, SMALL> eigenvalues;
 };
 const SpectrumCase SPECTRA[] = {
@@ -302,7 +302,7 @@ TEST(MatrixKernels, SymmetricEigenvaluesMatchGslSymm)
             std::sort(eigenvalues.begin(), eigenvalues.end());
             // Both are backward stable and symmetric eigenvalues are perfectly conditioned in absolute terms
             // (Weyl): they agree to a few eps times the largest eigenvalue, however ill-conditioned m is.
-            const double tolerance = 16.0 * SMALL * EPSILON * largestAbs(c.eigenvalues.data(), SMALL);
+            double const tolerance = 16.0 * SMALL * EPSILON * largestAbs(c.eigenvalues.data(), SMALL);
             for (int k = 0; k < SMALL; ++k)
                 EXPECT_NEAR(eigenvalues[k], expected[k], tolerance) << c.what << ", trial " << trial << ", " << k;
         }
@@ -320,7 +320,7 @@ TEST(MatrixKernels, SymmetricEigenvaluesReportNonConvergence)
 }
 
 // Entry-wise bound of a computed product: n eps (|left| |right|)_ij, doubled for the other summation order.
-void expectProductNear(double const* product, double const* expected, double const* bound, int count, const char* what)
+void expectProductNear(double const* product, double const* expected, double const* bound, int count, char const* what)
 {
     for (int k = 0; k < count; ++k)
         EXPECT_NEAR(product[k], expected[k], 2.0 * LARGE * EPSILON * bound[k]) << what << ", entry " << k;
@@ -385,7 +385,7 @@ TEST(MatrixKernels, TransposeAndColumnSumMatchGsl)
 // Exponential tables: h m with the row's 1-norm, built from a random matrix of the row's kind.
 struct ExponentialCase
 {
-    const char* what;
+    char const* what;
     double norm;         // ||h m||_1
     double nonNormality; // condition of the eigenvector basis V in m = V D V^-1 (1: normal)
     bool skew;           // skew-symmetric m (exp(h m) orthogonal)
@@ -439,7 +439,7 @@ TEST(MatrixKernels, ExponentialMatchesGslScalingAndSquaring)
                             m[LARGE * col + r] = -m[LARGE * r + col];
                     }
                 // Rows a, b, c, d of blocks: a from a, b; b from b, d; c from c; d from b, c, d.
-                const bool nonZeroBlocks[4][4] = {{true, true, false, false},
+                bool const nonZeroBlocks[4][4] = {{true, true, false, false},
                                                   {false, true, false, true},
                                                   {false, false, true, false},
                                                   {false, true, true, true}};
@@ -449,8 +449,8 @@ TEST(MatrixKernels, ExponentialMatchesGslScalingAndSquaring)
                             if (!nonZeroBlocks[r / 3][col / 3])
                                 m[LARGE * r + col] = 0.0;
             }
-            const double norm = largestColumnSum12(m.data());
-            const double h = c.norm / norm;
+            double const norm = largestColumnSum12(m.data());
+            double const h = c.norm / norm;
             Large result, expected, hm;
             exponential12(m.data(), norm, h, result.data());
             for (int k = 0; k < LARGE * LARGE; ++k)
@@ -460,7 +460,7 @@ TEST(MatrixKernels, ExponentialMatchesGslScalingAndSquaring)
             ASSERT_EQ(gsl_linalg_exponential_ss(&hmView.matrix, &expectedView.matrix, GSL_PREC_DOUBLE), GSL_SUCCESS);
             // Scaling and squaring loses about eps ||h m|| relative to the result's size (the squarings
             // amplify the rounding of the polynomial); measured up to 50 eps ||h m|| over these rows.
-            const double tolerance = 128.0 * EPSILON * std::max(1.0, c.norm)
+            double const tolerance = 128.0 * EPSILON * std::max(1.0, c.norm)
                                      * largestAbs(expected.data(), LARGE * LARGE);
             for (int k = 0; k < LARGE * LARGE; ++k)
                 EXPECT_NEAR(result[k], expected[k], tolerance) << c.what << ", trial " << trial << ", entry " << k;
@@ -497,7 +497,7 @@ TEST(MatrixKernels, OrthonormalisationMatchesGslQr)
             gsl_linalg_QR_decomp(&a.matrix, &tauView.vector);
             gsl_linalg_QR_unpack(&a.matrix, &tauView.vector, &qView.matrix, &rView.matrix);
 
-            const double logR = orthonormaliseFrame(frame.data());
+            double const logR = orthonormaliseFrame(frame.data());
             double expectedLogR = 0.0;
             for (int k = 0; k < SMALL; ++k)
                 expectedLogR += std::log(std::fabs(r[SMALL * k + k]));
@@ -506,7 +506,7 @@ TEST(MatrixKernels, OrthonormalisationMatchesGslQr)
             for (int col = 0; col < SMALL; ++col) {
                 // GSL's Q column, with the sign that makes R_kk positive: the same basis vector, up to
                 // the frame's condition times eps.
-                const double sign = r[SMALL * col + col] < 0.0 ? -1.0 : 1.0;
+                double const sign = r[SMALL * col + col] < 0.0 ? -1.0 : 1.0;
                 for (int row = 0; row < LARGE; ++row)
                     EXPECT_NEAR(frame[LARGE * col + row], sign * q[LARGE * row + col], 64.0 * EPSILON * c.condition)
                         << c.what << ", trial " << trial << ", column " << col;
@@ -527,7 +527,7 @@ TEST(MatrixKernels, OrthonormalisationRefusesDegenerateFrames)
 {
     struct Case
     {
-        const char* what;
+        char const* what;
         int column;
         double value;
     };

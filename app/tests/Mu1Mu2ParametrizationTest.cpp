@@ -29,7 +29,7 @@ TEST(Mu1Mu2Parametrization, ConstructedWithTheDefaultRodAndRanges)
     EXPECT_EQ(p.getPar2Min(), -1);
     EXPECT_EQ(p.getPar2Max(), 1);
 
-    const bool expectedInputs[15] = {true, false, false, false, true, false, false, false,
+    bool const expectedInputs[15] = {true, false, false, false, true, false, false, false,
                                      true, true,  true,  true,  true, true,  false};
     for (int k = 0; k < 15; ++k)
         EXPECT_EQ(p.getUsedInputs()[k], expectedInputs[k]) << "input " << k;
@@ -37,7 +37,7 @@ TEST(Mu1Mu2Parametrization, ConstructedWithTheDefaultRodAndRanges)
 
 struct Mu1Mu2ValidationCase
 {
-    const char* what;
+    char const* what;
     double k1, k2;
     Vector3<double> vHat;
     SolutionSet::ParamStatus status;
@@ -128,8 +128,8 @@ TEST(Mu1Mu2Parametrization, Param1DistribMapsTheUnitIntervalOntoItself)
 TEST(Mu1Mu2Parametrization, MeshNodesSolveTheEquilibriumForTheirMultipliers)
 {
     Mu1Mu2Parametrization p;
-    const int hDiv = 10;
-    const int vDiv = 10;
+    int const hDiv = 10;
+    int const vDiv = 10;
     Matrix3<double> const& K = p.getK();
     for (int i = 0; i <= hDiv; ++i) {
         for (int j = 0; j <= vDiv; ++j) {

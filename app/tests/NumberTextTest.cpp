@@ -55,7 +55,7 @@ std::string scientific(double value, int precision)
 
 TEST(NumberText, WritesHardCasesAsPrintf)
 {
-    const double cases[] = {0.0,
+    double const cases[] = {0.0,
                             -0.0,
                             1.0,
                             -1.0,
@@ -111,9 +111,9 @@ TEST(NumberText, WritesValuesOfEveryMagnitudeAsPrintf)
         uint64_t bits = random();
         double anyBits;
         std::memcpy(&anyBits, &bits, sizeof anyBits);
-        const double magnitude = std::pow(10.0, decimalExponent(random));
-        const double fraction = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80));
-        const double shortFraction = static_cast<double>(random() % 100000) / static_cast<double>(1 << (random() % 12));
+        double const magnitude = std::pow(10.0, decimalExponent(random));
+        double const fraction = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80));
+        double const shortFraction = static_cast<double>(random() % 100000) / static_cast<double>(1 << (random() % 12));
         for (double value : {anyBits, magnitude, -magnitude, fraction, shortFraction})
             if (!writesAsPrintf(value)) {
                 ADD_FAILURE() << writesAsPrintf(value).message();

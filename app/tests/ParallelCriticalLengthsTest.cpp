@@ -79,7 +79,7 @@ TEST_F(ParallelCriticalLengthsTest, StoredLengthsMatchTheIndexOrderedRun)
 
 TEST_F(ParallelCriticalLengthsTest, IndicesOutsideTheMeshAreSkipped)
 {
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     const std::vector<int> order = {-1, 5, numPoints, 7, -1000000, numPoints + 50};
     std::vector<int> stored;
     ParallelCriticalLengths(solutionSet, OPTIONS, 4).run(order, [&stored](int index, double, CriticalLengthEnd) {

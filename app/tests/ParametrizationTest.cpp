@@ -57,7 +57,7 @@ TEST(Parametrization, EnergyAndMomentOfTheRod)
 
 struct RangeCase
 {
-    const char* what;
+    char const* what;
     double a1, b1, a2, b2;
     bool changed;
     double par1Min, par1Max, par2Min, par2Max;

@@ -12,7 +12,7 @@
 TEST(PeerLogTest, OneLineAPeerAWindowAndThenTheCount)
 {
     std::vector<std::string> written;
-    const auto window = std::chrono::milliseconds(200);
+    auto const window = std::chrono::milliseconds(200);
     PeerLog log([&written](std::string const& line) { written.push_back(line); }, window);
     for (int k = 0; k < 5; ++k)
         log.add("10.0.0.1", "first peer " + std::to_string(k));

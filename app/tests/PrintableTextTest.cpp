@@ -27,6 +27,6 @@ TEST(PrintableTextTest, ControlsAndInvalidBytesAreEscaped)
         {"cut \xe2\x82", "cut \\xE2\\x82"},
         {"beyond Unicode \xf4\x90\x80\x80", "beyond Unicode \\xF4\\x90\\x80\\x80"},
     };
-    for (const Case& c : cases)
+    for (Case const& c : cases)
         EXPECT_EQ(PrintableText::escape(c.text), c.shown) << c.shown;
 }

@@ -14,9 +14,9 @@
 namespace {
 
 const ComputationOptions OPTIONS{1e-9, 1e-11, 150.0, 1e50};
-const double UNTOUCHED = 12345.5;
+double const UNTOUCHED = 12345.5;
 // A loopback exchange takes milliseconds; this only bounds a broken test.
-const unsigned long RUN_LIMIT_MS = 20000;
+unsigned long const RUN_LIMIT_MS = 20000;
 
 class RemoteComputationTest : public ::testing::Test
 {
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(RemoteComputationTest, FullReplyIsStoredWithTheServerTime)
 {
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     std::vector<double> results(static_cast<size_t>(numPoints));
     for (int index = 0; index < numPoints; ++index)
         results[index] = index % 7 == 3 ? -1.0 : 0.25 + 0.125 * index;
@@ -101,7 +101,7 @@ TEST_F(RemoteComputationTest, ServerFailuresLeaveTheCriticalLengthsAlone)
 {
     struct Case
     {
-        const char* what;
+        char const* what;
         LoopbackServer::Behaviour behaviour;
         int state;
         int result;
@@ -112,7 +112,7 @@ TEST_F(RemoteComputationTest, ServerFailuresLeaveTheCriticalLengthsAlone)
         {"connection closed after part of the results", LoopbackServer::CLOSE_DURING_RESULTS,
          ComputeThread::WAITING_FOR_RESULTS, ComputeThread::RECEIVE_FAILED},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         LoopbackServer server(c.behaviour, std::vector<double>(solutionSet.getNumPoints(), 3.0), 1.0);
         std::unique_ptr<ComputeThread> thread = makeThread("localhost", server.getPort());
@@ -128,11 +128,11 @@ TEST_F(RemoteComputationTest, ServerFailuresLeaveTheCriticalLengthsAlone)
 // implausible value refuses the whole reply.
 TEST_F(RemoteComputationTest, ImplausibleRepliesAreRefusedWhole)
 {
-    const double NaN = std::numeric_limits<double>::quiet_NaN();
-    const double infinity = std::numeric_limits<double>::infinity();
+    double const NaN = std::numeric_limits<double>::quiet_NaN();
+    double const infinity = std::numeric_limits<double>::infinity();
     struct Case
     {
-        const char* what;
+        char const* what;
         double value; // placed at one point, every other point gets 2.5
         bool stored;
     };
@@ -150,7 +150,7 @@ TEST_F(RemoteComputationTest, ImplausibleRepliesAreRefusedWhole)
         {"the maximal length", OPTIONS.maxLength, true},
         {"the smallest normal length", std::numeric_limits<double>::min(), true},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<double> results(static_cast<size_t>(solutionSet.getNumPoints()), 2.5);
         results[480] = c.value;
@@ -177,10 +177,10 @@ TEST_F(RemoteComputationTest, ImplausibleRepliesAreRefusedWhole)
 // anything else refuses the reply (result 10) and stores nothing, not even the time.
 TEST_F(RemoteComputationTest, ForeignAcknowledgmentsAndTimesAreRefused)
 {
-    const double infinity = std::numeric_limits<double>::infinity();
+    double const infinity = std::numeric_limits<double>::infinity();
     struct Case
     {
-        const char* what;
+        char const* what;
         int acknowledgment;
         double serverTime;
         int result;
@@ -194,7 +194,7 @@ TEST_F(RemoteComputationTest, ForeignAcknowledgmentsAndTimesAreRefused)
         {"time NaN", 1, std::numeric_limits<double>::quiet_NaN(), ComputeThread::INVALID_RESULTS},
         {"time -0.5", 1, -0.5, ComputeThread::INVALID_RESULTS},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<unsigned char> reply;
         LoopbackServer::appendLittleEndian(reply, c.acknowledgment);
@@ -221,7 +221,7 @@ TEST_F(RemoteComputationTest, StopWhileWaitingForResults)
     LoopbackServer server(LoopbackServer::SILENT_AFTER_ACKNOWLEDGMENT, {}, 0.0);
     std::unique_ptr<ComputeThread> thread = makeThread("127.0.0.1", server.getPort());
     thread->start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (thread->getState() != ComputeThread::WAITING_FOR_RESULTS && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(thread->getState(), ComputeThread::WAITING_FOR_RESULTS);
@@ -242,7 +242,7 @@ TEST_F(RemoteComputationTest, ConnectionFailures)
 {
     struct Case
     {
-        const char* what;
+        char const* what;
         std::string server;
         int port;
         int result;
@@ -256,7 +256,7 @@ TEST_F(RemoteComputationTest, ConnectionFailures)
         // The kernel refuses a TCP connection to the broadcast address at once (no packet is sent).
         {"connect itself fails at once", "255.255.255.255", 4321, ComputeThread::CONNECTION_ERROR},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<ComputeThread> thread = makeThread(c.server, c.port);
         runToEnd(*thread);

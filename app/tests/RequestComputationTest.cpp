@@ -32,7 +32,7 @@ void expectSameFields(SolutionSet const& reference, SolutionSet const& built, ch
 {
     ASSERT_EQ(built.getNumPoints(), reference.getNumPoints()) << label;
     for (int f = 0; f < SolutionSet::NUM_DATA_FIELDS; ++f) {
-        const auto field = static_cast<SolutionSet::DataField>(f);
+        auto const field = static_cast<SolutionSet::DataField>(f);
         EXPECT_EQ(std::memcmp(reference.getData(field), built.getData(field),
                               sizeof(double) * static_cast<size_t>(reference.getNumPoints())),
                   0)
@@ -60,7 +60,7 @@ TEST(RequestComputation, BuildsTheModelsSolutionSetOnItsWorkersOrBesideARunningC
     std::atomic<bool> computing{false};
     std::atomic<bool> built{false};
     std::atomic<bool> gaveUp{false};
-    const auto start = std::chrono::steady_clock::now();
+    auto const start = std::chrono::steady_clock::now();
     std::thread running([&] {
         RequestTask task(computation, longRequest);
         if (!task.buildSolutionSet())

@@ -9,7 +9,7 @@ namespace {
 std::string join(std::vector<std::string> const& arguments)
 {
     std::string joined;
-    for (const std::string& argument : arguments)
+    for (std::string const& argument : arguments)
         joined += argument + " ";
     return joined;
 }
@@ -21,7 +21,7 @@ TEST(ServerCommandLineTest, AcceptedOptions)
     {
         std::vector<std::string> arguments;
         int port;
-        const char* bindAddress;
+        char const* bindAddress;
         int threads;
         int maxPoints;
         int timeoutSeconds;
@@ -52,7 +52,7 @@ TEST(ServerCommandLineTest, AcceptedOptions)
          32,
          604800},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(join(c.arguments));
         ServerCommandLine commandLine;
         ASSERT_TRUE(commandLine.parse(c.arguments)) << commandLine.getError();
@@ -73,7 +73,7 @@ TEST(ServerCommandLineTest, RefusedOptionsSayWhy)
     struct Case
     {
         std::vector<std::string> arguments;
-        const char* error;
+        char const* error;
     };
     const Case cases[] = {
         {{"--port", "65536"}, "--port needs a whole number from 0 to 65535, got '65536'"},
@@ -89,7 +89,7 @@ TEST(ServerCommandLineTest, RefusedOptionsSayWhy)
         {{"--verbose"}, "unknown argument --verbose"},
         {{"1234"}, "unknown argument 1234"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(join(c.arguments));
         ServerCommandLine commandLine;
         EXPECT_FALSE(commandLine.parse(c.arguments));

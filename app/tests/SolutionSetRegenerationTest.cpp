@@ -27,7 +27,7 @@ TEST(SolutionSetRegeneration, HandsOverTheFieldsOfOnePass)
         ASSERT_EQ(regenerated->getNumPoints(), reference.getNumPoints());
         const std::string label = "type " + std::to_string(type);
         for (int f = 0; f < SolutionSet::NUM_DATA_FIELDS; ++f) {
-            const auto field = static_cast<SolutionSet::DataField>(f);
+            auto const field = static_cast<SolutionSet::DataField>(f);
             EXPECT_EQ(std::memcmp(reference.getData(field), regenerated->getData(field),
                                   sizeof(double) * static_cast<size_t>(reference.getNumPoints())),
                       0)

@@ -108,7 +108,7 @@ TEST(SolutionSet, MeshTooLargeToAllocateIsRefused)
 {
     struct
     {
-        const char* what;
+        char const* what;
         int h, v;
     } const cases[] = {
         {"node count above the limit", 4000, 1000},
@@ -146,7 +146,7 @@ TEST(SolutionSet, MoveIndexClampsAlongHAndWrapsAlongV)
     set.setMeshParameters(4, 5);
     struct
     {
-        const char* what;
+        char const* what;
         int i, j;
         int direction;
         int iAfter, jAfter;
@@ -239,7 +239,7 @@ TEST(SolutionSet, FieldsComputedInParallelAreThoseOfOnePass)
         parallel.computeData(c.workers, runOnThreads);
         const std::string label = "type " + std::to_string(c.type) + ", " + std::to_string(c.workers) + " workers";
         for (int f = 0; f < SolutionSet::NUM_DATA_FIELDS; ++f) {
-            const auto field = static_cast<SolutionSet::DataField>(f);
+            auto const field = static_cast<SolutionSet::DataField>(f);
             EXPECT_EQ(std::memcmp(serial.getData(field), parallel.getData(field),
                                   sizeof(double) * static_cast<size_t>(serial.getNumPoints())),
                       0)
@@ -280,7 +280,7 @@ TEST(SolutionSet, ASetWithoutFieldsTakesAFilesMeshAndComputesItsFields)
     EXPECT_EQ(bare.getNumPoints(), 41 * 31);
     bare.computeData(3, runOnThreads);
     for (int f = 0; f < SolutionSet::NUM_DATA_FIELDS; ++f) {
-        const auto field = static_cast<SolutionSet::DataField>(f);
+        auto const field = static_cast<SolutionSet::DataField>(f);
         EXPECT_EQ(std::memcmp(reference.getData(field), bare.getData(field),
                               sizeof(double) * static_cast<size_t>(reference.getNumPoints())),
                   0)
@@ -327,10 +327,10 @@ TEST(SolutionSet, CriticalLengthsAndTheirRange)
 
 TEST(SolutionSet, FieldsAreNotAvailableWhereTheMultipliersAreNot)
 {
-    const int undefined[] = {6, 7, 8, 11, 15, 16, 17, 19, 20, 21};
+    int const undefined[] = {6, 7, 8, 11, 15, 16, 17, 19, 20, 21};
     struct
     {
-        const char* what;
+        char const* what;
         Vector3<double> u;
         bool axialDefined; // fields 12 (axial moment) and 14 (rise)
     } const cases[] = {
@@ -359,11 +359,11 @@ TEST(SolutionSet, FieldsOfOneHelix)
     // component by component.
     SolutionSet set;
     useMu1Mu2Rod(set, 0.2, 0.3, 0.6, 0);
-    const double k[3] = {0.2, 0.3, 0.5};
-    const double uHat[3] = {0.7, -0.4, 0.6};
-    const double vHat[3] = {0.6, 0, 0.8};
-    const double mu1 = -0.8;
-    const double mu2 = 0.2;
+    double const k[3] = {0.2, 0.3, 0.5};
+    double const uHat[3] = {0.7, -0.4, 0.6};
+    double const vHat[3] = {0.6, 0, 0.8};
+    double const mu1 = -0.8;
+    double const mu2 = 0.2;
     double u[3], m[3];
     double W = 0, mu = 0, uu = 0, uv = 0;
     for (int c = 0; c < 3; ++c) {
@@ -411,7 +411,7 @@ TEST(SolutionSet, FieldsOfOneHelix)
 
 struct EquilibriumCase
 {
-    const char* what;
+    char const* what;
     SolutionSet::ParametrizType type;
     double k1, k2, vHat1, vHat2; // the rod, for the mu1-mu2 parametrization
 };

@@ -45,7 +45,7 @@ bool sameBits(std::vector<double> const& a, std::vector<double> const& b)
 // the pool's own threads: the same few threads over many runs, never the caller's.
 TEST(WorkerPoolTest, EachRunCallsEveryWorkerOnceOnThePoolsThreads)
 {
-    const int poolSize = 4;
+    int const poolSize = 4;
     const struct
     {
         int asked;
@@ -102,7 +102,7 @@ TEST(WorkerPoolTest, ARunStartedDuringAnotherBeginsAfterItsEnd)
 TEST(WorkerPoolTest, WholeMeshesOnOnePoolEqualOneThreadAndTheOracle)
 {
     WorkerPool pool(6);
-    for (const char* rod : {"hyperboloid", "mu1mu2"}) {
+    for (char const* rod : {"hyperboloid", "mu1mu2"}) {
         SCOPED_TRACE(rod);
         SolutionSet solutionSet;
         ASSERT_TRUE(ReferenceRods::setUp(rod, 30, solutionSet));

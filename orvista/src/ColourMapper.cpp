@@ -13,9 +13,9 @@
 
 using mathora::Vector3;
 
-const double ColourMapper::DEFAULT_MIN = 0.0;
-const double ColourMapper::DEFAULT_MAX = 1.0;
-const Vector3<double> ColourMapper::DEFAULT_INFINITY_COLOUR(1.0, 0.0, 1.0);
+double const ColourMapper::DEFAULT_MIN = 0.0;
+double const ColourMapper::DEFAULT_MAX = 1.0;
+Vector3<double> const ColourMapper::DEFAULT_INFINITY_COLOUR(1.0, 0.0, 1.0);
 
 namespace {
 

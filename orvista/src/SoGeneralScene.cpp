@@ -25,15 +25,15 @@ using mathora::Vector3;
 
 SO_NODE_SOURCE(SoGeneralScene);
 
-const Vector3<double> SoGeneralScene::LIGHT_DIRS[3] = {
+Vector3<double> const SoGeneralScene::LIGHT_DIRS[3] = {
     Vector3<double>(0.2, -0.2, -1.0), Vector3<double>(-0.2, -0.2, -1.0), Vector3<double>(0.0, 0.2, -1.0)};
-const double SoGeneralScene::LIGHT_INTENSITY[3] = {1.0, 0.0, 0.0};
-const double SoGeneralScene::LIGHT_SHININESS[3] = {10.0, 10.0, 10.0};
-const Vector3<double> SoGeneralScene::LINE_COLORS[2] = {Vector3<double>(1.0, 1.0, 1.0), Vector3<double>(0.0, 0.0, 0.0)};
-const double SoGeneralScene::LINE_ALPHA[2] = {1.0, 1.0};
-const double SoGeneralScene::LINE_MARGINS[2] = {0.002, 0.002};
-const int SoGeneralScene::LINE_NUM_STEPS[2] = {10, 10};
-const double SoGeneralScene::LINE_STEPS[2] = {0.1, 0.1};
+double const SoGeneralScene::LIGHT_INTENSITY[3] = {1.0, 0.0, 0.0};
+double const SoGeneralScene::LIGHT_SHININESS[3] = {10.0, 10.0, 10.0};
+Vector3<double> const SoGeneralScene::LINE_COLORS[2] = {Vector3<double>(1.0, 1.0, 1.0), Vector3<double>(0.0, 0.0, 0.0)};
+double const SoGeneralScene::LINE_ALPHA[2] = {1.0, 1.0};
+double const SoGeneralScene::LINE_MARGINS[2] = {0.002, 0.002};
+int const SoGeneralScene::LINE_NUM_STEPS[2] = {10, 10};
+double const SoGeneralScene::LINE_STEPS[2] = {0.1, 0.1};
 
 namespace {
 

@@ -101,7 +101,7 @@ bool refusedThenRenderedAgain()
         refused = !renderer.render(root);
     }
     OffscreenGLContext::install();
-    const bool renderedAgain = !renderOffscreen(root, 32, "offscreen-context-again").isNull();
+    bool const renderedAgain = !renderOffscreen(root, 32, "offscreen-context-again").isNull();
     root->unref();
     return refused && renderedAgain;
 }

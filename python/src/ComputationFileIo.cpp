@@ -17,8 +17,8 @@ namespace py = pybind11;
 
 namespace {
 
-const char* const PARAMETER_FILE = "computation-parameter file";
-const char* const LENGTH_FILE = "critical-length file";
+char const* const PARAMETER_FILE = "computation-parameter file";
+char const* const LENGTH_FILE = "critical-length file";
 
 // OSError (FileNotFoundError, PermissionError, ...) for the system's error number.
 [[noreturn]] void raiseFromErrno(std::string const& path)
@@ -33,7 +33,7 @@ const char* const LENGTH_FILE = "critical-length file";
     throw py::error_already_set();
 }
 
-[[noreturn]] void refuse(std::string const& path, const char* kind, std::string const& reason)
+[[noreturn]] void refuse(std::string const& path, char const* kind, std::string const& reason)
 {
     throw std::invalid_argument("'" + path + "' is not a usable " + kind + ": " + reason);
 }
@@ -48,7 +48,7 @@ void requireValid(ComputationOptions const& options)
 // Reads the computation of a file's first values (its text, or a stream at its start) into a new
 // solution set and options.
 template <class Source>
-std::unique_ptr<SolutionSet> readComputation(Source& source, std::string const& path, const char* kind,
+std::unique_ptr<SolutionSet> readComputation(Source& source, std::string const& path, char const* kind,
                                              ComputationOptions& options)
 {
     std::unique_ptr<SolutionSet> solutionSet(new SolutionSet());

@@ -27,7 +27,7 @@ double Helix::computeCriticalLength(ComputationOptions const& options, CriticalL
     std::copy(rodParams, rodParams + CLP_U, params);
     // "u1" ... "n3" are the nine consecutive fields that start at U1, as the parameter block holds them.
     std::copy(values.begin() + SolutionSet::U1, values.begin() + SolutionSet::N3 + 1, params + CLP_U);
-    const double length = ::computeCriticalLength(params, options, method);
+    double const length = ::computeCriticalLength(params, options, method);
     return length == -1.0 ? NAN : length;
 }
 

@@ -9,10 +9,10 @@
 
 namespace {
 
-const char* const PARAMETRIZATION_NAMES[SolutionSet::NUM_PARAMETRIZ] = {"hyperboloid", "mu1-mu2"};
+char const* const PARAMETRIZATION_NAMES[SolutionSet::NUM_PARAMETRIZ] = {"hyperboloid", "mu1-mu2"};
 // Fewest divisions of a mesh side; the model raises fewer to this.
-const int MIN_DIVISIONS = 3;
-const int NUM_PARAMS = 19;
+int const MIN_DIVISIONS = 3;
+int const NUM_PARAMS = 19;
 
 } // namespace
 

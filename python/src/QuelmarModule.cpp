@@ -31,7 +31,7 @@ namespace {
 
 using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-const char* const SURFACE_NAMES[] = {"hyperboloid",         "elliptic cone",       "hyperbolic paraboloid",
+char const* const SURFACE_NAMES[] = {"hyperboloid",         "elliptic cone",       "hyperbolic paraboloid",
                                      "hyperbolic cylinder", "intersecting planes", "plane"};
 
 // --- conversions between NumPy arrays and the model's values ---
@@ -45,7 +45,7 @@ std::string shapeText(std::vector<py::ssize_t> const& shape)
     return text + (shape.size() == 1 ? ",)" : ")");
 }
 
-Array requireShape(Array const& array, std::vector<py::ssize_t> const& shape, const char* name)
+Array requireShape(Array const& array, std::vector<py::ssize_t> const& shape, char const* name)
 {
     const std::vector<py::ssize_t> given(array.shape(), array.shape() + array.ndim());
     if (given != shape)
@@ -54,7 +54,7 @@ Array requireShape(Array const& array, std::vector<py::ssize_t> const& shape, co
     return array;
 }
 
-mathora::Vector3<double> toVector(Array const& array, const char* name)
+mathora::Vector3<double> toVector(Array const& array, char const* name)
 {
     const Array checked = requireShape(array, {3}, name);
     return mathora::Vector3<double>(checked.at(0), checked.at(1), checked.at(2));
@@ -178,8 +178,8 @@ py::object surfaceType(PythonSolutionSet const& solutionSet)
 py::tuple parameterGrids(PythonSolutionSet const& solutionSet)
 {
     SolutionSet const& set = solutionSet.get();
-    const int hDiv = set.getHDiv();
-    const int vDiv = set.getVDiv();
+    int const hDiv = set.getHDiv();
+    int const vDiv = set.getVDiv();
     Array first({hDiv + 1, vDiv + 1});
     Array second({hDiv + 1, vDiv + 1});
     for (int i = 0; i <= hDiv; ++i)
@@ -203,7 +203,7 @@ py::tuple fileResult(std::unique_ptr<SolutionSet> solutionSet, ComputationOption
 
 // --- docstrings ---
 
-const char* const MODULE_DOC = R"(Quelmar from Python: the equilibrium helices of an elastic rod and their stability.
+char const* const MODULE_DOC = R"(Quelmar from Python: the equilibrium helices of an elastic rod and their stability.
 
 A rod (stiffness matrix K, intrinsic strains u_hat and v_hat) has a two-parameter surface of strain vectors u
 whose helices are in equilibrium: its solution set. SolutionSet samples it on a mesh of a parametrization
@@ -219,7 +219,7 @@ critical-length file it writes back with read_critical_lengths().
     u1 = s.field("u1")
 )";
 
-const char* const ROD_DOC = R"(A uniform, inextensible, unshearable elastic rod with a linear constitutive law.
+char const* const ROD_DOC = R"(A uniform, inextensible, unshearable elastic rod with a linear constitutive law.
 
 Rod(K, u_hat, v_hat): K is the 3 x 3 stiffness matrix, u_hat the intrinsic bending and twist
 strain, v_hat the intrinsic shear and stretch strain, all in the rod's material frame. Every value
@@ -227,7 +227,7 @@ must be finite (ValueError otherwise). Whether a parametrization takes the rod a
 symmetric and positive definite, the entries it derives matching) is checked when a SolutionSet is
 built from it, with the batch program's reasons.)";
 
-const char* const SOLUTION_SET_DOC =
+char const* const SOLUTION_SET_DOC =
     R"(The equilibrium helices of a rod sampled on a mesh, with 22 data fields per node.
 
 SolutionSet(rod=None, parametrization="hyperboloid", ranges=None, mesh=(100, 100))
@@ -242,21 +242,21 @@ Raises ValueError, with quelmar-compute's reason (which value and why), when the
 does not take the rod as written, when the mesh is too small or has more than 4 000 000 nodes.
 Node (i, j) has i in [0, h] along the first parameter and j in [0, v] along the second.)";
 
-const char* const PARAMETERS_DOC =
+char const* const PARAMETERS_DOC =
     R"((par1, par2): the parametrization's two parameters at every node, arrays of shape (h + 1, v + 1).
 
 For "mu1-mu2" they are the multipliers mu1 (spread more densely towards its upper bound) and mu2;
 for "hyperboloid" the position along the hyperboloid's axis and the fraction of a turn around it.)";
 
-const char* const FIELD_DOC = R"(The data field's values at every node: a read-only array of shape (h + 1, v + 1).
+char const* const FIELD_DOC = R"(The data field's values at every node: a read-only array of shape (h + 1, v + 1).
 
 name: one of FIELD_NAMES ("u1", "m3", "energy density", "critical length", ...). NaN where
 the field has no value (the multipliers of a straight rod, a critical length not computed).
 The array views the solution set's own memory (no copy); it keeps the solution set alive.)";
 
-const char* const FIELDS_DOC = R"(Every data field as a dict from its name to its array (see field()).)";
+char const* const FIELDS_DOC = R"(Every data field as a dict from its name to its array (see field()).)";
 
-const char* const CRITICAL_LENGTHS_DOC = R"(Computes the critical length of every helix of the mesh.
+char const* const CRITICAL_LENGTHS_DOC = R"(Computes the critical length of every helix of the mesh.
 
 Returns an array of shape (h + 1, v + 1): the arc length at which each helix stops being stable;
 max_length where it is stable up to the maximal length, inf where its determinant grew beyond
@@ -278,12 +278,12 @@ Ctrl-C (SIGINT) stops the computation within a fraction of a second and raises
 KeyboardInterrupt; the solution set's critical lengths are then left as they were. A
 RuntimeWarning counts helices that needed more work than the method's bound.)";
 
-const char* const HELIX_DOC = R"(One equilibrium helix of a solution set's rod: its 22 data-field values and its shape.
+char const* const HELIX_DOC = R"(One equilibrium helix of a solution set's rod: its 22 data-field values and its shape.
 
 Made by SolutionSet.helix(i, j) (the helix of node (i, j)) or SolutionSet.helix_at(u) (the
 helix of strain u of the same rod).)";
 
-const char* const SAMPLE_DOC = R"(The helix's framed centreline: (positions, frames).
+char const* const SAMPLE_DOC = R"(The helix's framed centreline: (positions, frames).
 
 count points from arc length 0 to length inclusive (count >= 2), the rod starting at the origin
 with its material frame along the axes: positions has shape (count, 3); frames has shape

@@ -10,9 +10,9 @@
 namespace {
 
 // Index of K(0,0) in the 19-value parameter vector, and of the parameter vector among a file's values.
-const int FIRST_K = 4;
-const int FIRST_PARAM_IN_FILE = 7;
-const int NUM_PARAMS = 19;
+int const FIRST_K = 4;
+int const FIRST_PARAM_IN_FILE = 7;
+int const NUM_PARAMS = 19;
 
 } // namespace
 

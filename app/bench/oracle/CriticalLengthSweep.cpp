@@ -44,10 +44,10 @@ struct Node
 std::vector<Line> sweepLines()
 {
     std::vector<Line> lines;
-    for (const char* family : {"isotropic", "anisotropic", "twisted"})
+    for (char const* family : {"isotropic", "anisotropic", "twisted"})
         for (double eps : {1e-2, 1e-3, 1e-4, 1e-5, 3e-6, 1e-6, 1e-7, 1e-8, 1e-9})
             lines.push_back({family, eps});
-    for (const char* family : {"compression", "tension"})
+    for (char const* family : {"compression", "tension"})
         for (double delta : {1e-2, 1e-3, 1e-4, 1e-5, 1e-6})
             lines.push_back({family, delta});
     return lines;
@@ -55,7 +55,7 @@ std::vector<Line> sweepLines()
 
 void computeNodes(std::vector<Node>& nodes, int threads)
 {
-    const ComputationOptions& options = ReferenceRods::OPTIONS;
+    ComputationOptions const& options = ReferenceRods::OPTIONS;
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t k = next.fetch_add(1); k < nodes.size(); k = next.fetch_add(1)) {
@@ -79,8 +79,8 @@ double closedFormDifference(Line const& line, Node const& node)
 {
     if (line.family != "isotropic" || node.oracle.category != Oracle::CROSSING)
         return std::nan("");
-    const double bending = 1.0 / node.params[CLP_K_INV];
-    const double length = ClampedStraightRod::firstConjugateLength(bending, node.params[CLP_N + 2],
+    double const bending = 1.0 / node.params[CLP_K_INV];
+    double const length = ClampedStraightRod::firstConjugateLength(bending, node.params[CLP_N + 2],
                                                                    node.params[CLP_M + 2]);
     return std::fabs(length - node.oracle.length) / node.oracle.length;
 }
@@ -94,14 +94,14 @@ void printLine(Line const& line, std::vector<Node> const& nodes, bool eachNode)
     for (size_t k = 0; k < nodes.size(); ++k) {
         Node const& node = nodes[k];
         double const* p = node.params;
-        const double perp = std::hypot(p[CLP_U], p[CLP_U + 1]);
+        double const perp = std::hypot(p[CLP_U], p[CLP_U + 1]);
         smallestPerp = std::min(smallestPerp, perp);
         largestPerp = std::max(largestPerp, perp);
         for (int i = 0; i < 6; ++i)
             largestLoad = std::max(largestLoad, std::fabs(p[CLP_M + i]));
         microseconds.push_back(node.microseconds);
         ++categories[node.oracle.category];
-        const bool agrees = node.oracle.category != Oracle::UNCERTIFIED
+        bool const agrees = node.oracle.category != Oracle::UNCERTIFIED
                             && ReferenceRods::agrees(node.certified, node.oracle.length);
         if (node.end == CriticalLengthEnd::OVER_WORK_BOUND)
             ++overBound;
@@ -110,7 +110,7 @@ void printLine(Line const& line, std::vector<Node> const& nodes, bool eachNode)
         agreed += agrees ? 1 : 0;
         if (agrees && node.oracle.category == Oracle::CROSSING)
             worstError = std::max(worstError, std::fabs(node.certified - node.oracle.length) / node.oracle.length);
-        const double closedForm = closedFormDifference(line, node);
+        double const closedForm = closedFormDifference(line, node);
         if (!std::isnan(closedForm))
             worstClosedForm = std::max(worstClosedForm, closedForm);
         if (eachNode || !agrees)

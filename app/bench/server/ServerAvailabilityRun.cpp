@@ -31,10 +31,10 @@
 
 namespace {
 
-const int SHORT_DIVISIONS = 10;
-const int LONG_DIVISIONS = 1000;
+int const SHORT_DIVISIONS = 10;
+int const LONG_DIVISIONS = 1000;
 // Short requests timed alone, and as many beside the long one.
-const int SHORT_SAMPLES = 5;
+int const SHORT_SAMPLES = 5;
 
 using Clock = std::chrono::steady_clock;
 
@@ -127,8 +127,8 @@ void measureShortBesideLong(std::vector<std::string> const& launcher, char const
     const std::vector<double> beside = timeShortRequests(server, SHORT_SAMPLES,
                                                          [&] { whileComputing += longThread.isRunning() ? 1 : 0; });
     longThread.wait();
-    const double longSeconds = secondsSince(longStart);
-    const bool longServed = longThread.getResult() == ComputeThread::NO_ERROR;
+    double const longSeconds = secondsSince(longStart);
+    bool const longServed = longThread.getResult() == ComputeThread::NO_ERROR;
     std::printf("%s: short %d x %d request alone: median %.3f s, longest %.3f s of %d; beside a long %d x %d "
                 "request (%d nodes): median %.3f s, longest %.3f s of %d, %d of them while the long one was "
                 "still computing; the long one %s in %.1f s; %s\n",
@@ -175,8 +175,8 @@ void measureUnderSlowClients(std::vector<std::string> const& launcher, char cons
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
-    const int processes = argc > 2 ? std::atoi(argv[2]) : 1;
+    double const seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+    int const processes = argc > 2 ? std::atoi(argv[2]) : 1;
     const std::vector<std::string> launcher = launcherFor(processes);
     const std::string serverName = processes > 1 ? "server of " + std::to_string(processes) + " processes"
                                                  : std::string("server on its own");

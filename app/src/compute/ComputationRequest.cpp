@@ -11,7 +11,7 @@
 
 namespace {
 // Mesh of the solution set on which a rod is tried before its own mesh is allocated.
-const int PROBE_DIVISIONS = 3;
+int const PROBE_DIVISIONS = 3;
 }
 
 ComputationRequest ComputationRequest::describe(SolutionSet const& solutionSet, ComputationOptions const& options)
@@ -59,7 +59,7 @@ long long ComputationRequest::countPoints() const
 std::string ComputationRequest::findRefusal(int maxPoints) const
 {
     std::ostringstream reason;
-    const long long limit = std::min<long long>(maxPoints, SolutionSet::MAX_NUM_POINTS);
+    long long const limit = std::min<long long>(maxPoints, SolutionSet::MAX_NUM_POINTS);
     // The model raises a side below 3 divisions to 3: the client would expect fewer results than it gets.
     if (hDiv < PROBE_DIVISIONS || vDiv < PROBE_DIVISIONS)
         reason << "mesh " << hDiv << " x " << vDiv << " has a side of fewer than 3 divisions";

@@ -25,11 +25,11 @@
 #include <utility>
 #include <vector>
 
-const double ComputeThread::DEFAULT_IVP_ACCURACY = ComputationOptions::DEFAULT_IVP_ACCURACY;
-const double ComputeThread::DEFAULT_NON_ZERO = ComputationOptions::DEFAULT_ZERO_MARGIN;
-const double ComputeThread::DEFAULT_MAX_LENGTH = ComputationOptions::DEFAULT_MAX_LENGTH;
-const double ComputeThread::DEFAULT_MAX_DET = ComputationOptions::DEFAULT_MAX_DET;
-const int ComputeThread::DEFAULT_PORT = 1234;
+double const ComputeThread::DEFAULT_IVP_ACCURACY = ComputationOptions::DEFAULT_IVP_ACCURACY;
+double const ComputeThread::DEFAULT_NON_ZERO = ComputationOptions::DEFAULT_ZERO_MARGIN;
+double const ComputeThread::DEFAULT_MAX_LENGTH = ComputationOptions::DEFAULT_MAX_LENGTH;
+double const ComputeThread::DEFAULT_MAX_DET = ComputationOptions::DEFAULT_MAX_DET;
+int const ComputeThread::DEFAULT_PORT = 1234;
 const std::string ComputeThread::DEFAULT_SERVER = "localhost";
 
 namespace {
@@ -39,7 +39,7 @@ constexpr double PROGRESS_INTERVAL = 0.25;
 constexpr int NUM_MOVE_DIRECTIONS = 8;
 
 // Resolves an IPv4 host name (reentrant form of gethostbyname). Returns false if it does not resolve.
-bool resolveHost(const std::string& name, in_addr& address)
+bool resolveHost(std::string const& name, in_addr& address)
 {
     std::vector<char> buffer(2048);
     hostent entry;
@@ -143,7 +143,7 @@ int ComputeThread::getPointsToCompute() const
 
 std::vector<int> ComputeThread::orderPoints(SolutionSet& solutionSet, int startIndex, bool overwrite)
 {
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     if (startIndex < 0 || startIndex >= numPoints)
         startIndex = 0;
     std::vector<int> order;
@@ -152,13 +152,13 @@ std::vector<int> ComputeThread::orderPoints(SolutionSet& solutionSet, int startI
     // A point may be queued more than once; repeats are skipped when they reach the front.
     std::deque<int> queue{startIndex};
     while (!queue.empty()) {
-        const int index = queue.front();
+        int const index = queue.front();
         queue.pop_front();
         if (visited[index])
             continue;
         visited[index] = true;
         for (int direction = 0; direction < NUM_MOVE_DIRECTIONS; ++direction) {
-            const int neighbour = solutionSet.moveIndex(index, static_cast<SolutionSet::MoveDirection>(direction));
+            int const neighbour = solutionSet.moveIndex(index, static_cast<SolutionSet::MoveDirection>(direction));
             if (!visited[neighbour])
                 queue.push_back(neighbour);
         }
@@ -196,7 +196,7 @@ void ComputeThread::yieldToTheWindow()
     // holds for every worker this thread starts. Failing leaves the run at normal priority.
     const id_t thread = static_cast<id_t>(syscall(SYS_gettid));
     errno = 0;
-    const int niceness = getpriority(PRIO_PROCESS, thread);
+    int const niceness = getpriority(PRIO_PROCESS, thread);
     if (errno == 0)
         setpriority(PRIO_PROCESS, thread, niceness + WORKER_NICENESS);
 }
@@ -272,7 +272,7 @@ void ComputeThread::runRemotely()
     }
 
     state.store(WAITING_FOR_RESULTS, std::memory_order_relaxed);
-    const int numPoints = solutionSet->getNumPoints();
+    int const numPoints = solutionSet->getNumPoints();
     resultBuffer.reset(new double[static_cast<size_t>(numPoints)]);
     if (receiveMessage(8 * numPoints, resultBuffer.get()) < 0) {
         resultBuffer.reset();
@@ -305,9 +305,9 @@ void ComputeThread::runRemotely()
 bool ComputeThread::arePlausible(double const* lengths, int count, double maxLength)
 {
     for (int k = 0; k < count; ++k) {
-        const double length = lengths[k];
-        const bool none = length == -1.0;
-        const bool critical = length >= 0.0 && !std::signbit(length) && (length <= maxLength || std::isinf(length));
+        double const length = lengths[k];
+        bool const none = length == -1.0;
+        bool const critical = length >= 0.0 && !std::signbit(length) && (length <= maxLength || std::isinf(length));
         if (!(none || critical) || std::fpclassify(length) == FP_SUBNORMAL)
             return false;
     }
@@ -340,7 +340,7 @@ void ComputeThread::connectToServer()
         failWith(SOCKET_NOT_CREATED);
         return;
     }
-    const int flags = fcntl(socketDescriptor, F_GETFL, 0);
+    int const flags = fcntl(socketDescriptor, F_GETFL, 0);
     if (flags == -1 || fcntl(socketDescriptor, F_SETFL, flags | O_NONBLOCK) == -1) {
         failWith(NON_BLOCKING_MODE_FAILED);
         return;
@@ -364,7 +364,7 @@ void ComputeThread::connectToServer()
         failWith(CONNECTION_ERROR);
         return;
     case SOCKET_READY: {
-        const int error = getSocketError();
+        int const error = getSocketError();
         if (error != 0)
             failWith(error == ECONNREFUSED ? CONNECTION_REFUSED : CONNECTION_ERROR);
         return;
@@ -372,7 +372,7 @@ void ComputeThread::connectToServer()
     }
 }
 
-int64_t ComputeThread::sendMessage(int size, const void* data)
+int64_t ComputeThread::sendMessage(int size, void const* data)
 {
     return transferMessage(size, static_cast<unsigned char*>(const_cast<void*>(data)), true);
 }
@@ -417,7 +417,7 @@ ComputeThread::WaitOutcome ComputeThread::waitForSocket(bool forReading, bool fo
         fd_set readSet = selectSet;
         fd_set writeSet = selectSet;
         fd_set exceptionSet = selectSet;
-        const int ready = select(socketDescriptor + 1, forReading ? &readSet : nullptr,
+        int const ready = select(socketDescriptor + 1, forReading ? &readSet : nullptr,
                                  forWriting ? &writeSet : nullptr, &exceptionSet, &selectTimeout);
         if (stopRequested()) {
             endAsTerminated();
@@ -472,7 +472,7 @@ void ComputeThread::failWith(Result failure)
 
 void ComputeThread::closeSocket()
 {
-    const int descriptor = socketDescriptor.exchange(-1, std::memory_order_acq_rel);
+    int const descriptor = socketDescriptor.exchange(-1, std::memory_order_acq_rel);
     if (descriptor != -1)
         ::close(descriptor);
 }

@@ -54,11 +54,11 @@ public:
         INVALID_RESULTS = 10 // an acknowledgment other than 0 or 1, or a reply value out of its range
     };
 
-    static const double DEFAULT_IVP_ACCURACY;
-    static const double DEFAULT_NON_ZERO;
-    static const double DEFAULT_MAX_LENGTH;
-    static const double DEFAULT_MAX_DET;
-    static const int DEFAULT_PORT;
+    static double const DEFAULT_IVP_ACCURACY;
+    static double const DEFAULT_NON_ZERO;
+    static double const DEFAULT_MAX_LENGTH;
+    static double const DEFAULT_MAX_DET;
+    static int const DEFAULT_PORT;
     static const std::string DEFAULT_SERVER;
 
     // Sizes in bytes of the protocol's messages (their sizes are the whole framing).
@@ -130,7 +130,7 @@ protected:
     // Resolves the host, creates the socket and connects; on failure the socket is -1 and the result is set.
     void connectToServer();
     // Transfer exactly size bytes; return the microseconds taken, or -1 on failure or stop.
-    int64_t sendMessage(int size, const void* data);
+    int64_t sendMessage(int size, void const* data);
     int64_t receiveMessage(int size, void* data);
     // Descriptor set with the socket alone and a half-second time-out for the next select().
     void prepareSelect();

@@ -18,7 +18,7 @@ void toOrFromLittleEndian(T& value)
     unsigned char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
     for (size_t k = 0; k < sizeof(T) / 2; ++k) {
-        const unsigned char swapped = bytes[k];
+        unsigned char const swapped = bytes[k];
         bytes[k] = bytes[sizeof(T) - 1 - k];
         bytes[sizeof(T) - 1 - k] = swapped;
     }

@@ -14,14 +14,14 @@
 
 namespace {
 
-const int NUM_COMPUTATION_PARAMETERS = 19;
-const int FILE_PRECISION = 8;
-const int OPTION_WIDTH = 16;
+int const NUM_COMPUTATION_PARAMETERS = 19;
+int const FILE_PRECISION = 8;
+int const OPTION_WIDTH = 16;
 // Index of K(0,0) in the parameter vector: ranges come before, K, uHat and vHat from here on.
-const int FIRST_ROD_PARAMETER = 4;
+int const FIRST_ROD_PARAMETER = 4;
 // Relative difference between a rod value as written and as stored that the 9 significant digits
 // of a file explain (a derived entry such as vHat3 is computed from rounded values).
-const double ROD_TOLERANCE = 1e-8;
+double const ROD_TOLERANCE = 1e-8;
 } // namespace
 
 bool writeCriticalLengthData(std::string const& fileName, ComputationOptions const& solverOptions,

@@ -3,11 +3,11 @@
 #include <cfloat>
 #include <sstream>
 
-const double ComputationOptions::MIN_IVP_ACCURACY = 1e-14;
-const double ComputationOptions::MAX_IVP_ACCURACY = 0.1;
-const double ComputationOptions::MAX_ZERO_MARGIN = 0.01;
-const double ComputationOptions::MIN_MAX_LENGTH = 1.0;
-const double ComputationOptions::MIN_MAX_DET = 10.0;
+double const ComputationOptions::MIN_IVP_ACCURACY = 1e-14;
+double const ComputationOptions::MAX_IVP_ACCURACY = 0.1;
+double const ComputationOptions::MAX_ZERO_MARGIN = 0.01;
+double const ComputationOptions::MIN_MAX_LENGTH = 1.0;
+double const ComputationOptions::MIN_MAX_DET = 10.0;
 
 namespace {
 

@@ -27,11 +27,11 @@ struct ComputationOptions
 
     // Smallest IVP accuracy taken: tighter tolerances lie below the rounding of doubles and only make
     // the integrator crawl.
-    static const double MIN_IVP_ACCURACY;
-    static const double MAX_IVP_ACCURACY;
-    static const double MAX_ZERO_MARGIN;
-    static const double MIN_MAX_LENGTH;
-    static const double MIN_MAX_DET;
+    static double const MIN_IVP_ACCURACY;
+    static double const MAX_IVP_ACCURACY;
+    static double const MAX_ZERO_MARGIN;
+    static double const MIN_MAX_LENGTH;
+    static double const MIN_MAX_DET;
 
     double ivpAccuracy = 0.0;
     double zeroMargin = 0.0;

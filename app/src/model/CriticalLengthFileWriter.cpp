@@ -14,10 +14,10 @@
 namespace {
 
 // As the stream would write each length in scientific format, right-aligned.
-const int LENGTH_PRECISION = 8;
-const int LENGTH_WIDTH = 16;
+int const LENGTH_PRECISION = 8;
+int const LENGTH_WIDTH = 16;
 // Written for a node whose critical length has not been computed.
-const double NO_CRITICAL_LENGTH = -1;
+double const NO_CRITICAL_LENGTH = -1;
 
 } // namespace
 
@@ -52,7 +52,7 @@ void CriticalLengthFileWriter::append(double const* lengths, int begin, int end)
     if (!buffer || !failure.empty())
         return;
     for (int index = begin; index < end; ++index) {
-        const double length = lengths[index];
+        double const length = lengths[index];
         char* out = buffer->reserve(NumberText::MAX_LENGTH + 1);
         out = NumberText::scientific(out, std::isnan(length) ? NO_CRITICAL_LENGTH : length, LENGTH_PRECISION,
                                      LENGTH_WIDTH);

@@ -54,7 +54,7 @@ bool writeFieldsCsv(std::ostream& os, SolutionSet const& solutionSet, int worker
         os << ',' << SolutionSet::DATA_FIELD_NAMES[f];
     os << '\n';
 
-    const double* fields[SolutionSet::NUM_DATA_FIELDS];
+    double const* fields[SolutionSet::NUM_DATA_FIELDS];
     for (int f = 0; f < SolutionSet::NUM_DATA_FIELDS; ++f)
         fields[f] = solutionSet.getData(static_cast<SolutionSet::DataField>(f));
     workers = run ? std::max(1, workers) : 1;
@@ -62,10 +62,10 @@ bool writeFieldsCsv(std::ostream& os, SolutionSet const& solutionSet, int worker
     for (auto& block : blocks)
         block.reset(new char[NODES_PER_BLOCK * MAX_ROW_LENGTH]);
     std::vector<size_t> lengths(static_cast<size_t>(workers));
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     // In rounds: every worker formats one block of consecutive nodes, then the blocks go out in order.
     for (int first = 0; first < numPoints && os.good(); first += workers * NODES_PER_BLOCK) {
-        const auto formatBlock = [&](int worker) {
+        auto const formatBlock = [&](int worker) {
             const int begin = std::min(numPoints, first + worker * NODES_PER_BLOCK);
             const int end = std::min(numPoints, begin + NODES_PER_BLOCK);
             char* out = blocks[worker].get();

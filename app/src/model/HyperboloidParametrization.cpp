@@ -7,24 +7,24 @@
 // Matrix3 is stored column by column: M[c][r] is the entry in row r, column c.
 
 const std::string HyperboloidParametrization::NAME = "hyperboloid parametrization";
-const bool HyperboloidParametrization::USED_INPUTS[15] = {true,  false, true,   // K row 0
+bool const HyperboloidParametrization::USED_INPUTS[15] = {true,  false, true,   // K row 0
                                                           false, true,  true,   // K row 1
                                                           false, false, true,   // K row 2
                                                           true,  true,  true,   // uHat
                                                           false, false, false}; // vHat
-const double HyperboloidParametrization::DEF_K[5] = {1.0, 1.5, 1.2, 0.5, 0.6};
+double const HyperboloidParametrization::DEF_K[5] = {1.0, 1.5, 1.2, 0.5, 0.6};
 const mathora::Vector3<double> HyperboloidParametrization::DEF_U_HAT(0.7, -0.4, 0.6);
 const mathora::Vector3<double> HyperboloidParametrization::DEF_V_HAT(0.0, 0.0, 1.0);
-const double HyperboloidParametrization::DEF_PAR1_MIN = -10;
-const double HyperboloidParametrization::DEF_PAR1_MAX = 10;
-const double HyperboloidParametrization::DEF_PAR2_MIN = 0;
-const double HyperboloidParametrization::DEF_PAR2_MAX = 1;
+double const HyperboloidParametrization::DEF_PAR1_MIN = -10;
+double const HyperboloidParametrization::DEF_PAR1_MAX = 10;
+double const HyperboloidParametrization::DEF_PAR2_MIN = 0;
+double const HyperboloidParametrization::DEF_PAR2_MAX = 1;
 
 namespace {
 
-const double TWO_PI = 6.283185307179586;
+double const TWO_PI = 6.283185307179586;
 // Added to the smallest k3 that is not positive definite when k3 has to be raised.
-const double K3_MARGIN = 0.0001;
+double const K3_MARGIN = 0.0001;
 
 } // namespace
 

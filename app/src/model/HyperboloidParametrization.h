@@ -13,14 +13,14 @@ class HyperboloidParametrization : public Parametrization
 {
 public:
     static const std::string NAME;
-    static const bool USED_INPUTS[15];
-    static const double DEF_K[5]; // k1, k2, k3, k13, k23
+    static bool const USED_INPUTS[15];
+    static double const DEF_K[5]; // k1, k2, k3, k13, k23
     static const mathora::Vector3<double> DEF_U_HAT;
     static const mathora::Vector3<double> DEF_V_HAT;
-    static const double DEF_PAR1_MIN;
-    static const double DEF_PAR1_MAX;
-    static const double DEF_PAR2_MIN;
-    static const double DEF_PAR2_MAX;
+    static double const DEF_PAR1_MIN;
+    static double const DEF_PAR1_MAX;
+    static double const DEF_PAR2_MIN;
+    static double const DEF_PAR2_MAX;
 
     HyperboloidParametrization();
     std::unique_ptr<Parametrization> clone() const override;

@@ -13,7 +13,7 @@ constexpr int NUM_SLOTS = 8;
 constexpr size_t MAX_NAME = 4096;
 // Every signal whose default action ends the process without a core dump and that a user or a
 // launcher sends to stop a run.
-const int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM};
+int const SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM};
 
 char names[NUM_SLOTS][MAX_NAME];
 // 0: free, 1: being filled, 2: holds a name the handler removes.

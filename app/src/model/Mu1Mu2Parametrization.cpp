@@ -6,18 +6,18 @@
 // Matrix3 is stored column by column: M[c][r] is the entry in row r, column c.
 
 const std::string Mu1Mu2Parametrization::NAME = "mu1, mu2 parametrization";
-const bool Mu1Mu2Parametrization::USED_INPUTS[15] = {true,  false, false,  // K row 0
+bool const Mu1Mu2Parametrization::USED_INPUTS[15] = {true,  false, false,  // K row 0
                                                      false, true,  false,  // K row 1
                                                      false, false, true,   // K row 2
                                                      true,  true,  true,   // uHat
                                                      true,  true,  false}; // vHat
-const double Mu1Mu2Parametrization::DEF_K[2] = {0.2, 0.3};
+double const Mu1Mu2Parametrization::DEF_K[2] = {0.2, 0.3};
 const mathora::Vector3<double> Mu1Mu2Parametrization::DEF_U_HAT(0.7, -0.4, 0.6);
-const double Mu1Mu2Parametrization::DEF_V_HAT[2] = {0.3, 0.4};
-const double Mu1Mu2Parametrization::DEF_PAR1_MIN = -1;
-const double Mu1Mu2Parametrization::DEF_PAR1_MAX = 0.12;
-const double Mu1Mu2Parametrization::DEF_PAR2_MIN = -1;
-const double Mu1Mu2Parametrization::DEF_PAR2_MAX = 1;
+double const Mu1Mu2Parametrization::DEF_V_HAT[2] = {0.3, 0.4};
+double const Mu1Mu2Parametrization::DEF_PAR1_MIN = -1;
+double const Mu1Mu2Parametrization::DEF_PAR1_MAX = 0.12;
+double const Mu1Mu2Parametrization::DEF_PAR2_MIN = -1;
+double const Mu1Mu2Parametrization::DEF_PAR2_MAX = 1;
 
 namespace {
 

@@ -10,14 +10,14 @@ class Mu1Mu2Parametrization : public Parametrization
 {
 public:
     static const std::string NAME;
-    static const bool USED_INPUTS[15];
-    static const double DEF_K[2]; // k1, k2
+    static bool const USED_INPUTS[15];
+    static double const DEF_K[2]; // k1, k2
     static const mathora::Vector3<double> DEF_U_HAT;
-    static const double DEF_V_HAT[2]; // vHat1, vHat2
-    static const double DEF_PAR1_MIN;
-    static const double DEF_PAR1_MAX;
-    static const double DEF_PAR2_MIN;
-    static const double DEF_PAR2_MAX;
+    static double const DEF_V_HAT[2]; // vHat1, vHat2
+    static double const DEF_PAR1_MIN;
+    static double const DEF_PAR1_MAX;
+    static double const DEF_PAR2_MIN;
+    static double const DEF_PAR2_MAX;
 
     Mu1Mu2Parametrization();
     std::unique_ptr<Parametrization> clone() const override;

@@ -21,7 +21,7 @@ constexpr int MAX_SHIFT = 126;
 
 Wide powerOfTen(int exponent)
 {
-    static const auto table = [] {
+    static auto const table = [] {
         struct Table
         {
             Wide powers[MAX_EXACT_SCALE + 1];
@@ -38,7 +38,7 @@ Wide powerOfTen(int exponent)
 // smallest significand at that shift.
 int smallestDecimalExponent(int shift)
 {
-    static const auto table = [] {
+    static auto const table = [] {
         struct Table
         {
             int exponents[MAX_SHIFT + 1];
@@ -60,18 +60,18 @@ bool roundDigits(double x, int count, uint64_t& digits, int& exponent)
 {
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
-    const int biased = static_cast<int>(bits >> SIGNIFICAND_BITS) & EXPONENT_MASK;
+    int const biased = static_cast<int>(bits >> SIGNIFICAND_BITS) & EXPONENT_MASK;
     if (biased == 0 || biased == EXPONENT_MASK)
         return false;
     const uint64_t significand = (bits & ((uint64_t(1) << SIGNIFICAND_BITS) - 1)) | (uint64_t(1) << SIGNIFICAND_BITS);
-    const int shift = EXPONENT_BIAS - biased;
+    int const shift = EXPONENT_BIAS - biased;
     if (shift < 0 || shift > MAX_SHIFT)
         return false;
     // x lies in [2^(52 - shift), 2^(53 - shift)): its decimal exponent is this or one more.
     int decimal = smallestDecimalExponent(shift);
     const Wide limit = powerOfTen(count);
     for (;;) {
-        const int scale = count - 1 - decimal;
+        int const scale = count - 1 - decimal;
         if (scale < 0 || scale > MAX_EXACT_SCALE)
             return false;
         const Wide scaled = Wide(significand) * powerOfTen(scale);
@@ -111,7 +111,7 @@ char* copyDigits(char* out, char const* from, int count)
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a value, then its digit count
 void writeDigitsBefore(char* end, uint32_t value, int count)
 {
-    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    static char const pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                 "8081828384858687888990919293949596979899";
     for (; count >= 2; count -= 2) {
@@ -142,7 +142,7 @@ char* writeExponent(char* out, int exponent)
 {
     *out++ = 'e';
     *out++ = exponent < 0 ? '-' : '+';
-    const int magnitude = std::abs(exponent);
+    int const magnitude = std::abs(exponent);
     if (magnitude < 10)
         *out++ = '0';
     return std::to_chars(out, out + 4, magnitude).ptr;
@@ -210,7 +210,7 @@ char* NumberText::scientific(char* out, double value, int precision)
 char* NumberText::scientific(char* out, double value, int precision, int width)
 {
     char text[MAX_LENGTH];
-    const int length = static_cast<int>(scientific(text, value, precision) - text);
+    int const length = static_cast<int>(scientific(text, value, precision) - text);
     if (length < width) {
         std::memset(out, ' ', static_cast<size_t>(width - length));
         out += width - length;

@@ -15,14 +15,14 @@
 
 namespace {
 
-const int NUM_SOLVER_OPTIONS = 4;
-const int NUM_HEADER_INTEGERS = 3;
-const int NUM_PARAMS = 19;
+int const NUM_SOLVER_OPTIONS = 4;
+int const NUM_HEADER_INTEGERS = 3;
+int const NUM_PARAMS = 19;
 // Index of the parameter vector's first value among the file's values.
-const int FIRST_PARAM = NUM_SOLVER_OPTIONS + NUM_HEADER_INTEGERS;
-const int FIRST_K = 4;
-const int FIRST_U_HAT = 13;
-const int FIRST_V_HAT = 16;
+int const FIRST_PARAM = NUM_SOLVER_OPTIONS + NUM_HEADER_INTEGERS;
+int const FIRST_K = 4;
+int const FIRST_U_HAT = 13;
+int const FIRST_V_HAT = 16;
 
 std::string number(double value)
 {
@@ -52,7 +52,7 @@ std::string readToken(std::istream& file, int index, bool whole, double& value)
     std::istringstream number(token);
     number.imbue(std::locale::classic());
     int wholeValue = 0;
-    const bool parsed = whole ? static_cast<bool>(number >> wholeValue) : static_cast<bool>(number >> value);
+    bool const parsed = whole ? static_cast<bool>(number >> wholeValue) : static_cast<bool>(number >> value);
     if (parsed && number.peek() == std::char_traits<char>::eof()) {
         if (whole)
             value = wholeValue;
@@ -63,7 +63,7 @@ std::string readToken(std::istream& file, int index, bool whole, double& value)
         return label + "not a whole number within the int range";
     // The reader takes neither NaN nor infinities nor magnitudes beyond the doubles.
     char* end = nullptr;
-    const double meant = std::strtod(token.c_str(), &end);
+    double const meant = std::strtod(token.c_str(), &end);
     if (end == token.c_str() || *end != '\0')
         return label + "not a number";
     return label + (std::isfinite(meant) ? "a number out of the range of doubles" : "not a finite number");
@@ -90,7 +90,7 @@ std::string notPositiveDefinite(SolutionSet::ParametrizType type, double const* 
 {
     const std::string prefix = "K is not symmetric positive definite: ";
     for (int k = 0; k < 2; ++k) {
-        const double entry = params[kIndex(k, k)];
+        double const entry = params[kIndex(k, k)];
         if (type == SolutionSet::HYPERBOLOID_PARAMETRIZ ? !(entry > 0) : entry < 0)
             return prefix + paramLabel(kIndex(k, k), entry) + (entry == 0 ? " is zero" : " is negative");
     }
@@ -143,7 +143,7 @@ std::string rodRefusal(SolutionSet& scratch, SolutionSet::ParametrizType type, S
     default:
         break;
     }
-    const int index = findRodValueNotTaken(scratch, params);
+    int const index = findRodValueNotTaken(scratch, params);
     if (index < 0)
         return std::string();
     double stored[NUM_PARAMS];
@@ -156,14 +156,14 @@ std::string rodRefusal(SolutionSet& scratch, SolutionSet::ParametrizType type, S
 
 std::string ParameterFileRefusal::valueName(int index)
 {
-    static const char* const HEADER[FIRST_PARAM] = {
+    static char const* const HEADER[FIRST_PARAM] = {
         "IVP accuracy", "zero margin", "maximal length", "maximal determinant", "hDiv", "vDiv", "parametrization type"};
-    static const char* const RANGES[4] = {"par1Min", "par1Max", "par2Min", "par2Max"};
+    static char const* const RANGES[4] = {"par1Min", "par1Max", "par2Min", "par2Max"};
     if (index < 0 || index >= FIRST_PARAM + NUM_PARAMS)
         return "beyond the file's values";
     if (index < FIRST_PARAM)
         return HEADER[index];
-    const int param = index - FIRST_PARAM;
+    int const param = index - FIRST_PARAM;
     if (param < FIRST_K)
         return RANGES[param];
     if (param < FIRST_U_HAT)
@@ -177,7 +177,7 @@ std::string ParameterFileRefusal::explain(std::istream& file, int maxPoints)
 {
     double values[FIRST_PARAM + NUM_PARAMS];
     for (int index = 0; index < FIRST_PARAM + NUM_PARAMS; ++index) {
-        const bool whole = index >= NUM_SOLVER_OPTIONS && index < FIRST_PARAM;
+        bool const whole = index >= NUM_SOLVER_OPTIONS && index < FIRST_PARAM;
         const std::string reason = readToken(file, index, whole, values[index]);
         if (!reason.empty())
             return reason;
@@ -188,7 +188,7 @@ std::string ParameterFileRefusal::explain(std::istream& file, int maxPoints)
 
 std::string ParameterFileRefusal::explain(int hDiv, int vDiv, int typeNumber, double const* params, int maxPoints)
 {
-    const auto type = static_cast<SolutionSet::ParametrizType>(typeNumber);
+    auto const type = static_cast<SolutionSet::ParametrizType>(typeNumber);
     if (!SolutionSet::isParametrizValid(type))
         return "parametrization type " + std::to_string(typeNumber) + " is neither 0 nor 1";
     const std::string meshSize = std::to_string(hDiv) + " x " + std::to_string(vDiv) + " mesh";

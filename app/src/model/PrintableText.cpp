@@ -12,7 +12,7 @@ bool isContinuation(unsigned char byte)
 // Length of the valid UTF-8 sequence of a printable character at text[at], or 0.
 size_t printableSequenceLength(std::string const& text, size_t at)
 {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    unsigned char const lead = static_cast<unsigned char>(text[at]);
     if (lead >= 0x20 && lead < 0x7F)
         return 1;
     size_t length = 0;
@@ -32,13 +32,13 @@ size_t printableSequenceLength(std::string const& text, size_t at)
     if (at + length > text.size())
         return 0;
     for (size_t k = 1; k < length; ++k) {
-        const unsigned char byte = static_cast<unsigned char>(text[at + k]);
+        unsigned char const byte = static_cast<unsigned char>(text[at + k]);
         if (!isContinuation(byte))
             return 0;
         codePoint = (codePoint << 6) | (byte & 0x3F);
     }
     // Overlong forms, surrogates, code points beyond Unicode and the C1 controls are not printable.
-    const unsigned int smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    unsigned int const smallest[] = {0, 0, 0x80, 0x800, 0x10000};
     if (codePoint < smallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF
         || codePoint <= 0x9F)
         return 0;

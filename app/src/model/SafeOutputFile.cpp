@@ -44,7 +44,7 @@ pid_t ownerOf(std::string const& suffix)
         || suffix.find_first_not_of("0123456789-") != std::string::npos
         || suffix.find('-', dash + 1) != std::string::npos)
         return 0;
-    const long pid = std::strtol(suffix.substr(0, dash).c_str(), nullptr, 10);
+    long const pid = std::strtol(suffix.substr(0, dash).c_str(), nullptr, 10);
     return pid > 0 && pid <= 0x3fffffff ? static_cast<pid_t>(pid) : 0;
 }
 
@@ -82,11 +82,11 @@ FileIdentity identify(std::string const& path)
 
 bool syncPath(std::string const& path, int flags)
 {
-    const int descriptor = open(path.c_str(), flags);
+    int const descriptor = open(path.c_str(), flags);
     if (descriptor < 0)
         return false;
-    const bool synced = fsync(descriptor) == 0;
-    const int saved = errno;
+    bool const synced = fsync(descriptor) == 0;
+    int const saved = errno;
     close(descriptor);
     errno = saved;
     return synced;
@@ -118,13 +118,13 @@ bool SafeOutputFile::create()
         // Registered before it exists, so that an interruption in between leaves nothing.
         cleanupSlot = InterruptCleanup::add(name);
         // Created like any output file (mode 0666 less the umask), and never over an existing one.
-        const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        int const descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (descriptor >= 0) {
             close(descriptor);
             temporaryName = name;
             return true;
         }
-        const int reason = errno;
+        int const reason = errno;
         InterruptCleanup::remove(cleanupSlot);
         cleanupSlot = -1;
         if (reason != EEXIST)
@@ -174,7 +174,7 @@ bool SafeOutputFile::commit()
     if (temporaryName.empty())
         return fail("no temporary file to commit");
     if (!syncPath(temporaryName, O_RDONLY) || std::rename(temporaryName.c_str(), target.c_str()) != 0) {
-        const int reason = errno;
+        int const reason = errno;
         discard();
         return fail(std::strerror(reason));
     }
@@ -224,7 +224,7 @@ bool SafeOutputFile::wouldReplace(std::string const& target, std::string const& 
     return identify(target) == identify(path);
 }
 
-const char* SafeOutputFile::describeKind(mode_t mode)
+char const* SafeOutputFile::describeKind(mode_t mode)
 {
     if (S_ISREG(mode))
         return "a regular file";

@@ -47,7 +47,7 @@ public:
     // device and inode), or the same new name in the same folder.
     static bool wouldReplace(std::string const& target, std::string const& path);
     // What a file of this mode is, for messages: "a regular file", "a directory", "a FIFO", ...
-    static const char* describeKind(mode_t mode);
+    static char const* describeKind(mode_t mode);
 
 private:
     bool checkTarget();

@@ -44,14 +44,14 @@ const std::string SolutionSet::DATA_FIELD_NAMES[NUM_DATA_FIELDS] = {"u1",
 
 namespace {
 
-const double NOT_AVAILABLE = std::numeric_limits<double>::quiet_NaN();
+double const NOT_AVAILABLE = std::numeric_limits<double>::quiet_NaN();
 // Two mesh nodes closer than this in every strain component are the same point.
-const double CLOSURE_TOLERANCE = 1e-8;
+double const CLOSURE_TOLERANCE = 1e-8;
 // A critical length of exactly this value means "not computed" in files.
-const double NO_CRITICAL_LENGTH = -1;
-const int NUM_COMPUTATION_PARAMETERS = 19;
+double const NO_CRITICAL_LENGTH = -1;
+int const NUM_COMPUTATION_PARAMETERS = 19;
 // Share of a parameter range by which a node may miss a bound through rounding and still lie inside.
-const double RANGE_SLACK = 1e-9;
+double const RANGE_SLACK = 1e-9;
 
 double dot(double const* a, double const* b)
 {
@@ -246,7 +246,7 @@ bool SolutionSet::allocateFields(int h, int v, Fields& fields) const
     if (!allocateUnfilledFields(h, v, fields))
         return false;
     // Defined contents (not available) until the next computeData.
-    const int numPoints = (h + 1) * (v + 1);
+    int const numPoints = (h + 1) * (v + 1);
     for (auto& field : fields)
         std::fill(field.get(), field.get() + numPoints, NOT_AVAILABLE);
     return true;
@@ -545,7 +545,7 @@ void SolutionSet::computeData(int workers, ParallelRun const& run)
         throw std::bad_alloc();
     Parametrization* parametrization = getCurrentParametriz();
     parametrization->reset();
-    const int numRows = hDiv + 1;
+    int const numRows = hDiv + 1;
     workers = run ? std::clamp(workers, 1, numRows) : 1;
     // The first worker computes with the parametrization itself, the others with copies of it: its
     // mesh check is state that each worker keeps for its own rows.
@@ -553,7 +553,7 @@ void SolutionSet::computeData(int workers, ParallelRun const& run)
     for (int worker = 1; worker < workers; ++worker)
         copies[worker] = parametrization->clone();
     std::vector<FieldRanges> ranges(static_cast<size_t>(workers));
-    const auto computeBlock = [&](int worker) {
+    auto const computeBlock = [&](int worker) {
         FieldRanges& own = ranges[worker];
         std::fill(own.min, own.min + NUM_DATA_FIELDS, FLT_MAX);
         std::fill(own.max, own.max + NUM_DATA_FIELDS, -FLT_MAX);
@@ -738,7 +738,7 @@ SolutionSet::ParamUpdateStatus SolutionSet::setupFromComputationParameters(int n
     bool meshChanges = newHDiv != oldHDiv || newVDiv != oldVDiv;
     // A set without fields (a configuration copy, or after clear) only takes the size: computeData
     // allocates.
-    const bool hasFields = static_cast<bool>(data[0]);
+    bool const hasFields = static_cast<bool>(data[0]);
     Fields fields;
     if (meshChanges && (hasFields ? !allocateFields(newHDiv, newVDiv, fields) : !isMeshSizeAllowed(newHDiv, newVDiv)))
         return ParamUpdateStatus(PS_DATA_NOT_READ, HYPERBOLOID);

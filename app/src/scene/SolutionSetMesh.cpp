@@ -6,7 +6,7 @@
 using mathora::Vector3;
 
 const SolutionSet::DataField SolutionSetMesh::DEF_COORDS[3] = {SolutionSet::U1, SolutionSet::U2, SolutionSet::U3};
-const double SolutionSetMesh::DEF_SCALES[3] = {1.0, 1.0, 1.0};
+double const SolutionSetMesh::DEF_SCALES[3] = {1.0, 1.0, 1.0};
 
 namespace {
 

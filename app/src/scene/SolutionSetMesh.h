@@ -14,7 +14,7 @@ class SolutionSetMesh : public Mesh
 public:
     // Fields u1, u2, u3 with unit scales: the surface in strain space.
     static const SolutionSet::DataField DEF_COORDS[3];
-    static const double DEF_SCALES[3];
+    static double const DEF_SCALES[3];
 
     // The solution set is borrowed and must outlive the mesh; the grid is built at once.
     explicit SolutionSetMesh(SolutionSet* solutionSet);

@@ -30,19 +30,19 @@ double brentRoot(Function const& f, double end, double tolerance)
             fEstimate = fOpposite;
             fOpposite = fPrevious;
         }
-        const double accuracy = 2.0 * std::numeric_limits<double>::epsilon() * std::fabs(estimate) + 0.5 * tolerance;
-        const double halfBracket = 0.5 * (opposite - estimate);
+        double const accuracy = 2.0 * std::numeric_limits<double>::epsilon() * std::fabs(estimate) + 0.5 * tolerance;
+        double const halfBracket = 0.5 * (opposite - estimate);
         if (std::fabs(halfBracket) <= accuracy || fEstimate == 0.0)
             break;
         if (std::fabs(stepBefore) >= accuracy && std::fabs(fPrevious) > std::fabs(fEstimate)) {
             // Secant or inverse quadratic interpolation, accepted only while it shrinks the bracket fast.
             double numerator, denominator;
-            const double ratio = fEstimate / fPrevious;
+            double const ratio = fEstimate / fPrevious;
             if (previous == opposite) {
                 numerator = 2.0 * halfBracket * ratio;
                 denominator = 1.0 - ratio;
             } else {
-                const double previousRatio = fPrevious / fOpposite, estimateRatio = fEstimate / fOpposite;
+                double const previousRatio = fPrevious / fOpposite, estimateRatio = fEstimate / fOpposite;
                 numerator = ratio
                             * (2.0 * halfBracket * previousRatio * (previousRatio - estimateRatio)
                                - (estimate - previous) * (estimateRatio - 1.0));

@@ -20,29 +20,29 @@ using MatrixKernels::transpose12;
 
 namespace {
 
-const double PI = 3.14159265358979323846;
-const double TWO_PI = 2.0 * PI;
+double const PI = 3.14159265358979323846;
+double const TWO_PI = 2.0 * PI;
 // Step cap h_top = STEP_NORM / ||A||_1: larger steps let the phase lifting alias.
-const double STEP_NORM = 8.0;
-const int START_LEVEL = 4;
+double const STEP_NORM = 8.0;
+int const START_LEVEL = 4;
 // Lifting corrections above this reject a step; below the lower one the step size grows.
-const double REJECT_CORRECTION = PI / 6.0;
-const double GROW_CORRECTION = PI / 48.0;
+double const REJECT_CORRECTION = PI / 6.0;
+double const GROW_CORRECTION = PI / 48.0;
 // Steps between two counts of conjugate points.
-const int COUNT_INTERVAL = 8;
+int const COUNT_INTERVAL = 8;
 // Eigenvalues of U X^-1 beyond this mean the frame sits on a root: its count is not trusted.
-const double ON_ROOT = 1e9;
+double const ON_ROOT = 1e9;
 // Largest distance of the count's real value from its integer.
-const double COUNT_RESIDUAL = 0.05;
+double const COUNT_RESIDUAL = 0.05;
 // Share of the solutions' rate below which a position's coupling is raised to it by scaling.
-const double MIN_COUPLING = 1.0 / 64.0;
+double const MIN_COUPLING = 1.0 / 64.0;
 // ||tA||_1 of one Taylor substep when the frame is propagated to an arbitrary arc length.
-const double SUBSTEP_NORM = 0.25;
+double const SUBSTEP_NORM = 0.25;
 // ||tA||_1 of a single root's bracket below which Brent's method runs on a Taylor polynomial.
-const double POLYNOMIAL_NORM = 1.0 / 16.0;
+double const POLYNOMIAL_NORM = 1.0 / 16.0;
 // Width of the bracket, relative to the root (which can be tiny under huge loads), at which it counts as
 // located.
-const double ROOT_TOLERANCE = 1e-14;
+double const ROOT_TOLERANCE = 1e-14;
 
 // Determinant of the position block X of a 12 x 6 frame (rows of the matrix built from its columns).
 double positionDet(double const* y)
@@ -68,7 +68,7 @@ std::complex<double> unitaryDet(double const* y)
 // Entry (r, c) of the cross-product matrix [v]x.
 double crossEntry(double const* v, int r, int c)
 {
-    const double entries[9] = {0.0, -v[2], v[1], v[2], 0.0, -v[0], -v[1], v[0], 0.0};
+    double const entries[9] = {0.0, -v[2], v[1], v[2], 0.0, -v[0], -v[1], v[0], 0.0};
     return entries[3 * r + c];
 }
 
@@ -159,8 +159,8 @@ void CertifiedCriticalLength::balance()
     startLogScale = -12.0 * std::log(beta);
     for (int r = 0; r < N; ++r)
         for (int c = 0; c < N; ++c) {
-            const double rowScale = r < 6 ? beta : 1.0 / beta;
-            const double columnScale = c < 6 ? 1.0 / beta : beta;
+            double const rowScale = r < 6 ? beta : 1.0 / beta;
+            double const columnScale = c < 6 ? 1.0 / beta : beta;
             a[N * r + c] *= rowScale * columnScale;
         }
 }
@@ -186,15 +186,15 @@ void CertifiedCriticalLength::strengthenWeakPairs(double const* u, double const*
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
                 withoutRotation[N * (block + r) + block + c] += crossEntry(u, r, c);
-    const double rate = largestColumnSum12(withoutRotation);
-    const double coupling = MIN_COUPLING * rate;
-    const double vLength = std::sqrt(vHat[0] * vHat[0] + vHat[1] * vHat[1] + vHat[2] * vHat[2]);
+    double const rate = largestColumnSum12(withoutRotation);
+    double const coupling = MIN_COUPLING * rate;
+    double const vLength = std::sqrt(vHat[0] * vHat[0] + vHat[1] * vHat[1] + vHat[2] * vHat[2]);
     if (!(vLength > 0.0) || !std::isfinite(rate))
         return;
     if (vLength < coupling)
         scalePair(nullptr, coupling / vLength);
-    const double axis[3] = {vHat[0] / vLength, vHat[1] / vLength, vHat[2] / vLength};
-    const double eps = std::sqrt(std::pow(u[1] * axis[2] - u[2] * axis[1], 2)
+    double const axis[3] = {vHat[0] / vLength, vHat[1] / vLength, vHat[2] / vLength};
+    double const eps = std::sqrt(std::pow(u[1] * axis[2] - u[2] * axis[1], 2)
                                  + std::pow(u[2] * axis[0] - u[0] * axis[2], 2)
                                  + std::pow(u[0] * axis[1] - u[1] * axis[0], 2));
     if (eps > 0.0 && eps < coupling)
@@ -216,7 +216,7 @@ void CertifiedCriticalLength::scalePair(double const* axis, double factor)
 void CertifiedCriticalLength::scaleLines(double const* axis, int offset, double factor, bool rows)
 {
     // (I + (factor - 1) P) applied to the three rows (or columns) from offset, P = axis axis^T or I.
-    const int along = rows ? N : 1, across = rows ? 1 : N;
+    int const along = rows ? N : 1, across = rows ? 1 : N;
     for (int line = 0; line < N; ++line) {
         double* first = a + line * across + offset * along;
         if (!axis) {
@@ -224,7 +224,7 @@ void CertifiedCriticalLength::scaleLines(double const* axis, int offset, double 
                 first[k * along] *= factor;
             continue;
         }
-        const double projection = axis[0] * first[0] + axis[1] * first[along] + axis[2] * first[2 * along];
+        double const projection = axis[0] * first[0] + axis[1] * first[along] + axis[2] * first[2 * along];
         for (int k = 0; k < 3; ++k)
             first[k * along] += (factor - 1.0) * projection * axis[k];
     }
@@ -252,7 +252,7 @@ double CertifiedCriticalLength::rateOf(double const* y) const
         double const* v = y + N * c;
         double form = 0.0;
         for (int k = 0; k < rateBlockCount; ++k) {
-            const int row = rateBlocks[k].row, column = rateBlocks[k].column;
+            int const row = rateBlocks[k].row, column = rateBlocks[k].column;
             double blockForm = 0.0;
             for (int r = 0; r < 3; ++r) {
                 double const* sRow = sMatrix + N * (row + r) + column;
@@ -275,16 +275,16 @@ void CertifiedCriticalLength::lift(Frame const& before, Frame& frame) const
 {
     frame.detZ = unitaryDet(frame.y);
     frame.rate = rateOf(frame.y);
-    const double h = frame.s - before.s;
+    double const h = frame.s - before.s;
     frame.theta = before.theta + 2.0 * (0.5 * h * (before.rate + frame.rate) + liftCorrection(before, frame));
 }
 
 double CertifiedCriticalLength::liftCorrection(Frame const& before, Frame const& after)
 {
-    const double predicted = 0.5 * (after.s - before.s) * (before.rate + after.rate);
-    const double re = after.detZ.real() * before.detZ.real() + after.detZ.imag() * before.detZ.imag();
-    const double im = after.detZ.imag() * before.detZ.real() - after.detZ.real() * before.detZ.imag();
-    const double measured = std::atan2(im, re);
+    double const predicted = 0.5 * (after.s - before.s) * (before.rate + after.rate);
+    double const re = after.detZ.real() * before.detZ.real() + after.detZ.imag() * before.detZ.imag();
+    double const im = after.detZ.imag() * before.detZ.real() - after.detZ.real() * before.detZ.imag();
+    double const measured = std::atan2(im, re);
     return std::remainder(measured - predicted, TWO_PI);
 }
 
@@ -311,8 +311,8 @@ int CertifiedCriticalLength::count(Frame const& frame) const
             return -1;
         principalPhases += PI - 2.0 * std::atan(value);
     }
-    const double turns = (frame.theta - principalPhases) / TWO_PI;
-    const double rounded = std::nearbyint(turns);
+    double const turns = (frame.theta - principalPhases) / TWO_PI;
+    double const rounded = std::nearbyint(turns);
     if (!(std::fabs(turns - rounded) < COUNT_RESIDUAL))
         return -1;
     return static_cast<int>(rounded);
@@ -320,8 +320,8 @@ int CertifiedCriticalLength::count(Frame const& frame) const
 
 void CertifiedCriticalLength::propagateTaylor(double const* from, double t, double* out) const
 {
-    const int substeps = std::max(1, static_cast<int>(std::ceil(std::fabs(t) * norm1 / SUBSTEP_NORM)));
-    const double h = t / substeps;
+    int const substeps = std::max(1, static_cast<int>(std::ceil(std::fabs(t) * norm1 / SUBSTEP_NORM)));
+    double const h = t / substeps;
     double current[N * COLUMNS], term[N * COLUMNS], next[N * COLUMNS];
     std::copy(from, from + N * COLUMNS, current);
     // A stiff system takes many substeps over a long bracket: a stop ends them (out is then unfinished).
@@ -374,7 +374,7 @@ double CertifiedCriticalLength::locateSimpleRoot(Frame const& lo, Frame const& h
 {
     // det X(t) of the Taylor polynomial X(t) = sum_k C_k t^k about lo, C_k = A C_(k-1) / k: each
     // evaluation of Brent's method then costs a Horner sum and a 6 x 6 determinant.
-    const double width = hi.s - lo.s;
+    double const width = hi.s - lo.s;
     double coefficients[TAYLOR_TERMS][36];
     double current[N * COLUMNS], next[N * COLUMNS];
     std::copy(lo.y, lo.y + N * COLUMNS, current);
@@ -406,12 +406,12 @@ double CertifiedCriticalLength::locateSimpleRoot(Frame const& lo, Frame const& h
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a count, then a step level
 double CertifiedCriticalLength::firstRootBetween(Frame lo, Frame hi, int countHi, int level)
 {
-    const double fractions[] = {0.375, 0.625, 0.25, 0.75};
+    double const fractions[] = {0.375, 0.625, 0.25, 0.75};
     Frame middle;
     for (int iteration = 0; iteration < 400 && !stopRequested(); ++iteration) {
-        const double width = hi.s - lo.s;
+        double const width = hi.s - lo.s;
         // Narrow a single root's bracket first, so that a short Taylor polynomial covers it.
-        const bool single = countHi == 1 && lo.detX != 0.0 && signOf(lo.detX) != signOf(hi.detX);
+        bool const single = countHi == 1 && lo.detX != 0.0 && signOf(lo.detX) != signOf(hi.detX);
         if (single && width * norm1 <= POLYNOMIAL_NORM)
             return locateSimpleRoot(lo, hi);
         if (width <= ROOT_TOLERANCE * hi.s)
@@ -459,7 +459,7 @@ double CertifiedCriticalLength::firstRootInSegment(int frames, int total)
         return firstRootBetween(segment[firstFlip - 1], segment[firstFlip], 1, segment[firstFlip].level);
     int lo = 0;
     for (int k = 1; k < frames; ++k) {
-        const int n = count(segment[k]);
+        int const n = count(segment[k]);
         if (n == 0)
             lo = k;
         else if (n > 0)
@@ -478,7 +478,7 @@ double CertifiedCriticalLength::resultAtUncountedEnd(int frames, double logMaxDe
     Frame& last = segment[frames - 1];
     Frame probe;
     advance(before, (last.s - before.s) * (1.0 - 1.0 / 1024.0), -1, probe);
-    const int n = count(probe);
+    int const n = count(probe);
     double result = -1.0;
     if (n > 0) {
         last = probe;
@@ -536,7 +536,7 @@ double CertifiedCriticalLength::compute(CriticalLengthEnd& end)
 
 void CertifiedCriticalLength::prepareSteps()
 {
-    const double top = std::min(STEP_NORM / norm1, maxLength);
+    double const top = std::min(STEP_NORM / norm1, maxLength);
     for (int l = 0; l < ALL_LEVELS; ++l)
         stepSize[l] = std::ldexp(top, l - (LEVELS - 1));
     exponential(stepSize[0], exponentials[0]);
@@ -579,7 +579,7 @@ double CertifiedCriticalLength::propagate(double logMaxDet, CriticalLengthEnd& e
             frames = thinSegment(frames);
         Frame const& current = segment[frames - 1];
         Frame& next = segment[frames];
-        const double h = proposeStep(current, level, next);
+        double const h = proposeStep(current, level, next);
         if (std::isnan(next.logScale) || !std::isfinite(next.theta))
             return -1.0;
         if (rejectStep(liftCorrection(current, next), h, level))
@@ -588,7 +588,7 @@ double CertifiedCriticalLength::propagate(double logMaxDet, CriticalLengthEnd& e
         segmentExtended = segmentExtended || next.level >= LEVELS;
         if (!isCheckpoint(current, next, frames, logMaxDet))
             continue;
-        const int roots = count(segment[frames - 1]);
+        int const roots = count(segment[frames - 1]);
         if (segmentExtended && !isRootFree(frames, roots)) {
             // Only the capped steps are trusted to lift the phase near roots: the segment again with them.
             frames = 1;
@@ -614,8 +614,8 @@ bool CertifiedCriticalLength::isRootFree(int frames, int roots) const
 
 double CertifiedCriticalLength::proposeStep(Frame const& current, int level, Frame& next)
 {
-    const bool atEnd = current.s + stepSize[level] >= maxLength;
-    const double h = atEnd ? maxLength - current.s : stepSize[level];
+    bool const atEnd = current.s + stepSize[level] >= maxLength;
+    double const h = atEnd ? maxLength - current.s : stepSize[level];
     if (level >= readyLevels)
         squareExponential(readyLevels++);
     double const* propagator = exponentials[level];
@@ -650,7 +650,7 @@ bool CertifiedCriticalLength::rejectStep(double correction, double h, int& level
 
 bool CertifiedCriticalLength::isCheckpoint(Frame const& before, Frame const& frame, int frames, double logMaxDet) const
 {
-    const bool flipped = before.detX != 0.0 && signOf(before.detX) != signOf(frame.detX);
+    bool const flipped = before.detX != 0.0 && signOf(before.detX) != signOf(frame.detX);
     return flipped || frame.logDetX() > logMaxDet || frame.s >= maxLength || frames > COUNT_INTERVAL;
 }
 
@@ -658,11 +658,11 @@ std::optional<double> CertifiedCriticalLength::resultAtCheckpoint(int& frames, i
                                                                   CriticalLengthEnd& end)
 {
     Frame const& last = segment[frames - 1];
-    const bool atEnd = last.s >= maxLength;
+    bool const atEnd = last.s >= maxLength;
     if (roots < 0 && atEnd)
         return resultAtUncountedEnd(frames, logMaxDet, end);
     if (roots > 0) {
-        const double root = firstRootInSegment(frames, roots);
+        double const root = firstRootInSegment(frames, roots);
         if (stopRequested())
             return stopped(end);
         if (root >= 0.0)

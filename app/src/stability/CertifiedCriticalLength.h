@@ -32,7 +32,7 @@ class CertifiedCriticalLength
 public:
     // Work bound: propagation steps per node. A normal node needs a few hundred; a stiff rod
     // (a huge ||A||) would need millions. A node over the bound gets -1 and ends as OVER_WORK_BOUND.
-    static const long MAX_STEPS = 100000;
+    static long const MAX_STEPS = 100000;
 
     // params: the 21-value parameter block of one helix; options: the zero margin, maximal length and
     // maximal determinant are read (the IVP accuracy serves the integrating method only). stop: checked at every step
@@ -44,14 +44,14 @@ public:
     double compute(CriticalLengthEnd& end);
 
 private:
-    static const int N = 12;      // rows of a column (a, b, c, d)
-    static const int COLUMNS = 6; // columns of the frame
-    static const int LEVELS = 8;  // dyadic step sizes h_top * 2^(l - 7)
+    static int const N = 12;      // rows of a column (a, b, c, d)
+    static int const COLUMNS = 6; // columns of the frame
+    static int const LEVELS = 8;  // dyadic step sizes h_top * 2^(l - 7)
     // Levels above h_top, taken only through stretches without roots (see isRootFree).
-    static const int EXTENDED_LEVELS = 1;
-    static const int ALL_LEVELS = LEVELS + EXTENDED_LEVELS;
-    static const int SEGMENT = 64;      // frames kept between two counts
-    static const int TAYLOR_TERMS = 24; // most terms of the polynomial a root is located on
+    static int const EXTENDED_LEVELS = 1;
+    static int const ALL_LEVELS = LEVELS + EXTENDED_LEVELS;
+    static int const SEGMENT = 64;      // frames kept between two counts
+    static int const TAYLOR_TERMS = 24; // most terms of the polynomial a root is located on
 
     // The frame at one arc length, with everything the lifting and counting need.
     struct Frame

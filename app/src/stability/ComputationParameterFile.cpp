@@ -65,12 +65,12 @@ std::string findOptionRefusal(std::string const& text)
 bool ComputationParameterFile::readText(std::string const& fileName, std::string& text, std::string& reason)
 {
     // Opened without blocking, so that a FIFO is refused instead of waiting for a writer.
-    const int descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int const descriptor = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         reason = std::strerror(errno);
         return false;
     }
-    const bool read = readRegularFile(descriptor, text, reason);
+    bool const read = readRegularFile(descriptor, text, reason);
     close(descriptor);
     return read;
 }

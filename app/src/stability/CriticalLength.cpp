@@ -23,7 +23,7 @@ constexpr long STOP_CHECK_STEPS = 256;
 // GSL's default handler aborts the process; here every status is handled where it is returned.
 void silenceGslErrors()
 {
-    static const bool silenced = [] {
+    static bool const silenced = [] {
         gsl_set_error_handler_off();
         return true;
     }();
@@ -55,7 +55,7 @@ double luDeterminant(double* a, size_t n, size_t* permutationData, bool wantSign
 }
 
 // Determinant of the 6 x 6 matrix whose row k is (a, b) of column k of the state y.
-double stabilityDeterminant(const double* y)
+double stabilityDeterminant(double const* y)
 {
     double matrix[36];
     for (int k = 0; k < 6; ++k)
@@ -75,31 +75,31 @@ int64_t getTime()
 }
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the ODE system's form: state in, derivative out
-void computeDerive(const double* y, double* dydt, double* params)
+void computeDerive(double const* y, double* dydt, double* params)
 {
-    const double* kInv = params + CLP_K_INV; // kInv[3 * column + row]
-    const double v0 = params[CLP_V_HAT], v1 = params[CLP_V_HAT + 1], v2 = params[CLP_V_HAT + 2];
-    const double u0 = params[CLP_U], u1 = params[CLP_U + 1], u2 = params[CLP_U + 2];
-    const double m0 = params[CLP_M], m1 = params[CLP_M + 1], m2 = params[CLP_M + 2];
-    const double n0 = params[CLP_N], n1 = params[CLP_N + 1], n2 = params[CLP_N + 2];
+    double const* kInv = params + CLP_K_INV; // kInv[3 * column + row]
+    double const v0 = params[CLP_V_HAT], v1 = params[CLP_V_HAT + 1], v2 = params[CLP_V_HAT + 2];
+    double const u0 = params[CLP_U], u1 = params[CLP_U + 1], u2 = params[CLP_U + 2];
+    double const m0 = params[CLP_M], m1 = params[CLP_M + 1], m2 = params[CLP_M + 2];
+    double const n0 = params[CLP_N], n1 = params[CLP_N + 1], n2 = params[CLP_N + 2];
 
-    const double a0 = y[0], a1 = y[1], a2 = y[2];
-    const double b0 = y[3], b1 = y[4], b2 = y[5];
-    const double c0 = y[6], c1 = y[7], c2 = y[8];
-    const double d0 = y[9], d1 = y[10], d2 = y[11];
+    double const a0 = y[0], a1 = y[1], a2 = y[2];
+    double const b0 = y[3], b1 = y[4], b2 = y[5];
+    double const c0 = y[6], c1 = y[7], c2 = y[8];
+    double const d0 = y[9], d1 = y[10], d2 = y[11];
 
     // e = d + 1/2 m x b, q = K^-1 e: both K^-1 terms of b' and all three m x K^-1 terms of d' use q.
-    const double e0 = d0 + 0.5 * (m1 * b2 - m2 * b1);
-    const double e1 = d1 + 0.5 * (m2 * b0 - m0 * b2);
-    const double e2 = d2 + 0.5 * (m0 * b1 - m1 * b0);
-    const double q0 = kInv[0] * e0 + kInv[3] * e1 + kInv[6] * e2;
-    const double q1 = kInv[1] * e0 + kInv[4] * e1 + kInv[7] * e2;
-    const double q2 = kInv[2] * e0 + kInv[5] * e1 + kInv[8] * e2;
+    double const e0 = d0 + 0.5 * (m1 * b2 - m2 * b1);
+    double const e1 = d1 + 0.5 * (m2 * b0 - m0 * b2);
+    double const e2 = d2 + 0.5 * (m0 * b1 - m1 * b0);
+    double const q0 = kInv[0] * e0 + kInv[3] * e1 + kInv[6] * e2;
+    double const q1 = kInv[1] * e0 + kInv[4] * e1 + kInv[7] * e2;
+    double const q2 = kInv[2] * e0 + kInv[5] * e1 + kInv[8] * e2;
 
     // 1/2 [n x (b x v) + v x (b x n)] = (n.v) b - 1/2 (n.b) v - 1/2 (v.b) n
-    const double nv = n0 * v0 + n1 * v1 + n2 * v2;
-    const double halfNb = 0.5 * (n0 * b0 + n1 * b1 + n2 * b2);
-    const double halfVb = 0.5 * (v0 * b0 + v1 * b1 + v2 * b2);
+    double const nv = n0 * v0 + n1 * v1 + n2 * v2;
+    double const halfNb = 0.5 * (n0 * b0 + n1 * b1 + n2 * b2);
+    double const halfVb = 0.5 * (v0 * b0 + v1 * b1 + v2 * b2);
 
     // a' = a x u + b x v
     dydt[0] = a1 * u2 - a2 * u1 + b1 * v2 - b2 * v1;
@@ -119,19 +119,19 @@ void computeDerive(const double* y, double* dydt, double* params)
     dydt[11] = d0 * u1 - d1 * u0 + c0 * v1 - c1 * v0 + 0.5 * (m0 * q1 - m1 * q0) + nv * b2 - halfNb * v2 - halfVb * n2;
 }
 
-int stabilityFunction(double /*t*/, const double* y, double* dydt, void* params)
+int stabilityFunction(double /*t*/, double const* y, double* dydt, void* params)
 {
     for (int k = 0; k < CRITICAL_LENGTH_STATE_SIZE; k += CRITICAL_LENGTH_COLUMN_SIZE)
         computeDerive(y + k, dydt + k, static_cast<double*>(params));
     return GSL_SUCCESS;
 }
 
-const char* criticalLengthMethodName(CriticalLengthMethod method)
+char const* criticalLengthMethodName(CriticalLengthMethod method)
 {
     return method == CriticalLengthMethod::INTEGRATE ? "integrate" : "certified";
 }
 
-bool parseCriticalLengthMethod(const char* name, CriticalLengthMethod& method)
+bool parseCriticalLengthMethod(char const* name, CriticalLengthMethod& method)
 {
     for (CriticalLengthMethod candidate : {CriticalLengthMethod::CERTIFIED, CriticalLengthMethod::INTEGRATE})
         if (std::strcmp(name, criticalLengthMethodName(candidate)) == 0) {
@@ -169,10 +169,10 @@ double integrateCriticalLength(double* params, ComputationOptions const& options
     double y[CRITICAL_LENGTH_STATE_SIZE] = {};
     for (int k = 0; k < 6; ++k)
         y[CRITICAL_LENGTH_COLUMN_SIZE * k + 6 + k] = 1.0;
-    const double ivpAccuracy = options.ivpAccuracy;
-    const double zeroMargin = std::fabs(options.zeroMargin);
-    const double maxLength = options.maxLength;
-    const double maxDet = options.maxDet;
+    double const ivpAccuracy = options.ivpAccuracy;
+    double const zeroMargin = std::fabs(options.zeroMargin);
+    double const maxLength = options.maxLength;
+    double const maxDet = options.maxDet;
 
     silenceGslErrors();
     std::unique_ptr<gsl_odeiv2_step, StepDeleter> step(
@@ -200,7 +200,7 @@ double integrateCriticalLength(double* params, ComputationOptions const& options
         if (gsl_odeiv2_evolve_apply(evolve.get(), control.get(), step.get(), &system, &s, maxLength, &h, y)
             != GSL_SUCCESS)
             return -1.0;
-        const double det = stabilityDeterminant(y);
+        double const det = stabilityDeterminant(y);
         // A NaN determinant (non-finite helix data) never compares and would end as "stable up to the
         // maximal length": it is a failed integration.
         if (std::isnan(det))
@@ -241,7 +241,7 @@ int64_t computeAllCriticalLengths(SolutionSet& solutionSet, ComputationOptions c
     const int64_t start = getTime();
     double params[CLP_SIZE];
     fillRodParameters(solutionSet, params);
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     for (int i = 0; i < numPoints; ++i) {
         fillHelixParameters(solutionSet, i, params);
         solutionSet.setCriticalLength(i, computeCriticalLength(params, options, method));

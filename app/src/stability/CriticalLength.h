@@ -18,8 +18,8 @@ enum class CriticalLengthMethod { CERTIFIED = 0, INTEGRATE = 1 };
 enum class CriticalLengthEnd { COMPUTED, STOPPED, OVER_WORK_BOUND };
 
 // The method's name on command lines and in files ("certified", "integrate"), and back; false if unknown.
-const char* criticalLengthMethodName(CriticalLengthMethod method);
-bool parseCriticalLengthMethod(const char* name, CriticalLengthMethod& method);
+char const* criticalLengthMethodName(CriticalLengthMethod method);
+bool parseCriticalLengthMethod(char const* name, CriticalLengthMethod& method);
 
 // Layout of the 21-double parameter block that describes one helix (the ODE system's params).
 enum CriticalLengthParams {
@@ -41,11 +41,11 @@ int64_t getTime();
 
 // Right-hand side of the linear system for one column.
 // In: y (12 values: a, b, c, d), params (the 21-value parameter block). Out: dydt (12 values).
-void computeDerive(const double* y, double* dydt, double* params);
+void computeDerive(double const* y, double* dydt, double* params);
 
 // The ODE system in GSL's form: computeDerive on each of the six columns of y (72 values).
 // Does not depend on t; always returns 0 (GSL_SUCCESS).
-int stabilityFunction(double t, const double* y, double* dydt, void* params);
+int stabilityFunction(double t, double const* y, double* dydt, void* params);
 
 // Critical length of the helix described by params, by the chosen method (ivpAccuracy serves the
 // integrating method only). Returns -1 when the first two components of u lie within the zero margin

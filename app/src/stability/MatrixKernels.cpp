@@ -8,7 +8,7 @@ namespace MatrixKernels {
 
 namespace {
 
-const int N = HALF_DIMENSION;
+int const N = HALF_DIMENSION;
 
 // Row of the 6 x 6 matrix m, from k on, with the largest entry in column k (the first of equals).
 int pivotRow(double const* m, int k)
@@ -43,7 +43,7 @@ void multiplySparseLeft12(double const* left, double const* right, double* produ
     for (int row = 0; row < DIMENSION; ++row) {
         double sum[DIMENSION] = {};
         for (int k = 0; k < DIMENSION; ++k) {
-            const double factor = left[DIMENSION * row + k];
+            double const factor = left[DIMENSION * row + k];
             if (factor == 0.0)
                 continue;
             double const* rightRow = right + DIMENSION * k;
@@ -60,7 +60,7 @@ void multiplySparseLeft12(double const* left, double const* right, double* produ
 void tridiagonalise(double* m, double* diagonal, double* offDiagonal)
 {
     for (int row = N - 1; row > 0; --row) {
-        const int last = row - 1;
+        int const last = row - 1;
         double* entries = m + N * row; // row's entries left of the diagonal become the Householder vector u
         double scale = 0.0;
         for (int k = 0; k <= last; ++k)
@@ -74,8 +74,8 @@ void tridiagonalise(double* m, double* diagonal, double* offDiagonal)
             entries[k] /= scale;
             weight += entries[k] * entries[k];
         }
-        const double lastEntry = entries[last];
-        const double reflected = lastEntry >= 0.0 ? -std::sqrt(weight) : std::sqrt(weight);
+        double const lastEntry = entries[last];
+        double const reflected = lastEntry >= 0.0 ? -std::sqrt(weight) : std::sqrt(weight);
         offDiagonal[row] = scale * reflected;
         weight -= lastEntry * reflected;
         entries[last] = lastEntry - reflected;
@@ -91,10 +91,10 @@ void tridiagonalise(double* m, double* diagonal, double* offDiagonal)
             uDotP += offDiagonal[j] * entries[j];
         }
         // A - u q^T - q u^T with q = p - (u.p / 2H) u, on the lower triangle.
-        const double halfRatio = uDotP / (weight + weight);
+        double const halfRatio = uDotP / (weight + weight);
         for (int j = 0; j <= last; ++j) {
-            const double u = entries[j];
-            const double q = offDiagonal[j] - halfRatio * u;
+            double const u = entries[j];
+            double const q = offDiagonal[j] - halfRatio * u;
             offDiagonal[j] = q;
             for (int k = 0; k <= j; ++k)
                 m[N * j + k] -= u * offDiagonal[k] + q * entries[k];
@@ -108,7 +108,7 @@ void tridiagonalise(double* m, double* diagonal, double* offDiagonal)
 // one 0) into diagonal, by implicit QL steps with Wilkinson's shift; offDiagonal is destroyed.
 bool diagonaliseTridiagonal(double* diagonal, double* offDiagonal)
 {
-    const double epsilon = std::numeric_limits<double>::epsilon();
+    double const epsilon = std::numeric_limits<double>::epsilon();
     for (int first = 0; first < N; ++first) {
         for (int iteration = 0;; ++iteration) {
             // The unreduced block first..last ends at the first negligible off-diagonal entry.
@@ -123,7 +123,7 @@ bool diagonaliseTridiagonal(double* diagonal, double* offDiagonal)
                 return false;
             // The shifted first column: diagonal[last] minus the eigenvalue of the leading 2 x 2 block
             // nearer diagonal[first].
-            const double theta = (diagonal[first + 1] - diagonal[first]) / (2.0 * offDiagonal[first]);
+            double const theta = (diagonal[first + 1] - diagonal[first]) / (2.0 * offDiagonal[first]);
             double radius = std::sqrt(theta * theta + 1.0);
             double pivot = diagonal[last] - diagonal[first]
                            + offDiagonal[first] / (theta + (theta >= 0.0 ? radius : -radius));
@@ -131,7 +131,7 @@ bool diagonaliseTridiagonal(double* diagonal, double* offDiagonal)
             bool deflated = false;
             // Givens rotations chase the bulge from the block's end to its start.
             for (int k = last - 1; k >= first; --k) {
-                const double rotated = sine * offDiagonal[k], kept = cosine * offDiagonal[k];
+                double const rotated = sine * offDiagonal[k], kept = cosine * offDiagonal[k];
                 offDiagonal[k + 1] = radius = std::sqrt(rotated * rotated + pivot * pivot);
                 if (radius == 0.0) {
                     diagonal[k + 1] -= shift;
@@ -163,17 +163,17 @@ double determinant6(double* m)
 {
     double det = 1.0;
     for (int k = 0; k < N; ++k) {
-        const int pivot = pivotRow(m, k);
+        int const pivot = pivotRow(m, k);
         if (m[N * pivot + k] == 0.0)
             return 0.0;
         if (pivot != k) {
             std::swap_ranges(m + N * k, m + N * k + N, m + N * pivot);
             det = -det;
         }
-        const double diagonal = m[N * k + k];
+        double const diagonal = m[N * k + k];
         det *= diagonal;
         for (int row = k + 1; row < N; ++row) {
-            const double factor = m[N * row + k] / diagonal;
+            double const factor = m[N * row + k] / diagonal;
             for (int column = k + 1; column < N; ++column)
                 m[N * row + column] -= factor * m[N * k + column];
         }
@@ -188,7 +188,7 @@ std::complex<double> complexDeterminant6(double* re, double* im)
         int pivot = k;
         double largest = std::fabs(re[(N + 1) * k]) + std::fabs(im[(N + 1) * k]);
         for (int row = k + 1; row < N; ++row) {
-            const double size = std::fabs(re[N * row + k]) + std::fabs(im[N * row + k]);
+            double const size = std::fabs(re[N * row + k]) + std::fabs(im[N * row + k]);
             if (size > largest) {
                 largest = size;
                 pivot = row;
@@ -202,15 +202,15 @@ std::complex<double> complexDeterminant6(double* re, double* im)
             detRe = -detRe;
             detIm = -detIm;
         }
-        const double pivotRe = re[(N + 1) * k], pivotIm = im[(N + 1) * k];
-        const double productRe = detRe * pivotRe - detIm * pivotIm;
+        double const pivotRe = re[(N + 1) * k], pivotIm = im[(N + 1) * k];
+        double const productRe = detRe * pivotRe - detIm * pivotIm;
         detIm = detRe * pivotIm + detIm * pivotRe;
         detRe = productRe;
-        const double modulusSquared = pivotRe * pivotRe + pivotIm * pivotIm;
-        const double inverseRe = pivotRe / modulusSquared, inverseIm = -pivotIm / modulusSquared;
+        double const modulusSquared = pivotRe * pivotRe + pivotIm * pivotIm;
+        double const inverseRe = pivotRe / modulusSquared, inverseIm = -pivotIm / modulusSquared;
         for (int row = k + 1; row < N; ++row) {
-            const double factorRe = re[N * row + k] * inverseRe - im[N * row + k] * inverseIm;
-            const double factorIm = re[N * row + k] * inverseIm + im[N * row + k] * inverseRe;
+            double const factorRe = re[N * row + k] * inverseRe - im[N * row + k] * inverseIm;
+            double const factorIm = re[N * row + k] * inverseIm + im[N * row + k] * inverseRe;
             for (int column = k + 1; column < N; ++column) {
                 re[N * row + column] -= factorRe * re[N * k + column] - factorIm * im[N * k + column];
                 im[N * row + column] -= factorRe * im[N * k + column] + factorIm * re[N * k + column];
@@ -227,13 +227,13 @@ bool solveTransposed6(double const* x, double* rhs)
         for (int column = 0; column < N; ++column)
             m[N * row + column] = x[N * column + row];
     for (int k = 0; k < N; ++k) {
-        const int pivot = pivotRow(m, k);
+        int const pivot = pivotRow(m, k);
         if (m[N * pivot + k] == 0.0)
             return false;
         std::swap_ranges(m + N * k, m + N * k + N, m + N * pivot);
         std::swap_ranges(rhs + N * k, rhs + N * k + N, rhs + N * pivot);
         for (int row = k + 1; row < N; ++row) {
-            const double factor = m[N * row + k] / m[N * k + k];
+            double const factor = m[N * row + k] / m[N * k + k];
             for (int column = k; column < N; ++column)
                 m[N * row + column] -= factor * m[N * k + column];
             for (int column = 0; column < N; ++column)
@@ -269,7 +269,7 @@ void multiply12(double const* left, double const* right, double* product)
         double sum[DIMENSION] = {};
         for (int k = 0; k < DIMENSION; ++k) {
             double const* rightRow = right + DIMENSION * k;
-            const double factor = left[DIMENSION * row + k];
+            double const factor = left[DIMENSION * row + k];
             for (int column = 0; column < DIMENSION; ++column)
                 sum[column] += factor * rightRow[column];
         }
@@ -299,7 +299,7 @@ double largestColumnSum12(double const* m)
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a norm, then a step
 void exponential12(double const* m, double norm1, double h, double* result)
 {
-    const int size = DIMENSION * DIMENSION;
+    int const size = DIMENSION * DIMENSION;
     int squarings = 0;
     double scaled = h;
     while (std::fabs(scaled) * norm1 > 1.0 / 16.0) {
@@ -335,7 +335,7 @@ void multiplyFrame(double const* mColumns, double const* frame, double* product)
         double sum[DIMENSION] = {};
         for (int k = 0; k < DIMENSION; ++k) {
             double const* mColumn = mColumns + DIMENSION * k;
-            const double factor = factors[k];
+            double const factor = factors[k];
             for (int row = 0; row < DIMENSION; ++row)
                 sum[row] += mColumn[row] * factor;
         }
@@ -359,7 +359,7 @@ double orthonormaliseFrame(double* frame)
                     column[row] -= projections[j] * q[row];
             }
         }
-        const double norm = std::sqrt(dot12(column, column));
+        double const norm = std::sqrt(dot12(column, column));
         if (!(norm > 0.0) || !std::isfinite(norm))
             return std::numeric_limits<double>::quiet_NaN();
         for (int row = 0; row < DIMENSION; ++row)

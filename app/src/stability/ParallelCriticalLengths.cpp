@@ -22,7 +22,7 @@ ParallelCriticalLengths::ParallelCriticalLengths(SolutionSet const& solutionSet,
 double ParallelCriticalLengths::run(std::vector<double>& lengths, Progress const& progress, double progressInterval,
                                     Finished const& finished)
 {
-    const int numPoints = solutionSet.getNumPoints();
+    int const numPoints = solutionSet.getNumPoints();
     lengths.assign(static_cast<size_t>(numPoints), -1.0);
     std::vector<int> order(static_cast<size_t>(numPoints));
     std::iota(order.begin(), order.end(), 0);
@@ -30,7 +30,7 @@ double ParallelCriticalLengths::run(std::vector<double>& lengths, Progress const
     // mark, stored after its length, tells the calling thread that the length can be read.
     std::vector<std::atomic<bool>> known(finished ? static_cast<size_t>(numPoints) : 0);
     int reported = 0;
-    const auto reportFinished = [&] {
+    auto const reportFinished = [&] {
         int end = reported;
         while (end < numPoints && known[end].load(std::memory_order_acquire))
             ++end;
@@ -38,7 +38,7 @@ double ParallelCriticalLengths::run(std::vector<double>& lengths, Progress const
             finished(lengths.data(), reported, end);
         reported = end;
     };
-    const double seconds = computeInOrder(
+    double const seconds = computeInOrder(
         order,
         [&lengths, &known](int index, double length, CriticalLengthEnd) {
             lengths[index] = length;
@@ -75,12 +75,12 @@ double ParallelCriticalLengths::computeInOrder(std::vector<int> const& order, Po
                                                Progress const& progress, double progressInterval)
 {
     const int64_t start = getTime();
-    const int numPoints = solutionSet.getNumPoints();
-    const int orderSize = static_cast<int>(order.size());
+    int const numPoints = solutionSet.getNumPoints();
+    int const orderSize = static_cast<int>(order.size());
 
     // Points are handed out one at a time: their costs differ by orders of magnitude.
     alignas(64) std::atomic<int> nextPosition{0};
-    const auto nextPoint = [&](int& index) {
+    auto const nextPoint = [&](int& index) {
         for (int position = nextPosition.fetch_add(1, std::memory_order_relaxed); position < orderSize;
              position = nextPosition.fetch_add(1, std::memory_order_relaxed)) {
             index = order[position];
@@ -91,10 +91,10 @@ double ParallelCriticalLengths::computeInOrder(std::vector<int> const& order, Po
     };
     PointWorkerLoop loop(solutionSet, options, method, stop);
     std::optional<WorkerPool> ownPool;
-    const int workerCount = std::min(threads, std::max(1, orderSize));
+    int const workerCount = std::min(threads, std::max(1, orderSize));
     WorkerPool& workers = pool != nullptr ? *pool : ownPool.emplace(workerCount);
     loop.start(workers, workerCount, nextPoint, storePoint);
-    const auto interval = std::chrono::microseconds(static_cast<int64_t>(progressInterval * 1e6));
+    auto const interval = std::chrono::microseconds(static_cast<int64_t>(progressInterval * 1e6));
     while (!workers.waitFor(interval))
         if (progress)
             progress(loop.getPointsDone(), orderSize, (getTime() - start) / 1e6);

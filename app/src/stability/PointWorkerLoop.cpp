@@ -30,7 +30,7 @@ void PointWorkerLoop::computePoints()
     while (!stopRequested() && nextPoint(index)) {
         fillHelixParameters(solutionSet, index, params);
         CriticalLengthEnd end = CriticalLengthEnd::COMPUTED;
-        const double length = computeCriticalLength(params, options, method, stop, &end);
+        double const length = computeCriticalLength(params, options, method, stop, &end);
         if (end == CriticalLengthEnd::OVER_WORK_BOUND)
             overWorkBound.fetch_add(1, std::memory_order_relaxed);
         store(index, length, end);

@@ -4,7 +4,7 @@
 
 WorkerPool::WorkerPool(int threadCount)
 {
-    const int count = std::max(1, threadCount);
+    int const count = std::max(1, threadCount);
     threads.reserve(static_cast<size_t>(count));
     for (int worker = 0; worker < count; ++worker)
         threads.emplace_back([this, worker] { serve(worker); });

@@ -34,7 +34,7 @@ class QuelmarWindow : public QMainWindow
 public:
     // The 15 rod fields: K row by row, then uHat and vHat. Index i matches flag i of the
     // parametrization's used inputs.
-    static const int NUM_PARAM_LINE_EDITS = 15;
+    static int const NUM_PARAM_LINE_EDITS = 15;
 
     // Builds the form and the solution set with its default rod; shows nothing.
     explicit QuelmarWindow(QWidget* parent = nullptr);

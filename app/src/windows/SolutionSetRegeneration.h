@@ -36,7 +36,7 @@ signals:
 private:
     void joinWorker();
 
-    const int threads;
+    int const threads;
     std::unique_ptr<SolutionSet> next;
     std::unique_ptr<QThread> worker;
     unsigned runs = 0;

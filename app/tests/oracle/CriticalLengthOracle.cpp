@@ -9,15 +9,15 @@
 #include <limits>
 #include <vector>
 
-const double CriticalLengthOracle::GRID_STEP = 1.0 / 128.0;
+double const CriticalLengthOracle::GRID_STEP = 1.0 / 128.0;
 
 namespace {
 
-const int N = 12;
-const int COLUMNS = 6;
+int const N = 12;
+int const COLUMNS = 6;
 // Bits that must remain beyond those lost to cancellation in det X.
-const long SAFETY_BITS = 64;
-const int BISECTIONS = 60;
+long const SAFETY_BITS = 64;
+int const BISECTIONS = 60;
 
 // An array of MPFR numbers of one precision, freed with it.
 class BigArray
@@ -75,7 +75,7 @@ public:
     CriticalLengthOracle::Answer run(double maxLength, double maxDet)
     {
         using Oracle = CriticalLengthOracle;
-        const double g = gridStep();
+        double const g = gridStep();
         // The Taylor series of exp(gA) cancels about g ||A||_1 / ln 2 bits before it converges.
         if (g * norm1() / std::log(2.0) > static_cast<double>(precision) - SAFETY_BITS)
             return {Oracle::UNCERTIFIED, std::nan(""), static_cast<int>(precision)};
@@ -94,7 +94,7 @@ public:
             }
             multiply(e, previous, y);
             long lostBits = 0;
-            const int sign = positionDeterminantSign(y, lostBits);
+            int const sign = positionDeterminantSign(y, lostBits);
             if (lostBits > static_cast<long>(precision) - SAFETY_BITS)
                 return {Oracle::UNCERTIFIED, std::nan(""), static_cast<int>(precision)};
             if (previousSign != 0 && sign != previousSign)
@@ -136,7 +136,7 @@ private:
                 stiffnessBlock = std::max(stiffnessBlock, std::fabs(entry(3 + r, 9 + c)));
                 strainBlock = std::max(strainBlock, std::fabs(entry(3 + r, 3 + c)));
             }
-        const double rate = std::max({std::sqrt(forceBlock * stiffnessBlock), strainBlock, 1.0});
+        double const rate = std::max({std::sqrt(forceBlock * stiffnessBlock), strainBlock, 1.0});
         return std::min({CriticalLengthOracle::GRID_STEP, 1.0 / (16.0 * rate), 32.0 / norm1()});
     }
 
@@ -296,7 +296,7 @@ private:
         mpfr_set_si(scratch[0], sign, MPFR_RNDN);
         for (int k = 0; k < 6; ++k)
             mpfr_mul(scratch[0], scratch[0], m[7 * k], MPFR_RNDN);
-        const int detSign = mpfr_sgn(scratch[0]);
+        int const detSign = mpfr_sgn(scratch[0]);
         mpfr_abs(scratch[0], scratch[0], MPFR_RNDN);
         lostBits = normBits - mpfr_get_exp(scratch[0]) + 1;
         return detSign;
@@ -330,12 +330,12 @@ private:
         base.copyFrom(previous);
         double baseS = lo;
         for (int k = 0; k < BISECTIONS && hi - lo > 0.0; ++k) {
-            const double middle = 0.5 * (lo + hi);
+            double const middle = 0.5 * (lo + hi);
             if (middle <= lo || middle >= hi)
                 break;
             propagate(base, middle - baseS, work);
             long lostBits = 0;
-            const int sign = positionDeterminantSign(work, lostBits);
+            int const sign = positionDeterminantSign(work, lostBits);
             if (sign == loSign) {
                 lo = middle;
                 base.copyFrom(work);
@@ -367,7 +367,7 @@ CriticalLengthOracle::Answer CriticalLengthOracle::compute(double const* params,
 
 std::string CriticalLengthOracle::categoryName(Category category)
 {
-    static const char* const names[] = {"-1", "+inf", "max length", "crossing", "uncertified"};
+    static char const* const names[] = {"-1", "+inf", "max length", "crossing", "uncertified"};
     return names[category];
 }
 

@@ -29,6 +29,6 @@ public:
     static std::string categoryName(Category category);
     static Category categoryOf(double length, double maxLength);
 
-    static const double GRID_STEP; // the largest grid step
-    static const int MAX_PRECISION = 4096;
+    static double const GRID_STEP; // the largest grid step
+    static int const MAX_PRECISION = 4096;
 };

@@ -22,15 +22,15 @@ int main(int argc, char** argv)
         return 2;
     }
     SolutionSet solutionSet;
-    const bool family = argc == 4;
+    bool const family = argc == 4;
     if (family ? !ReferenceRods::setUpFamily(argv[1], std::atof(argv[2]), solutionSet)
                : !ReferenceRods::setUp(argv[1], std::atoi(argv[2]), solutionSet)) {
         std::fprintf(stderr, "unknown rod %s\n", argv[1]);
         return 2;
     }
-    const int stride = family ? 1 : std::max(1, std::atoi(argv[3]));
-    const int threads = std::max(1, std::atoi(argv[argc - 1]));
-    const int numPoints = solutionSet.getNumPoints();
+    int const stride = family ? 1 : std::max(1, std::atoi(argv[3]));
+    int const threads = std::max(1, std::atoi(argv[argc - 1]));
+    int const numPoints = solutionSet.getNumPoints();
     std::vector<CriticalLengthOracle::Answer> answers(static_cast<size_t>(numPoints));
     std::atomic<int> next{0};
     auto worker = [&] {

@@ -32,8 +32,8 @@ bool setUp(std::string const& name, int divisions, SolutionSet& solutionSet)
 bool setUpFamily(std::string const& name, double parameter, SolutionSet& solutionSet)
 {
     if (name == "isotropic" || name == "anisotropic" || name == "twisted") {
-        const double k1 = name == "anisotropic" ? 0.28 : 0.3;
-        const double k2 = name == "anisotropic" ? 0.32 : 0.3;
+        double const k1 = name == "anisotropic" ? 0.28 : 0.3;
+        double const k2 = name == "anisotropic" ? 0.32 : 0.3;
         solutionSet.setParametrizType(SolutionSet::MU1MU2_PARAMETRIZ);
         mathora::Matrix3<double> K(k1, 0.0, 0.0, 0.0, k2, 0.0, 0.0, 0.0, 1.0 - k1 - k2);
         mathora::Vector3<double> uHat(parameter, 0.0, name == "twisted" ? 1e6 : 1.0), vHat(0.0, 0.0, 1.0);
@@ -56,8 +56,8 @@ bool setUpFamily(std::string const& name, double parameter, SolutionSet& solutio
 
 bool agrees(double length, double reference)
 {
-    const double crossingTolerance = 1e-9;
-    const double maxLength = OPTIONS.maxLength;
+    double const crossingTolerance = 1e-9;
+    double const maxLength = OPTIONS.maxLength;
     const CriticalLengthOracle::Category category = CriticalLengthOracle::categoryOf(reference, maxLength);
     if (CriticalLengthOracle::categoryOf(length, maxLength) != category)
         return false;

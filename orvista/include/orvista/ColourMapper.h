@@ -19,8 +19,8 @@ class QWidget;
 class ORVISTA_EXPORT ColourMapper
 {
 public:
-    static const double DEFAULT_MIN;
-    static const double DEFAULT_MAX;
+    static double const DEFAULT_MIN;
+    static double const DEFAULT_MAX;
 
     // Range 0 to 1 with the five default colours evenly spread.
     ColourMapper();

@@ -37,13 +37,13 @@ class ORVISTA_EXPORT SoGeneralScene : public SoSeparator
 public:
     // Directions in which the three lights travel, in view space.
     static const mathora::Vector3<double> LIGHT_DIRS[3];
-    static const double LIGHT_INTENSITY[3];
-    static const double LIGHT_SHININESS[3];
+    static double const LIGHT_INTENSITY[3];
+    static double const LIGHT_SHININESS[3];
     static const mathora::Vector3<double> LINE_COLORS[2];
-    static const double LINE_ALPHA[2];
-    static const double LINE_MARGINS[2];
-    static const int LINE_NUM_STEPS[2];
-    static const double LINE_STEPS[2];
+    static double const LINE_ALPHA[2];
+    static double const LINE_MARGINS[2];
+    static int const LINE_NUM_STEPS[2];
+    static double const LINE_STEPS[2];
 
     // Registers the node type; once, after Coin is initialised.
     static void initClass();
