@@ -248,6 +248,15 @@ void runToEnd(ComputeThread& thread)
     ASSERT_TRUE(end.wait(RUN_LIMIT_MS));
 }
 
+// Computes remote on the server at port as the window does, with the tests' options; gives the result.
+int computeRemotely(SolutionSet& remote, int port)
+{
+    ComputeThread thread(&remote, "127.0.0.1", port, OPTIONS.ivpAccuracy, OPTIONS.zeroMargin, OPTIONS.maxLength,
+                         OPTIONS.maxDet);
+    runToEnd(thread);
+    return thread.getResult();
+}
+
 // The solution set of the long request: the default hyperboloid rod on a 500 x 500 mesh, about 10 s of
 // one core's work (far longer in a sanitizer's build). Its fields are computed only when asked for.
 std::unique_ptr<SolutionSet> longSolutionSet(bool withFields)
@@ -424,10 +433,7 @@ TEST(ComputationServerTest, SlowClientsHoldingEverySlotDoNotLockAGoodClientOut)
         SCOPED_TRACE(request);
         SolutionSet remote;
         setUp(remote, SolutionSet::HYPERBOLOID_PARAMETRIZ, 10);
-        ComputeThread thread(&remote, "127.0.0.1", server.getPort(), OPTIONS.ivpAccuracy, OPTIONS.zeroMargin,
-                             OPTIONS.maxLength, OPTIONS.maxDet);
-        runToEnd(thread);
-        EXPECT_EQ(thread.getResult(), ComputeThread::NO_ERROR);
+        EXPECT_EQ(computeRemotely(remote, server.getPort()), ComputeThread::NO_ERROR);
         expectLocalLengths(remote);
     }
     // Every slot was taken when the good client came: a slow one gave its slot up.
@@ -450,10 +456,7 @@ TEST(ComputationServerTest, APeerBeyondItsSlotsIsRefusedWithAcknowledgmentZero)
         expectRefused(server.getPort(), {});
     SolutionSet remote;
     setUp(remote, SolutionSet::HYPERBOLOID_PARAMETRIZ, 4);
-    ComputeThread refusedThread(&remote, "127.0.0.1", server.getPort(), OPTIONS.ivpAccuracy, OPTIONS.zeroMargin,
-                                OPTIONS.maxLength, OPTIONS.maxDet);
-    runToEnd(refusedThread);
-    EXPECT_EQ(refusedThread.getResult(), ComputeThread::REQUEST_REJECTED);
+    EXPECT_EQ(computeRemotely(remote, server.getPort()), ComputeThread::REQUEST_REJECTED);
 
     expectServed(server.getPort(), "127.0.0.9");
     ASSERT_TRUE(server.waitForLog("127.0.0.9:", REPLY_LIMIT_MS));

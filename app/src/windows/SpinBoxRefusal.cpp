@@ -2,6 +2,17 @@
 
 #include "FieldMark.h"
 
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+
+void SpinBoxRefusal::attach(QAbstractSpinBox* box, QLineEdit* field, std::function<QString()> range)
+{
+    box->setKeyboardTracking(false);
+    QObject::connect(box, &QAbstractSpinBox::editingFinished, box,
+                     [this, box, field, range] { finish(field, range(), box->text()); });
+    QObject::connect(field, &QLineEdit::textEdited, box, [this, field] { clear(field); });
+}
+
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the range, then the value kept
 void SpinBoxRefusal::finish(QLineEdit* field, QString const& range, QString const& kept)
 {
